@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace lumora::test {
+
+// A fresh folder for one test, removed when the test ends.
+class TempDir
+{
+public:
+    TempDir();
+    bool isValid() const { return mDir.isValid(); }
+    QString path() const { return mDir.path(); }
+    // The path of `name` inside the folder.
+    QString file(const QString &name) const;
+    // Writes `content` to `name` (creating sub-folders) and returns its path.
+    QString write(const QString &name, const QByteArray &content) const;
+
+private:
+    QTemporaryDir mDir;
+};
+
+// Reads a whole file; an empty array when it cannot be read.
+QByteArray readAll(const QString &path);
+
+} // namespace lumora::test
