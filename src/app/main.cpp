@@ -1,1 +1,132 @@
-int main() { return 0; }
+// Program entry: command-line forms that need no window, then the main window.
+#include "platform/ui/WidgetMessageService.h"
+#include "shell/AppInfo.h"
+#include "shell/CommandLine.h"
+#include "shell/FontSetup.h"
+#include "shell/TAppIni.h"
+#include "shell/TDirServer.h"
+#include "shell/ui/TMainForm.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QSplashScreen>
+#include <QTextStream>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace lumora;
+
+namespace {
+
+QStringList argumentsOf(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+int runHeadless(const CommandLine &cl)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    switch (cl.mode) {
+    case CommandLine::Mode::Version:
+        out << AppInfo::versionLine() << Qt::endl;
+        return 0;
+    case CommandLine::Mode::Help:
+        out << AppInfo::versionLine() << Qt::endl << Qt::endl << CommandLine::usage();
+        return 0;
+    case CommandLine::Mode::Error:
+        err << cl.error << Qt::endl;
+        return CommandLine::kUsageError;
+    case CommandLine::Mode::Window:
+        break;
+    }
+    return 0;
+}
+
+bool haveDisplay()
+{
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform)
+        return true;
+    const char *x = std::getenv("DISPLAY");
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+// The splash window shown while the main window is built.
+QPixmap splashPicture()
+{
+    QPixmap pix(520, 200);
+    pix.fill(QColor(0x2f, 0x5d, 0x8a));
+    QPainter p(&pix);
+    p.setPen(Qt::white);
+    QFont f(QStringLiteral("黑体"), 20, QFont::Bold);
+    p.setFont(f);
+    p.drawText(pix.rect().adjusted(0, 0, 0, -40), Qt::AlignCenter, AppInfo::applicationTitle());
+    p.setFont(QFont(QStringLiteral("宋体"), 11));
+    p.drawText(pix.rect().adjusted(0, 80, 0, 0), Qt::AlignCenter, QStringLiteral("V4.06  正在启动......"));
+    return pix;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Forms that need no window are answered before any display is touched.
+    const CommandLine cl = CommandLine::parse(argumentsOf(argc, argv));
+    if (cl.headless()) {
+        QCoreApplication app(argc, argv);
+        return runHeadless(cl);
+    }
+    if (!haveDisplay()) {
+        // Qt's own options (-platform …) still reach it through QT_QPA_PLATFORM.
+        QTextStream(stderr) << QStringLiteral(
+            "Lumora 需要图形界面 (DISPLAY 未设置).\n"
+            "Lumora needs a display to open its window, and none is set.\n"
+            "Run it under a virtual display:  xvfb-run -a -s \"-screen 0 1280x800x24\" lumora\n")
+                            << Qt::endl;
+        return 1;
+    }
+
+    QApplication app(argc, argv);
+    TDirServer dirs;
+    TDirServer::setInstance(&dirs);
+    QApplication::setApplicationName(QStringLiteral("Lumora"));
+    QApplication::setOrganizationName(QStringLiteral("Lumora"));
+    QApplication::setApplicationDisplayName(AppInfo::applicationTitle());
+    installFontSubstitutions();
+    QApplication::setFont(QFont(QStringLiteral("宋体"), 10));
+
+    WidgetMessageService messages;
+    setMessageService(&messages);
+
+    QSplashScreen splash(splashPicture(), Qt::WindowStaysOnTopHint);
+    splash.show();
+    QApplication::processEvents();
+
+    const int screenWidth = QGuiApplication::primaryScreen()
+                                ? QGuiApplication::primaryScreen()->geometry().width()
+                                : 1280;
+    auto window = std::make_unique<TMainForm>(dirs, std::make_unique<TAppIni>(screenWidth, dirs.SysPath()),
+                                              nullptr);
+    messages.setParentWidget(window.get());
+    // Without a window manager "maximised" means nothing, so the window also takes the
+    // screen's working area itself.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        window->setGeometry(screen->availableGeometry());
+    window->showMaximized();
+    splash.finish(window.get());
+    window->startUp(cl.files);
+
+    const int rc = QApplication::exec();
+    window.reset();
+    setMessageService(nullptr);
+    TDirServer::setInstance(nullptr);
+    return rc;
+}

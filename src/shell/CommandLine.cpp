@@ -1,0 +1,84 @@
+#include "shell/CommandLine.h"
+
+namespace lumora {
+
+namespace {
+
+// Options the window toolkit takes for itself, with whether a value follows them. They are
+// left to the toolkit and not counted as ours.
+struct ToolkitOption {
+    const char *name;
+    bool takesValue;
+};
+const ToolkitOption kToolkitOptions[] = {
+    {"platform", true}, {"platformpluginpath", true}, {"platformtheme", true},
+    {"plugin", true}, {"display", true}, {"style", true}, {"stylesheet", true},
+    {"geometry", true}, {"qwindowgeometry", true}, {"qwindowtitle", true},
+    {"qwindowicon", true}, {"title", true}, {"name", true}, {"session", true},
+    {"fontengine", true}, {"dialogs", true}, {"reverse", false}, {"widgetcount", false},
+    {"nograb", false}, {"dograb", false}, {"sync", false},
+};
+
+// 0 when `arg` is not a toolkit option, 1 when it is, 2 when its value follows it.
+int toolkitOption(const QString &arg)
+{
+    QString name = arg;
+    while (name.startsWith(QLatin1Char('-')))
+        name.remove(0, 1);
+    for (const ToolkitOption &o : kToolkitOptions) {
+        if (name == QLatin1String(o.name))
+            return o.takesValue ? 2 : 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+CommandLine CommandLine::parse(const QStringList &arguments)
+{
+    CommandLine cl;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &arg = arguments.at(i);
+        if (!optionsEnded && arg.startsWith(QLatin1Char('-'))) {
+            if (const int kind = toolkitOption(arg)) {
+                if (kind == 2)
+                    ++i;
+                continue;
+            }
+        }
+        if (!optionsEnded && arg == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
+            cl.files << arg;
+            continue;
+        }
+        if (arg == QLatin1String("--version") || arg == QLatin1String("-v")) {
+            if (cl.mode == Mode::Window)
+                cl.mode = Mode::Version;
+        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            if (cl.mode == Mode::Window || cl.mode == Mode::Version)
+                cl.mode = Mode::Help;
+        } else {
+            cl.mode = Mode::Error;
+            cl.error = QStringLiteral("未知的选项: %1\n请用 lumora --help 查看可用的命令格式.").arg(arg);
+            return cl;
+        }
+    }
+    return cl;
+}
+
+QString CommandLine::usage()
+{
+    return QStringLiteral(
+        "用法:\n"
+        "  lumora                 启动程序, 显示最近打开的工程\n"
+        "  lumora 工程文件.PST    启动程序并打开该工程\n"
+        "  lumora --version       显示版本并退出\n"
+        "  lumora --help          显示本说明并退出\n"
+        "  lumora -- 文件         以 - 开头的文件名写在 -- 之后\n");
+}
+
+} // namespace lumora

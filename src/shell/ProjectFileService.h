@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+namespace lumora {
+
+namespace db {
+class Connection;
+}
+
+// What the main window asks of the project file service: open, save, save as, close and back
+// up the project file. Every operation reports its own failures to the user and returns false;
+// the main window only reacts to the result.
+class ProjectFileService
+{
+public:
+    virtual ~ProjectFileService() = default;
+
+    // Opens a project file through its working copy.
+    virtual bool OpenProject(const QString &fileName) = 0;
+    // Saves the project (asking first when `ask`), and closes it when `close`. True when the
+    // command may go on: saved, changes discarded on request, or nothing open. False when the
+    // user cancelled or the save failed; the project is then still open and unchanged.
+    virtual bool File_SaveProject(bool ask, bool close) = 0;
+    // Saves under a new name chosen by the user and opens that file.
+    virtual bool File_SaveASProject() = 0;
+    // The periodic numbered backup of the working copy.
+    virtual bool File_BackSaveProject() = 0;
+    // The open project is the untitled new file.
+    virtual bool isNewFile() const = 0;
+    // A project is open.
+    virtual bool isProjectOpen() const = 0;
+    // Full path of the open project file; empty when none is open.
+    virtual QString projectFileName() const = 0;
+    // The open project's database connection; nullptr when none is open.
+    virtual db::Connection *projectConnection() const = 0;
+    // Set while the periodic backup runs: saves are refused meanwhile.
+    virtual void setBackingUp(bool backingUp) = 0;
+};
+
+} // namespace lumora

@@ -1,0 +1,448 @@
+#include "shell/ui/TMainForm.h"
+
+#include "platform/MessageService.h"
+#include "shell/AppInfo.h"
+#include "shell/ProjectFileService.h"
+#include "shell/TAppIni.h"
+#include "shell/TDirServer.h"
+#include "shell/WindowMessages.h"
+#include "shell/ui/TFRNearFile.h"
+#include "shell/ui/TMru.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include <cerrno>
+#include <exception>
+
+namespace lumora {
+
+// Stops the periodic backup while a project command works, and starts it again afterwards
+// whenever a project is still open, whatever the command's outcome (a cancelled question or a
+// failed save leaves the project open, and it must go on being backed up).
+class BackupTimerPause
+{
+public:
+    explicit BackupTimerPause(TMainForm &form) : mForm(form) { mForm.mBackupTimer->stop(); }
+    ~BackupTimerPause() { mForm.resumeBackupTimer(); }
+    BackupTimerPause(const BackupTimerPause &) = delete;
+    BackupTimerPause &operator=(const BackupTimerPause &) = delete;
+
+private:
+    TMainForm &mForm;
+};
+
+namespace {
+
+// Shows the wait cursor for the lifetime of the object.
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+const QString kLineBreakHint = QStringLiteral("单元格内请按 Ctrl+enter组合键换行");
+
+} // namespace
+
+TMainForm::TMainForm(TDirServer &dirs, std::unique_ptr<TAppIni> ini, ProjectFileService *projects,
+                     QWidget *parent)
+    : QMainWindow(parent), mDirs(dirs), mIni(std::move(ini)), mProjects(projects)
+{
+    setObjectName(QStringLiteral("TMainForm"));
+    setWindowTitle(AppInfo::startTitle());
+    TAppIni::setInstance(mIni.get());
+
+    try {
+        createActions();
+        createMenus();
+        createToolBar();
+        createStatusBar();
+        createPanels();
+
+        setStatusText(3, QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")));
+        setStatusText(5, kLineBreakHint);
+
+        mMru = new TMru(this);
+        mMru->setParentMenu(menu(QStringLiteral("重新打开工程")));
+        mMru->setPosition(0);
+        mMru->setVisible(mIni->FileListVisible);
+        for (int i = TAppIni::kListSize - 1; i >= 0; --i)
+            mMru->Add(mIni->FileList[i]);
+        connect(mMru, &TMru::entryChosen, this, &TMainForm::reopenRecentProject);
+
+        buildHelpMenu();
+
+        mIni->BacukFileTime = TAppIni::clampBackupMinutes(mIni->BacukFileTime);
+        mBackupTimer = new QTimer(this);
+        mBackupTimer->setObjectName(QStringLiteral("Timer_BackPJFile"));
+        mBackupTimer->setInterval(mIni->BacukFileTime * 60000);
+        connect(mBackupTimer, &QTimer::timeout, this, &TMainForm::Timer_BackPJFileTimer);
+    } catch (const std::exception &) {
+        Msg::box(kTitleError, QStringLiteral("错误1001#,进入程序时发生错误!"), MsgIcon::Information);
+    }
+    if (!mBackupTimer) {
+        mBackupTimer = new QTimer(this);
+        mBackupTimer->setInterval(30 * 60000);
+    }
+    setMainWindowTarget(this);
+    updateCommandStates();
+}
+
+TMainForm::~TMainForm()
+{
+    if (mainWindowTarget() == this)
+        setMainWindowTarget(nullptr);
+    // The settings are written back last, when the object goes.
+    if (TAppIni::instance() == mIni.get())
+        TAppIni::setInstance(nullptr);
+}
+
+void TMainForm::startUp(const QStringList &arguments)
+{
+    try {
+        if (arguments.isEmpty()) {
+            QStringList files;
+            for (const QString &f : mIni->FileList)
+                files << f;
+            mNearFile = new TFRNearFile(files, this);
+            mNearFile->setAttribute(Qt::WA_DeleteOnClose);
+            mNearFile->setWindowFlag(Qt::WindowStaysOnTopHint);
+            mNearFile->setCommandsEnabled(storeAvailable(), storeAvailable());
+            connect(mNearFile, &TFRNearFile::openProject, this, [this](const QString &file) {
+                if (OpenProject(file))
+                    updateCommandStates();
+            });
+            connect(mNearFile, &TFRNearFile::openOtherProject, this, &TMainForm::File_OpenProject);
+            connect(mNearFile, &TFRNearFile::newProject, this, &TMainForm::File_NewProject);
+            connect(mNearFile, &TFRNearFile::fileHighlighted, this,
+                    [this](const QString &name) { setStatusText(0, name); });
+            mNearFile->show();
+        } else if (arguments.size() == 1) {
+            OpenProject(arguments.first());
+        }
+    } catch (const std::exception &) {
+        Msg::box(kTitleError, QStringLiteral("错误1001#,进入程序时发生错误!"), MsgIcon::Information);
+    }
+}
+
+QLabel *TMainForm::statusPanel(int panel) const
+{
+    return panel >= 0 && panel < kStatusPanels ? mPanels[panel] : nullptr;
+}
+
+void TMainForm::setStatusText(int panel, const QString &text)
+{
+    if (QLabel *label = statusPanel(panel))
+        label->setText(text);
+}
+
+bool TMainForm::projectOpen() const
+{
+    return mProjects && mProjects->isProjectOpen();
+}
+
+bool TMainForm::storeAvailable() const
+{
+    return mProjects != nullptr;
+}
+
+void TMainForm::resumeBackupTimer()
+{
+    if (projectOpen())
+        mBackupTimer->start();
+    else
+        mBackupTimer->stop();
+}
+
+bool TMainForm::OpenProject(const QString &fileName)
+{
+    BackupTimerPause pause(*this);
+    try {
+        const bool opened = mProjects ? mProjects->OpenProject(fileName) : false;
+        if (!opened) {
+            if (!mProjects) {
+                // Without a project store nothing opens; a missing file is still named as such.
+                Msg::error(QFileInfo::exists(fileName)
+                               ? QStringLiteral("打开文件时发生错误: ") + fileName
+                               : QStringLiteral("打开文件时发生错误,没有找到文件: ") + fileName);
+            }
+            File_CloseProject();
+            return false;
+        }
+        showPanels();
+        QCoreApplication::processEvents();
+        Timer1Timer();
+        mMru->Add(fileName);
+        setWindowTitle(AppInfo::openProjectTitle(fileName));
+        updateCommandStates();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void TMainForm::Timer1Timer()
+{
+    FLoadingDate = true;
+    setEnabled(false);
+    try {
+        if (WhileDoUpdateAre)
+            WhileDoUpdateAre = false;
+    } catch (...) {
+    }
+    FLoadingDate = false;
+    setEnabled(true);
+}
+
+void TMainForm::Timer_BackPJFileTimer()
+{
+    if (!mProjects || !projectOpen())
+        return;
+    setStatusText(0, QStringLiteral("备份工程文件..."));
+    mProjects->setBackingUp(true);
+    mProjects->File_BackSaveProject();
+    mProjects->setBackingUp(false);
+    setStatusText(0, QString());
+}
+
+void TMainForm::File_NewProject()
+{
+    // The project store makes new projects; without it the command stays disabled.
+    if (!storeAvailable())
+        return;
+    BackupTimerPause pause(*this);
+    setStatusText(0, QStringLiteral("正在生成新工程,表格较多,请稍候......"));
+    QCoreApplication::processEvents();
+    const QString templateFile = mDirs.AppPath() + QStringLiteral("/projectmodule.psm");
+    const QString newFile = mDirs.TempPath() + QStringLiteral("/无标题.PST");
+    if (!QFileInfo::exists(templateFile)) {
+        Msg::error(QStringLiteral("新建文件时发生错误:没找到 \r") + templateFile + QStringLiteral("\r")
+                   + QStringLiteral(" 请检查模板文件夹."));
+        setStatusText(0, QString());
+        return;
+    }
+    if (!mProjects->File_SaveProject(true, false)) {
+        setStatusText(0, QString());
+        return;
+    }
+    const QString bak = mDirs.TempPath() + QStringLiteral("/无标题.bak");
+    QFile::remove(bak);
+    if (QFileInfo::exists(newFile))
+        QFile::rename(newFile, bak);
+    QFile::remove(newFile);
+    if (!QFile::copy(templateFile, newFile)) {
+        Msg::message(QStringLiteral("新建文件时发生错误: ") + QString::number(errno)
+                     + QStringLiteral("模板文件不存在!"));
+        setStatusText(0, QString());
+        return;
+    }
+    setStatusText(0, QString());
+    WhileDoUpdateAre = true;
+    if (OpenProject(newFile))
+        setWindowTitle(AppInfo::openProjectTitle(newFile));
+}
+
+void TMainForm::File_OpenProject()
+{
+    if (!storeAvailable())
+        return;
+    const QString file = Msg::openFile(QStringLiteral("打开工程"), mDirs.UserPath(),
+                                       QStringLiteral("工程文件(*.PST)|*.PST"));
+    if (file.isEmpty())
+        return;
+    BackupTimerPause pause(*this);
+    WaitCursor wait;
+    if (!mProjects->File_SaveProject(true, false))
+        return;
+    OpenProject(file);
+}
+
+void TMainForm::File_SaveProject()
+{
+    if (!projectOpen())
+        return;
+    BackupTimerPause pause(*this);
+    WaitCursor wait;
+    if (mProjects->File_SaveProject(false, false) && projectOpen()) {
+        const QString file = mProjects->projectFileName();
+        setWindowTitle(AppInfo::savedProjectTitle(file));
+        mMru->Add(file);
+    }
+    updateCommandStates();
+}
+
+void TMainForm::File_SaveASProject()
+{
+    if (!projectOpen())
+        return;
+    BackupTimerPause pause(*this);
+    WaitCursor wait;
+    if (mProjects->File_SaveASProject() && projectOpen()) {
+        const QString file = mProjects->projectFileName();
+        setWindowTitle(AppInfo::savedProjectTitle(file));
+        mMru->Add(file);
+    }
+    updateCommandStates();
+}
+
+void TMainForm::File_CloseProject()
+{
+    BackupTimerPause pause(*this);
+    WaitCursor wait;
+    const bool closed = mProjects ? mProjects->File_SaveProject(false, true) : true;
+    if (closed && !projectOpen())
+        resetAfterClose();
+    updateCommandStates();
+}
+
+void TMainForm::resetAfterClose()
+{
+    setWindowTitle(AppInfo::closedProjectTitle());
+}
+
+void TMainForm::reopenRecentProject(int position)
+{
+    if (!storeAvailable())
+        return;
+    const QString file = mMru->entry(position);
+    BackupTimerPause pause(*this);
+    {
+        WaitCursor wait;
+        if (!mProjects->File_SaveProject(true, false))
+            return;
+    }
+    if (OpenProject(file))
+        mMru->Add(file);
+}
+
+void TMainForm::showPanels()
+{
+    mPanelsShown = true;
+    mPanel1->setVisible(mTreeWindowShown);
+    mPanel2->setVisible(true);
+    mSplitter->setSizes({mIni->TV_TemplateWidth, qMax(1, width() - mIni->TV_TemplateWidth)});
+}
+
+void TMainForm::Windows_SetExtWindows()
+{
+    mTreeWindowShown = !mTreeWindowShown;
+    if (mPanelsShown)
+        mPanel1->setVisible(mTreeWindowShown);
+    updateTreeWindowCommand();
+}
+
+void TMainForm::updateTreeWindowCommand()
+{
+    QAction *a = action(QStringLiteral("Windows_SetExtWindows"));
+    a->setText(mTreeWindowShown ? QStringLiteral("关闭目录窗口") : QStringLiteral("显示目录窗口"));
+    a->setChecked(!mTreeWindowShown);
+}
+
+void TMainForm::N_Visb_FileBar()
+{
+    mToolBar->setVisible(!mToolBar->isVisible());
+    action(QStringLiteral("N_Visb_FileBar"))->setChecked(mToolBar->isVisible());
+}
+
+void TMainForm::System_SetSuPerMan()
+{
+    mIni->SuperMan = !mIni->SuperMan;
+    updateSuperManCommand();
+}
+
+void TMainForm::updateSuperManCommand()
+{
+    action(QStringLiteral("System_SetSuPerMan"))
+        ->setText(mIni->SuperMan ? QStringLiteral("退出模板管理员(&S)")
+                                 : QStringLiteral("设置为模板管理员(&S)"));
+}
+
+void TMainForm::updateCommandStates()
+{
+    const bool open = projectOpen();
+    const bool store = storeAvailable();
+    action(QStringLiteral("File_NewProject"))->setEnabled(store);
+    action(QStringLiteral("File_OpenProject"))->setEnabled(store);
+    action(QStringLiteral("File_SaveProject"))->setEnabled(open);
+    action(QStringLiteral("File_SaveASProject"))->setEnabled(open);
+    action(QStringLiteral("File_CloseProject"))->setEnabled(open);
+    action(QStringLiteral("RemovaRredImages"))->setEnabled(false);
+    if (QMenu *recent = menu(QStringLiteral("重新打开工程")))
+        recent->setEnabled(store);
+}
+
+bool TMainForm::event(QEvent *event)
+{
+    switch (int(event->type())) {
+    case MSG_SHOW_STATUS: {
+        auto *e = static_cast<ShowStatusEvent *>(event);
+        setStatusText(e->panel, e->text);
+        return true;
+    }
+    case MSG_GET_PROJECT_CONN:
+        static_cast<GetProjectConnEvent *>(event)->connection =
+            mProjects ? mProjects->projectConnection() : nullptr;
+        return true;
+    case MSG_ADD_FROM_TEMPLATE: {
+        QAction *add = action(QStringLiteral("Tree_addFileByTemplateNode"));
+        if (add && add->isEnabled())
+            add->trigger();
+        return true;
+    }
+    case QEvent::StatusTip:
+        setStatusText(0, static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    default:
+        break;
+    }
+    return QMainWindow::event(event);
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (FLoadingDate) {
+        event->ignore();
+        return;
+    }
+    {
+        BackupTimerPause pause(*this);
+        if (mProjects && !mProjects->File_SaveProject(true, false)) {
+            event->ignore();
+            return;
+        }
+    }
+    mBackupTimer->stop();
+    mIni->NearFile = (mProjects && !mProjects->isNewFile()) ? mProjects->projectFileName() : QString();
+    if (mPanelsShown && mPanel1->isVisible())
+        mIni->TV_TemplateWidth = qMax(35, mPanel1->width());
+    for (int i = 0; i < 5; ++i)
+        mIni->FileList[i] = mMru->entry(i);
+    event->accept();
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (mShownOnce)
+        return;
+    mShownOnce = true;
+    action(QStringLiteral("System_SetSuPerMan"))->setVisible(mIni->SuperMan);
+    updateSuperManCommand();
+}
+
+} // namespace lumora

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QSplitter;
+class QTimer;
+class QToolBar;
+
+namespace lumora {
+
+class ProjectFileService;
+class TAppIni;
+class TDirServer;
+class TFRNearFile;
+class TMru;
+
+// The main window: menus, toolbar, six-panel status bar, the left panel that hosts the
+// document tree window and the right panel that hosts the table editor. It keeps the title in
+// step with the open project, runs the periodic backup while a project is open, and serves the
+// window messages through which other windows show status texts, borrow the project
+// connection and start a new table. Project commands are routed to the project file service;
+// the window only reacts to their results.
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kStatusPanels = 6;
+
+    // `ini` is owned by the window and written back when the window is destroyed. `projects`
+    // is not owned; nullptr means the program runs without a project store.
+    TMainForm(TDirServer &dirs, std::unique_ptr<TAppIni> ini, ProjectFileService *projects,
+              QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // The last start-up step: with no argument the recent-projects dialog is shown, with
+    // exactly one that file is opened as a project, with more nothing happens.
+    void startUp(const QStringList &arguments);
+
+    // Opens a project file; true on success. Failures are reported by the project service.
+    bool OpenProject(const QString &fileName);
+
+    // Commands.
+    void File_NewProject();
+    void File_OpenProject();
+    void File_SaveProject();
+    void File_SaveASProject();
+    void File_CloseProject();
+    void Windows_SetExtWindows();
+    void N_Visb_FileBar();
+    void System_SetSuPerMan();
+    void reopenRecentProject(int position);
+
+    // The after-open step.
+    void Timer1Timer();
+    // The periodic backup.
+    void Timer_BackPJFileTimer();
+
+    // Shows `text` in status panel `panel`; other indices are ignored.
+    void setStatusText(int panel, const QString &text);
+
+    // Parts of the window, by the names the rest of the program uses.
+    TAppIni &appIni() const { return *mIni; }
+    TDirServer &dirs() const { return mDirs; }
+    TMru *recentProjects() const { return mMru; }
+    QAction *action(const QString &name) const { return mActions.value(name); }
+    QMenu *menu(const QString &name) const { return mMenus.value(name); }
+    QLabel *statusPanel(int panel) const;
+    QProgressBar *ProgressBar1() const { return mProgressBar; }
+    QWidget *Panel1() const { return mPanel1; }
+    QWidget *Panel2() const { return mPanel2; }
+    QToolBar *tlbMainToolBar() const { return mToolBar; }
+    QTimer *Timer_BackPJFile() const { return mBackupTimer; }
+    TFRNearFile *nearFileDialog() const { return mNearFile; }
+    const QStringList &HelpFileNameS() const { return mHelpFiles; }
+
+    bool FLoadingDate = false;
+    bool WhileDoUpdateAre = false;
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    friend class BackupTimerPause;
+
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createStatusBar();
+    void createPanels();
+    QAction *addAction(const char *name, const QString &caption, const QKeySequence &key = {});
+    void buildHelpMenu();
+    int fillHelpMenu(QMenu *menu, const QString &folder);
+    void openHelpFile(int index);
+    void openShellFile(const QString &path);
+    void showPanels();
+    void updateCommandStates();
+    void updateTreeWindowCommand();
+    void updateSuperManCommand();
+    void resetAfterClose();
+    bool projectOpen() const;
+    bool storeAvailable() const;
+    void resumeBackupTimer();
+
+    TDirServer &mDirs;
+    std::unique_ptr<TAppIni> mIni;
+    ProjectFileService *mProjects;
+
+    QHash<QString, QAction *> mActions;
+    QHash<QString, QMenu *> mMenus;
+    QToolBar *mToolBar = nullptr;
+    std::array<QLabel *, kStatusPanels> mPanels{};
+    QProgressBar *mProgressBar = nullptr;
+    QSplitter *mSplitter = nullptr;
+    QWidget *mPanel1 = nullptr;
+    QWidget *mPanel2 = nullptr;
+    TMru *mMru = nullptr;
+    QTimer *mBackupTimer = nullptr;
+    TFRNearFile *mNearFile = nullptr;
+    QStringList mHelpFiles;
+    bool mPanelsShown = false;
+    bool mTreeWindowShown = true;
+    bool mShownOnce = false;
+};
+
+} // namespace lumora

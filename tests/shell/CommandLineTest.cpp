@@ -1,0 +1,34 @@
+#include "shell/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+using namespace lumora;
+
+TEST(CommandLine, Forms)
+{
+    using M = CommandLine::Mode;
+    struct Case {
+        QStringList args;
+        M mode;
+        QStringList files;
+    } cases[] = {
+        {{}, M::Window, {}},
+        {{QStringLiteral("/p/工程.PST")}, M::Window, {QStringLiteral("/p/工程.PST")}},
+        {{QStringLiteral("a.PST"), QStringLiteral("b.PST")}, M::Window, {QStringLiteral("a.PST"), QStringLiteral("b.PST")}},
+        {{QStringLiteral("--version")}, M::Version, {}},
+        {{QStringLiteral("--help")}, M::Help, {}},
+        {{QStringLiteral("--version"), QStringLiteral("--help")}, M::Help, {}},
+        {{QStringLiteral("--bogus")}, M::Error, {}},
+        {{QStringLiteral("-x"), QStringLiteral("a.PST")}, M::Error, {}},
+        {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("a.PST")}, M::Window, {QStringLiteral("a.PST")}},
+        {{QStringLiteral("--"), QStringLiteral("-odd.PST")}, M::Window, {QStringLiteral("-odd.PST")}},
+    };
+    for (const Case &c : cases) {
+        const CommandLine cl = CommandLine::parse(c.args);
+        EXPECT_EQ(cl.mode, c.mode) << c.args.join(QLatin1Char(' ')).toStdString();
+        if (c.mode != M::Error)
+            EXPECT_EQ(cl.files, c.files) << c.args.join(QLatin1Char(' ')).toStdString();
+        else
+            EXPECT_TRUE(cl.error.contains(c.args.first())) << cl.error.toStdString();
+    }
+}

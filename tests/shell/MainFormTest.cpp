@@ -1,0 +1,331 @@
+#include "platform/MessageRecorder.h"
+#include "shell/AppInfo.h"
+#include "shell/ProjectFileService.h"
+#include "shell/TAppIni.h"
+#include "shell/TDirServer.h"
+#include "shell/WindowMessages.h"
+#include "shell/ui/TFRNearFile.h"
+#include "shell/ui/TMainForm.h"
+#include "shell/ui/TMru.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+
+using namespace lumora;
+
+namespace {
+
+// A project file service whose answers the test sets.
+class FakeProjects : public ProjectFileService
+{
+public:
+    bool OpenProject(const QString &fileName) override
+    {
+        opened << fileName;
+        if (!openSucceeds)
+            return false;
+        open = true;
+        file = fileName;
+        return true;
+    }
+    bool File_SaveProject(bool ask, bool close) override
+    {
+        saves << qMakePair(ask, close);
+        if (!saveSucceeds)
+            return false;
+        if (close)
+            open = false;
+        return true;
+    }
+    bool File_SaveASProject() override { return saveSucceeds; }
+    bool File_BackSaveProject() override
+    {
+        backupSawFlag = backingUp;
+        ++backups;
+        return true;
+    }
+    bool isNewFile() const override { return false; }
+    bool isProjectOpen() const override { return open; }
+    QString projectFileName() const override { return open ? file : QString(); }
+    db::Connection *projectConnection() const override { return nullptr; }
+    void setBackingUp(bool b) override { backingUp = b; }
+
+    bool openSucceeds = true;
+    bool saveSucceeds = true;
+    bool open = false;
+    bool backingUp = false;
+    bool backupSawFlag = false;
+    int backups = 0;
+    QString file;
+    QStringList opened;
+    QList<QPair<bool, bool>> saves;
+};
+
+class MainFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir(tmp.path()).mkpath(QStringLiteral("root/support"));
+        dirs = std::make_unique<TDirServer>(tmp.file(QStringLiteral("root/support")));
+        scope = std::make_unique<ScopedMessageService>(&rec);
+    }
+
+    std::unique_ptr<TMainForm> makeForm(ProjectFileService *projects, int backupMinutes = 30)
+    {
+        auto ini = std::make_unique<TAppIni>(tmp.file(QStringLiteral("lumora.ini")), 1000, dirs->SysPath());
+        ini->BacukFileTime = backupMinutes;
+        return std::make_unique<TMainForm>(*dirs, std::move(ini), projects);
+    }
+
+    test::TempDir tmp;
+    std::unique_ptr<TDirServer> dirs;
+    MessageRecorder rec;
+    std::unique_ptr<ScopedMessageService> scope;
+};
+
+} // namespace
+
+TEST_F(MainFormTest, StartsWithTitleMenusAndStatusPanels)
+{
+    FakeProjects projects;
+    auto form = makeForm(&projects);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Lumora建筑工程资料制作与管理软件 V4.05"));
+    EXPECT_EQ(form->statusPanel(3)->text(), QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")));
+    EXPECT_EQ(form->statusPanel(5)->text(), QStringLiteral("单元格内请按 Ctrl+enter组合键换行"));
+    EXPECT_FALSE(form->Panel1()->isVisible());
+    EXPECT_FALSE(form->ProgressBar1()->isVisible());
+    EXPECT_EQ(form->action(QStringLiteral("File_NewProject"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    EXPECT_EQ(form->action(QStringLiteral("File_OpenProject"))->text(), QStringLiteral("打开工程(&O).."));
+    EXPECT_EQ(form->action(QStringLiteral("Windows_SetExtWindows"))->shortcut(), QKeySequence(Qt::Key_F8));
+    EXPECT_FALSE(form->action(QStringLiteral("File_SaveProject"))->isEnabled());
+    EXPECT_FALSE(form->action(QStringLiteral("Print_Preview"))->isEnabled()); // its part is not here yet
+    EXPECT_FALSE(form->Timer_BackPJFile()->isActive());
+}
+
+TEST_F(MainFormTest, BackupIntervalIsClampedAndKept)
+{
+    for (const auto &[stored, minutes] : {std::pair{0, 3}, {1, 3}, {500, 120}, {45, 45}}) {
+        FakeProjects projects;
+        auto form = makeForm(&projects, stored);
+        EXPECT_EQ(form->Timer_BackPJFile()->interval(), minutes * 60000) << stored;
+        EXPECT_EQ(form->appIni().BacukFileTime, minutes) << stored;
+    }
+}
+
+TEST_F(MainFormTest, WindowMessages)
+{
+    FakeProjects projects;
+    auto form = makeForm(&projects);
+    ShowStatusText(QStringLiteral("正在统计"), 0);
+    ShowStatusText(QStringLiteral("第二格"), 2);
+    ShowStatusText(QStringLiteral("ignored"), 6);
+    ShowStatusText(QStringLiteral("ignored"), -1);
+    EXPECT_EQ(form->statusPanel(0)->text(), QStringLiteral("正在统计"));
+    EXPECT_EQ(form->statusPanel(2)->text(), QStringLiteral("第二格"));
+    EXPECT_EQ(GetProjectConnection(), nullptr);
+    AddFromTemplate(); // no such command yet: nothing happens
+
+    form.reset();
+    ShowStatusText(QStringLiteral("no window"), 0); // does nothing without a main window
+    EXPECT_EQ(mainWindowTarget(), nullptr);
+}
+
+TEST_F(MainFormTest, OpenSetsTitlePanelsRecentListAndTimer)
+{
+    FakeProjects projects;
+    auto form = makeForm(&projects);
+    form->show();
+    ASSERT_TRUE(form->OpenProject(QStringLiteral("/p/A.PST")));
+    ASSERT_TRUE(form->OpenProject(QStringLiteral("/p/B.PST")));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Lumora建筑工程资料制作与管理软件 V4.06 - [/p/B.PST]"));
+    EXPECT_TRUE(form->Panel1()->isVisible());
+    EXPECT_TRUE(form->Panel2()->isVisible());
+    EXPECT_EQ(form->recentProjects()->entry(0), QStringLiteral("/p/B.PST"));
+    EXPECT_EQ(form->recentProjects()->entry(1), QStringLiteral("/p/A.PST"));
+    EXPECT_TRUE(form->Timer_BackPJFile()->isActive());
+    EXPECT_TRUE(form->action(QStringLiteral("File_SaveProject"))->isEnabled());
+
+    form->File_SaveProject();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Lumora建筑工程资料制作与管理软件 V4.06-[/p/B.PST]"));
+
+    form->File_CloseProject();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Lumora建筑工程资料制作与管理软件 V4.06"));
+    EXPECT_FALSE(form->Timer_BackPJFile()->isActive());
+    EXPECT_EQ(projects.saves.last(), qMakePair(false, true)); // closing saves without asking
+}
+
+TEST_F(MainFormTest, FailedOpenLeavesClosedTitleAndNoTimer)
+{
+    FakeProjects projects;
+    projects.openSucceeds = false;
+    auto form = makeForm(&projects);
+    EXPECT_FALSE(form->OpenProject(QStringLiteral("/nowhere/x.PST")));
+    EXPECT_EQ(form->windowTitle(), AppInfo::closedProjectTitle());
+    EXPECT_FALSE(form->Timer_BackPJFile()->isActive());
+    EXPECT_FALSE(form->Panel1()->isVisible());
+}
+
+TEST_F(MainFormTest, BackupTimerRunsAgainWhenACommandFailsWithProjectOpen)
+{
+    FakeProjects projects;
+    auto form = makeForm(&projects);
+    ASSERT_TRUE(form->OpenProject(QStringLiteral("/p/A.PST")));
+    ASSERT_TRUE(form->Timer_BackPJFile()->isActive());
+
+    projects.saveSucceeds = false; // a failed or cancelled save leaves the project open
+    form->File_SaveProject();
+    EXPECT_TRUE(form->Timer_BackPJFile()->isActive());
+    form->File_CloseProject();
+    EXPECT_TRUE(form->Timer_BackPJFile()->isActive());
+    form->reopenRecentProject(0);
+    EXPECT_TRUE(form->Timer_BackPJFile()->isActive());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Lumora建筑工程资料制作与管理软件 V4.06 - [/p/A.PST]"));
+}
+
+TEST_F(MainFormTest, PeriodicBackupSetsTheFlagWhileItRuns)
+{
+    FakeProjects projects;
+    auto form = makeForm(&projects);
+    form->Timer_BackPJFileTimer(); // no project: nothing
+    EXPECT_EQ(projects.backups, 0);
+    ASSERT_TRUE(form->OpenProject(QStringLiteral("/p/A.PST")));
+    form->Timer_BackPJFileTimer();
+    EXPECT_EQ(projects.backups, 1);
+    EXPECT_TRUE(projects.backupSawFlag);
+    EXPECT_FALSE(projects.backingUp);
+    EXPECT_TRUE(form->statusPanel(0)->text().isEmpty());
+}
+
+TEST_F(MainFormTest, CancelledSaveQuestionKeepsWindowOpen)
+{
+    FakeProjects projects;
+    auto form = makeForm(&projects);
+    form->show();
+    ASSERT_TRUE(form->OpenProject(QStringLiteral("/p/A.PST")));
+    projects.saveSucceeds = false;
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(projects.open);
+    EXPECT_TRUE(form->Timer_BackPJFile()->isActive());
+    EXPECT_EQ(projects.saves.last(), qMakePair(true, false)); // asked
+
+    form->FLoadingDate = true; // the after-open step refuses closing
+    projects.saveSucceeds = true;
+    EXPECT_FALSE(form->close());
+    form->FLoadingDate = false;
+
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(form->appIni().FileList[0], QStringLiteral("/p/A.PST"));
+    EXPECT_EQ(form->appIni().NearFile, QStringLiteral("/p/A.PST"));
+}
+
+TEST_F(MainFormTest, StartUpArguments)
+{
+    {
+        FakeProjects projects;
+        auto form = makeForm(&projects);
+        form->startUp({QStringLiteral("a.PST"), QStringLiteral("b.PST")});
+        EXPECT_TRUE(projects.opened.isEmpty());
+        EXPECT_EQ(form->nearFileDialog(), nullptr);
+    }
+    {
+        FakeProjects projects;
+        auto form = makeForm(&projects);
+        form->startUp({QStringLiteral("/p/one.PST")});
+        EXPECT_EQ(projects.opened, QStringList{QStringLiteral("/p/one.PST")});
+    }
+    {
+        FakeProjects projects;
+        auto form = makeForm(&projects);
+        form->startUp({});
+        ASSERT_NE(form->nearFileDialog(), nullptr);
+        EXPECT_EQ(form->nearFileDialog()->windowTitle(), QStringLiteral("最近打开工程"));
+    }
+}
+
+TEST_F(MainFormTest, WithoutProjectStoreAMissingFileIsReported)
+{
+    auto form = makeForm(nullptr);
+    form->startUp({QStringLiteral("/nowhere/工程.PST")});
+    EXPECT_EQ(rec.last().title, QStringLiteral("错误"));
+    EXPECT_EQ(rec.last().text, QStringLiteral("打开文件时发生错误,没有找到文件: /nowhere/工程.PST"));
+    EXPECT_FALSE(form->action(QStringLiteral("File_NewProject"))->isEnabled());
+    EXPECT_FALSE(form->action(QStringLiteral("File_OpenProject"))->isEnabled());
+}
+
+TEST_F(MainFormTest, NearFileDialogReportsMissingFileAndOpensExistingOne)
+{
+    const QString existing = tmp.write(QStringLiteral("有.PST"), "x");
+    TFRNearFile dialog({QStringLiteral("/gone/无.PST"), existing});
+    QStringList opened;
+    QObject::connect(&dialog, &TFRNearFile::openProject, [&](const QString &f) { opened << f; });
+    dialog.show();
+    dialog.StringGrid1()->setCurrentCell(0, 0);
+    dialog.Button1()->click();
+    EXPECT_EQ(rec.last().text, QStringLiteral("没有找到文件: /gone/无.PST"));
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.StringGrid1()->setCurrentCell(1, 0);
+    dialog.Button1()->click();
+    EXPECT_EQ(opened, QStringList{existing});
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(MainFormTest, ToggleCommands)
+{
+    FakeProjects projects;
+    auto form = makeForm(&projects);
+    form->show();
+    QAction *tree = form->action(QStringLiteral("Windows_SetExtWindows"));
+    form->Windows_SetExtWindows();
+    EXPECT_EQ(tree->text(), QStringLiteral("显示目录窗口"));
+    EXPECT_TRUE(tree->isChecked());
+    form->Windows_SetExtWindows();
+    EXPECT_EQ(tree->text(), QStringLiteral("关闭目录窗口"));
+
+    form->N_Visb_FileBar();
+    EXPECT_FALSE(form->tlbMainToolBar()->isVisible());
+    EXPECT_FALSE(form->action(QStringLiteral("N_Visb_FileBar"))->isChecked());
+
+    EXPECT_FALSE(form->action(QStringLiteral("System_SetSuPerMan"))->isVisible()); // not set at start
+    form->System_SetSuPerMan();
+    EXPECT_TRUE(form->appIni().SuperMan);
+    EXPECT_EQ(form->action(QStringLiteral("System_SetSuPerMan"))->text(), QStringLiteral("退出模板管理员(&S)"));
+}
+
+TEST_F(MainFormTest, HelpMenuListsDocumentsOfThePluginFolder)
+{
+    const QString plugin = dirs->HelpPath() + QStringLiteral("/插件");
+    QDir().mkpath(plugin + QStringLiteral("/10文规程"));
+    QDir().mkpath(plugin + QStringLiteral("/混凝土"));
+    QFile(plugin + QStringLiteral("/b规范.pdf")).open(QIODevice::WriteOnly);
+    QFile(plugin + QStringLiteral("/a规范.CHM")).open(QIODevice::WriteOnly);
+    QFile(plugin + QStringLiteral("/说明.txt")).open(QIODevice::WriteOnly);
+    QFile(plugin + QStringLiteral("/10文规程/skip.pdf")).open(QIODevice::WriteOnly);
+    QFile(plugin + QStringLiteral("/混凝土/c.CHL")).open(QIODevice::WriteOnly);
+
+    FakeProjects projects;
+    auto form = makeForm(&projects);
+    QMenu *m = form->menu(QStringLiteral("规程资料(&D)"));
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->isEnabled());
+    ASSERT_EQ(form->HelpFileNameS().size(), 3);
+    QStringList captions;
+    for (QAction *a : m->actions())
+        captions << a->text();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("a规范(&0)"), QStringLiteral("b规范(&1)"),
+                                     QStringLiteral("混凝土")}));
+}
