@@ -99,7 +99,6 @@ int main(int argc, char **argv)
     TDirServer::setInstance(&dirs);
     QApplication::setApplicationName(QStringLiteral("Lumora"));
     QApplication::setOrganizationName(QStringLiteral("Lumora"));
-    QApplication::setApplicationDisplayName(AppInfo::applicationTitle());
     installFontSubstitutions();
     QApplication::setFont(QFont(QStringLiteral("宋体"), 10));
 

@@ -36,6 +36,10 @@ public:
     virtual db::Connection *projectConnection() const = 0;
     // Set while the periodic backup runs: saves are refused meanwhile.
     virtual void setBackingUp(bool backingUp) = 0;
+    // Sets and clears the open project's password (asking the user); false when cancelled or
+    // not possible.
+    virtual bool File_setPassword() { return false; }
+    virtual bool File_ClearPassword() { return false; }
 };
 
 } // namespace lumora

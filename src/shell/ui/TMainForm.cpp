@@ -381,6 +381,8 @@ void TMainForm::updateCommandStates()
     action(QStringLiteral("File_SaveProject"))->setEnabled(open);
     action(QStringLiteral("File_SaveASProject"))->setEnabled(open);
     action(QStringLiteral("File_CloseProject"))->setEnabled(open);
+    action(QStringLiteral("System_StepPassword"))->setEnabled(open);
+    action(QStringLiteral("System_ClearPassword"))->setEnabled(open);
     action(QStringLiteral("RemovaRredImages"))->setEnabled(false);
     if (QMenu *recent = menu(QStringLiteral("重新打开工程")))
         recent->setEnabled(store);

@@ -3,6 +3,7 @@
 
 #include "platform/MessageService.h"
 #include "shell/AppInfo.h"
+#include "shell/ProjectFileService.h"
 #include "shell/TAppIni.h"
 #include "shell/TDirServer.h"
 
@@ -90,8 +91,16 @@ void TMainForm::createActions()
     addAction("ToolButton10", QStringLiteral("部位"));
 
     // System.
-    addAction("System_StepPassword", QStringLiteral("设置密码(&S)"));
-    addAction("System_ClearPassword", QStringLiteral("清除密码(&C)"));
+    connect(addAction("System_StepPassword", QStringLiteral("设置密码(&S)")), &QAction::triggered, this,
+            [this] {
+                if (mProjects && projectOpen())
+                    mProjects->File_setPassword();
+            });
+    connect(addAction("System_ClearPassword", QStringLiteral("清除密码(&C)")), &QAction::triggered, this,
+            [this] {
+                if (mProjects && projectOpen())
+                    mProjects->File_ClearPassword();
+            });
     addAction("SetAreData", QStringLiteral("地区特性设置"));
     addAction("System_SystemOpting", QStringLiteral("系统选项..."), QKeySequence(Qt::Key_F5));
     connect(addAction("System_SetSuPerMan", QStringLiteral("设置为模板管理员(&S)")),
@@ -137,8 +146,7 @@ void TMainForm::createActions()
         "File_ExportExcel", "File_ExportPdf", "File_ExportCellFile", "File_ExportJpg",
         "File_VolumeStep", "File_SaveAsVolume", "Print_PageStup", "Print_Preview",
         "Print_Preview2", "Print_HidePrint", "FitPageHorizontal", "FitPageVertical",
-        "FitllPageWidth", "W1", "ToolButton10", "System_StepPassword", "System_ClearPassword",
-        "SetAreData", "System_SystemOpting", "onlineUpdate",
+        "FitllPageWidth", "W1", "ToolButton10", "SetAreData", "System_SystemOpting", "onlineUpdate",
     };
     for (const char *name : later)
         mActions.value(QString::fromLatin1(name))->setEnabled(false);
