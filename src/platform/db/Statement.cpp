@@ -1,0 +1,436 @@
+#include "platform/db/Statement.h"
+
+#include "platform/db/Connection.h"
+
+#include <sqlite3.h>
+
+#include <QDate>
+#include <QDateTime>
+
+namespace lumora::db {
+
+QString dateTimeText(const QDateTime &when)
+{
+    return when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+Statement::Statement(Connection *connection, sqlite3_stmt *stmt)
+    : mConnection(connection), mStmt(stmt)
+{
+    mConnection->registerStatement(this);
+    const int count = sqlite3_column_count(mStmt);
+    for (int i = 0; i < count; ++i) {
+        const char *name = sqlite3_column_name(mStmt, i);
+        mColumns << (name ? QString::fromUtf8(name) : QString());
+    }
+}
+
+Statement::~Statement()
+{
+    finalize();
+}
+
+Statement::Statement(Statement &&other) noexcept
+{
+    *this = std::move(other);
+}
+
+Statement &Statement::operator=(Statement &&other) noexcept
+{
+    if (this == &other)
+        return *this;
+    finalize();
+    mConnection = other.mConnection;
+    mStmt = other.mStmt;
+    mColumns = std::move(other.mColumns);
+    mHasRow = other.mHasRow;
+    mDone = other.mDone;
+    mStepped = other.mStepped;
+    mFailed = other.mFailed;
+    mLastError = std::move(other.mLastError);
+    mKeepAlive = std::move(other.mKeepAlive);
+    if (mConnection && mStmt) {
+        mConnection->unregisterStatement(&other);
+        mConnection->registerStatement(this);
+    }
+    other.mConnection = nullptr;
+    other.mStmt = nullptr;
+    other.mHasRow = false;
+    return *this;
+}
+
+QString Statement::sql() const
+{
+    return mStmt ? QString::fromUtf8(sqlite3_sql(mStmt)) : QString();
+}
+
+void Statement::finalize()
+{
+    if (mStmt) {
+        sqlite3_finalize(mStmt);
+        mStmt = nullptr;
+    }
+    if (mConnection) {
+        mConnection->unregisterStatement(this);
+        mConnection = nullptr;
+    }
+    mHasRow = false;
+    mKeepAlive.clear();
+}
+
+void Statement::detach()
+{
+    // Called by the connection while it closes; it forgets its statements itself.
+    if (mStmt)
+        sqlite3_finalize(mStmt);
+    mStmt = nullptr;
+    mConnection = nullptr;
+    mHasRow = false;
+    mKeepAlive.clear();
+}
+
+bool Statement::fail(const QString &context, int code, bool withEngineMessage)
+{
+    mFailed = true;
+    if (mConnection) {
+        if (withEngineMessage)
+            mConnection->setError(context, code);
+        else
+            mConnection->setErrorText(context, code);
+        mLastError = mConnection->lastError();
+    } else {
+        mLastError = context;
+    }
+    return false;
+}
+
+int Statement::parameterCount() const
+{
+    return mStmt ? sqlite3_bind_parameter_count(mStmt) : 0;
+}
+
+QString Statement::parameterName(int index) const
+{
+    const char *name = mStmt ? sqlite3_bind_parameter_name(mStmt, index) : nullptr;
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+QList<int> Statement::parameterIndexes(const QString &name) const
+{
+    // Parameter names are matched without regard to case (":OLE" and ":ole" are the same), and
+    // the name may be given with or without its ':'.
+    QString wanted = name;
+    if (!wanted.startsWith(QLatin1Char(':')) && !wanted.startsWith(QLatin1Char('@'))
+        && !wanted.startsWith(QLatin1Char('$')))
+        wanted.prepend(QLatin1Char(':'));
+    QList<int> indexes;
+    const int count = parameterCount();
+    for (int i = 1; i <= count; ++i) {
+        if (parameterName(i).compare(wanted, Qt::CaseInsensitive) == 0)
+            indexes << i;
+    }
+    return indexes;
+}
+
+bool Statement::bind(const QString &name, const QVariant &value)
+{
+    if (!mStmt)
+        return fail(QStringLiteral("Cannot bind \"%1\" on an invalid statement").arg(name),
+                    SQLITE_MISUSE, false);
+    if (mStepped) {
+        sqlite3_reset(mStmt);
+        mStepped = false;
+        mHasRow = false;
+        mDone = false;
+    }
+    return bindResolved(name, value);
+}
+
+bool Statement::bindResolved(const QString &name, const QVariant &value)
+{
+    const QList<int> indexes = parameterIndexes(name);
+    if (indexes.isEmpty())
+        return fail(QStringLiteral("The statement has no parameter \"%1\"").arg(name),
+                    SQLITE_RANGE, false);
+
+    for (int index : indexes) {
+        int rc = SQLITE_OK;
+        const int type = value.typeId();
+        if (!value.isValid() || type == QMetaType::Nullptr) {
+            rc = sqlite3_bind_null(mStmt, index);
+        } else {
+            switch (type) {
+            case QMetaType::QByteArray: {
+                const QByteArray &bytes = *mKeepAlive.insert(index, value.toByteArray());
+                // An empty blob is still a blob, not NULL.
+                static const char empty = 0;
+                const char *data = bytes.isEmpty() ? &empty : bytes.constData();
+                rc = sqlite3_bind_blob64(mStmt, index, data, sqlite3_uint64(bytes.size()),
+                                         SQLITE_STATIC);
+                break;
+            }
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(mStmt, index, value.toBool() ? -1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Char:
+            case QMetaType::SChar:
+            case QMetaType::UChar:
+                rc = sqlite3_bind_int64(mStmt, index, value.toLongLong());
+                break;
+            case QMetaType::ULong:
+            case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(mStmt, index, qint64(value.toULongLong()));
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(mStmt, index, value.toDouble());
+                break;
+            default: {
+                QString text;
+                if (type == QMetaType::QDateTime)
+                    text = dateTimeText(value.toDateTime());
+                else if (type == QMetaType::QDate)
+                    text = value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+                else
+                    text = value.toString();
+                const QByteArray &utf8 = *mKeepAlive.insert(index, text.toUtf8());
+                static const char empty = 0;
+                const char *data = utf8.isEmpty() ? &empty : utf8.constData();
+                rc = sqlite3_bind_text64(mStmt, index, data, sqlite3_uint64(utf8.size()),
+                                         SQLITE_STATIC, SQLITE_UTF8);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            return fail(QStringLiteral("Cannot bind \"%1\"").arg(name), rc);
+    }
+    return true;
+}
+
+bool Statement::bindText(const QString &name, const QString &value)
+{
+    return bind(name, QVariant(value));
+}
+
+bool Statement::bindInt(const QString &name, qint64 value)
+{
+    return bind(name, QVariant(value));
+}
+
+bool Statement::bindDouble(const QString &name, double value)
+{
+    return bind(name, QVariant(value));
+}
+
+bool Statement::bindBlob(const QString &name, const QByteArray &value)
+{
+    return bind(name, QVariant(value));
+}
+
+bool Statement::bindNull(const QString &name)
+{
+    return bind(name, QVariant());
+}
+
+bool Statement::bindAll(const Bindings &values)
+{
+    for (const Binding &b : values) {
+        if (!bind(b.name, b.value))
+            return false;
+    }
+    return true;
+}
+
+bool Statement::exec()
+{
+    if (!mStmt)
+        return fail(QStringLiteral("Cannot run an invalid statement"), SQLITE_MISUSE, false);
+    if (mStepped)
+        sqlite3_reset(mStmt);
+    mHasRow = false;
+    int rc;
+    while ((rc = sqlite3_step(mStmt)) == SQLITE_ROW) {
+    }
+    // Leave the statement ready to run again with new bindings.
+    sqlite3_reset(mStmt);
+    mStepped = false;
+    mDone = false;
+    if (rc != SQLITE_DONE)
+        return fail(QStringLiteral("Cannot run \"%1\"").arg(sql()), rc);
+    mFailed = false;
+    if (mConnection)
+        mConnection->clearError();
+    return true;
+}
+
+bool Statement::next()
+{
+    if (!mStmt) {
+        fail(QStringLiteral("Cannot read from an invalid statement"), SQLITE_MISUSE, false);
+        return false;
+    }
+    if (mDone)
+        return false;
+    mStepped = true;
+    const int rc = sqlite3_step(mStmt);
+    if (rc == SQLITE_ROW) {
+        mHasRow = true;
+        return true;
+    }
+    mHasRow = false;
+    mDone = true;
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("Cannot read \"%1\"").arg(sql()), rc);
+    return false;
+}
+
+bool Statement::reset()
+{
+    if (!mStmt)
+        return false;
+    sqlite3_reset(mStmt);
+    mStepped = false;
+    mHasRow = false;
+    mDone = false;
+    mFailed = false;
+    return true;
+}
+
+int Statement::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < mColumns.size(); ++i) {
+        if (mColumns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool Statement::validField(int index) const
+{
+    return mStmt && mHasRow && index >= 0 && index < mColumns.size();
+}
+
+Statement::FieldType Statement::type(int index) const
+{
+    if (!validField(index))
+        return FieldType::Null;
+    switch (sqlite3_column_type(mStmt, index)) {
+    case SQLITE_INTEGER:
+        return FieldType::Integer;
+    case SQLITE_FLOAT:
+        return FieldType::Real;
+    case SQLITE_TEXT:
+        return FieldType::Text;
+    case SQLITE_BLOB:
+        return FieldType::Blob;
+    default:
+        return FieldType::Null;
+    }
+}
+
+bool Statement::isNull(int index) const
+{
+    return type(index) == FieldType::Null;
+}
+
+QVariant Statement::value(int index) const
+{
+    switch (type(index)) {
+    case FieldType::Integer:
+        return QVariant(qint64(sqlite3_column_int64(mStmt, index)));
+    case FieldType::Real:
+        return QVariant(sqlite3_column_double(mStmt, index));
+    case FieldType::Text:
+        return QVariant(text(index));
+    case FieldType::Blob:
+        return QVariant(blob(index));
+    case FieldType::Null:
+        break;
+    }
+    return QVariant();
+}
+
+QString Statement::text(int index) const
+{
+    if (!validField(index))
+        return QString();
+    const unsigned char *data = sqlite3_column_text(mStmt, index);
+    const int size = sqlite3_column_bytes(mStmt, index);
+    if (!data)
+        return QString();
+    return QString::fromUtf8(reinterpret_cast<const char *>(data), size);
+}
+
+qint64 Statement::integer(int index) const
+{
+    return validField(index) ? qint64(sqlite3_column_int64(mStmt, index)) : 0;
+}
+
+double Statement::real(int index) const
+{
+    return validField(index) ? sqlite3_column_double(mStmt, index) : 0.0;
+}
+
+QByteArray Statement::blob(int index) const
+{
+    const QByteArrayView view = blobView(index);
+    return QByteArray(view.data(), view.size());
+}
+
+QByteArrayView Statement::blobView(int index) const
+{
+    if (!validField(index))
+        return {};
+    const void *data = sqlite3_column_blob(mStmt, index);
+    const int size = sqlite3_column_bytes(mStmt, index);
+    if (!data || size <= 0)
+        return {};
+    return QByteArrayView(static_cast<const char *>(data), size);
+}
+
+int Statement::fieldIndex(const QString &column) const
+{
+    const int index = columnIndex(column);
+    if (index < 0)
+        mLastError = QStringLiteral("The result has no column \"%1\"").arg(column);
+    return index;
+}
+
+bool Statement::isNull(const QString &column) const
+{
+    return isNull(fieldIndex(column));
+}
+
+QVariant Statement::value(const QString &column) const
+{
+    return value(fieldIndex(column));
+}
+
+QString Statement::text(const QString &column) const
+{
+    return text(fieldIndex(column));
+}
+
+qint64 Statement::integer(const QString &column) const
+{
+    return integer(fieldIndex(column));
+}
+
+double Statement::real(const QString &column) const
+{
+    return real(fieldIndex(column));
+}
+
+QByteArray Statement::blob(const QString &column) const
+{
+    return blob(fieldIndex(column));
+}
+
+} // namespace lumora::db
