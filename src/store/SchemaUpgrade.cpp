@@ -1,0 +1,159 @@
+#include "store/SchemaUpgrade.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
+#include "store/NodeTypes.h"
+#include "store/ProjectSchema.h"
+
+namespace lumora::store {
+
+namespace {
+
+// One upgrade run: every step either succeeds or records why it failed.
+class Upgrader
+{
+public:
+    explicit Upgrader(db::Connection &c) : mConnection(c) {}
+
+    bool requireTable(const QString &table)
+    {
+        if (mConnection.tableExists(table))
+            return true;
+        return fail(QStringLiteral("The project file has no table %1").arg(table));
+    }
+
+    // Adds `column` with the declaration `type` when `table` lacks it.
+    bool addColumn(const QString &table, const QString &column, const QString &type)
+    {
+        if (mConnection.columnExists(table, column))
+            return true;
+        return exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, type));
+    }
+
+    bool createTable(const QString &table, const QString &sql)
+    {
+        if (mConnection.tableExists(table))
+            return true;
+        return exec(sql);
+    }
+
+    bool exec(const QString &sql, const db::Bindings &values = {})
+    {
+        if (mConnection.exec(sql, values))
+            return true;
+        return fail(mConnection.lastError());
+    }
+
+    bool fail(const QString &why)
+    {
+        mError = why;
+        return false;
+    }
+
+    QString error() const { return mError; }
+
+private:
+    db::Connection &mConnection;
+    QString mError;
+};
+
+} // namespace
+
+bool SchemaUpgrade::run(db::Connection &project, QString *error)
+{
+    Upgrader u(project);
+    db::Transaction transaction(project);
+    if (!transaction.isActive()) {
+        if (error)
+            *error = transaction.lastError();
+        return false;
+    }
+
+    const QString yesNo = QStringLiteral("INTEGER DEFAULT 0");
+    const QString integer = QStringLiteral("INTEGER DEFAULT 0");
+    const QString notPlaced = QStringLiteral("INTEGER DEFAULT -2");
+    const QString &tree = tbl::D_TreeStandard;
+
+    bool ok = u.requireTable(tree)
+              && u.addColumn(tree, col::hasAre, yesNo)
+              && u.addColumn(tree, col::shiji_zj, QStringLiteral("varchar(20)"))
+              && u.addColumn(tree, col::guanli_zj, QStringLiteral("varchar(20)"))
+              // Files older than the volume views lack these; the tree read and the root need
+              // them, and a node without them is shown and placed in no view.
+              && u.addColumn(tree, col::ishide, integer)
+              && u.addColumn(tree, col::Uid1, notPlaced) && u.addColumn(tree, col::Uid2, notPlaced)
+              && u.addColumn(tree, col::Uid3, notPlaced) && u.addColumn(tree, col::Uid4, notPlaced)
+              && u.requireTable(tbl::D_FenBuNode)
+              && u.addColumn(tbl::D_FenBuNode, col::NodeName, QStringLiteral("varchar(255)"))
+              && u.requireTable(tbl::D_DataResources)
+              && u.addColumn(tbl::D_DataResources, col::FileName, QStringLiteral("varchar(50)"))
+              && u.createTable(tbl::D_BuWeiInfo,
+                               QStringLiteral("CREATE TABLE %1 (%2 int PRIMARY KEY, %3 Int, "
+                                              "%4 VARCHAR(160), %5 Int, %6 Int)")
+                                   .arg(tbl::D_BuWeiInfo, col::ID, col::UID, col::NodeName,
+                                        col::NodeType, col::SortNo))
+              && u.createTable(tbl::D_ItemInfoSub,
+                               QStringLiteral("CREATE TABLE %1 (%2 int PRIMARY KEY, %3 "
+                                              "VARCHAR(160), %4 VARCHAR(160), %5 VARCHAR(160), "
+                                              "%6 VARCHAR(160), %7 VARCHAR(160), %8 VARCHAR(10))")
+                                   .arg(tbl::D_ItemInfoSub, col::ID, QStringLiteral("FBDWMC"),
+                                        QStringLiteral("FBXMJL"), QStringLiteral("FBDWFJR"),
+                                        QStringLiteral("JSFJR"), QStringLiteral("ZYMC"),
+                                        QStringLiteral("QX")))
+              && u.createTable(tbl::D_ItemInfoGZ,
+                               QStringLiteral("CREATE TABLE %1 (%2 int PRIMARY KEY, %3 "
+                                              "VARCHAR(160), %4 VARCHAR(160), %5 VARCHAR(160), "
+                                              "%6 VARCHAR(10))")
+                                   .arg(tbl::D_ItemInfoGZ, col::ID, QStringLiteral("ZYGZ"),
+                                        QStringLiteral("SGBZZ"), QStringLiteral("ZYMC"),
+                                        QStringLiteral("QX")))
+              && u.requireTable(tbl::D_ItemInfo);
+    for (const QString &table :
+         {tbl::D_ItemInfoGZ, tbl::D_ItemInfoSub, tbl::D_TreeStandard, tbl::D_ItemInfo}) {
+        ok = ok && u.addColumn(table, col::PJID, integer);
+    }
+
+    // The root of an empty tree goes in after the columns, so that every column it sets exists.
+    // It is written whole: a root without ishide = 0 would be left out of the tree, and one
+    // without volume parents would show up in every volume view.
+    if (ok) {
+        bool counted = false;
+        const qint64 rows = project.queryInt(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tree),
+                                             {}, 0, &counted);
+        ok = counted || u.fail(project.lastError());
+        if (ok && rows == 0) {
+            ok = u.exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11, "
+                                       "%12, %13) VALUES (:id, :uid, :pjid, :type, :name, :sign, "
+                                       ":sortno, :hide, :v1, :v2, :v3, :v4)")
+                            .arg(tree, col::ID, col::UID, col::PJID, col::NodeType, col::NodeName,
+                                 col::ModelSign, col::SortNo, col::ishide)
+                            .arg(col::Uid1, col::Uid2, col::Uid3, col::Uid4),
+                        {{"id", -1001},
+                         {"uid", -1},
+                         {"pjid", 0},
+                         {"type", NodeType::ProjectFolder},
+                         {"name", QStringLiteral("工程1")},
+                         {"sign", QStringLiteral("Default")},
+                         {"sortno", 1},
+                         {"hide", 0},
+                         {"v1", -2},
+                         {"v2", -2},
+                         {"v3", -2},
+                         {"v4", -2}});
+        }
+    }
+
+    // The default information items belong to no project.
+    ok = ok
+         && u.exec(QStringLiteral("UPDATE %1 SET %2 = :none WHERE %3 < :limit")
+                       .arg(tbl::D_ItemInfo, col::PJID, col::ID),
+                   {{"none", 0}, {"limit", 1000}});
+
+    if (ok && !transaction.commit())
+        ok = u.fail(transaction.lastError());
+    if (!ok && error)
+        *error = u.error();
+    return ok;
+}
+
+} // namespace lumora::store

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace lumora::db {
+class Connection;
+}
+
+namespace lumora::store {
+
+// The upgrade applied to a project's working copy every time it is opened, before its version
+// and password are checked. It brings files made by older versions to the current schema:
+//  - an empty tree gets its root, the project folder "工程1" (ID -1001, NodeType 150, shown,
+//    placed in no volume view);
+//  - missing columns are added: hasAre, shiji_zj, guanli_zj (and ishide, Uid1..Uid4, which the
+//    root needs) on D_TreeStandard, NodeName on D_FenBuNode, FileName on D_DataResources, PJID
+//    on D_ItemInfoGZ, D_ItemInfoSub, D_TreeStandard and D_ItemInfo;
+//  - missing tables are created: D_BuWeiInfo, D_ItemInfoSub, D_ItemInfoGZ;
+//  - the default information items (ID below 1000) are set to belong to no project.
+// A file that has everything is left as it is, apart from the last step.
+class SchemaUpgrade
+{
+public:
+    // Runs the upgrade on the open project connection in one transaction. False when any
+    // statement fails (a table the upgrade reads is missing, the file is damaged or read-only);
+    // the file is then unchanged and `error` says why. Opening the project must then fail.
+    static bool run(db::Connection &project, QString *error = nullptr);
+};
+
+} // namespace lumora::store
