@@ -6,8 +6,17 @@
 #include "shell/TAppIni.h"
 #include "shell/TDirServer.h"
 #include "shell/ui/TMainForm.h"
+#include "store/ProjectListing.h"
+#include "store/TFileServer.h"
+#include "store/ui/TLoginFrom.h"
+#include "store/ui/TNearGridS.h"
+#include "store/ui/TemplateMenu.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -43,6 +52,14 @@ int runHeadless(const CommandLine &cl)
     case CommandLine::Mode::Error:
         err << cl.error << Qt::endl;
         return CommandLine::kUsageError;
+    case CommandLine::Mode::List: {
+        QString error;
+        if (!listProjectTree(cl.files.value(0), out, &error)) {
+            err << error << Qt::endl;
+            return 1;
+        }
+        return 0;
+    }
     case CommandLine::Mode::Window:
         break;
     }
@@ -100,6 +117,11 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Lumora"));
     QApplication::setOrganizationName(QStringLiteral("Lumora"));
     installFontSubstitutions();
+    // The program speaks Chinese whatever the desktop's language: the toolkit's own dialogs too.
+    QTranslator toolkitTexts;
+    if (toolkitTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&toolkitTexts);
     QApplication::setFont(QFont(QStringLiteral("宋体"), 10));
 
     WidgetMessageService messages;
@@ -112,9 +134,20 @@ int main(int argc, char **argv)
     const int screenWidth = QGuiApplication::primaryScreen()
                                 ? QGuiApplication::primaryScreen()->geometry().width()
                                 : 1280;
-    auto window = std::make_unique<TMainForm>(dirs, std::make_unique<TAppIni>(screenWidth, dirs.SysPath()),
-                                              nullptr);
+    LoginDialogPrompt passwordPrompt;
+    TFileServer files(dirs, &passwordPrompt);
+    auto ini = std::make_unique<TAppIni>(screenWidth, dirs.SysPath());
+    const int workingLibrary = ini->WorkingMode;
+    auto window = std::make_unique<TMainForm>(dirs, std::move(ini), &files);
     messages.setParentWidget(window.get());
+    passwordPrompt.setParent(window.get());
+    TNearGridS recentTables(&files.PJFileConn);
+    recentTables.setParentMenu(window->menu(QStringLiteral("重新打开表格")));
+    files.setNearGridS(&recentTables);
+    if (QMenu *libraries = window->menu(QStringLiteral("模板库(&T)"))) {
+        fillTemplateMenu(libraries, files.TemplateFileInfo(), workingLibrary);
+        libraries->setEnabled(true);
+    }
     // Without a window manager "maximised" means nothing, so the window also takes the
     // screen's working area itself.
     if (QScreen *screen = QGuiApplication::primaryScreen())

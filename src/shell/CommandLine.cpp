@@ -61,11 +61,18 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             if (cl.mode == Mode::Window || cl.mode == Mode::Version)
                 cl.mode = Mode::Help;
+        } else if (arg == QLatin1String("--list")) {
+            if (cl.mode == Mode::Window)
+                cl.mode = Mode::List;
         } else {
             cl.mode = Mode::Error;
             cl.error = QStringLiteral("未知的选项: %1\n请用 lumora --help 查看可用的命令格式.").arg(arg);
             return cl;
         }
+    }
+    if (cl.mode == Mode::List && cl.files.size() != 1) {
+        cl.mode = Mode::Error;
+        cl.error = QStringLiteral("--list 需要一个工程文件: lumora --list 工程文件.PST");
     }
     return cl;
 }
@@ -76,6 +83,7 @@ QString CommandLine::usage()
         "用法:\n"
         "  lumora                 启动程序, 显示最近打开的工程\n"
         "  lumora 工程文件.PST    启动程序并打开该工程\n"
+        "  lumora --list 工程.PST 按显示顺序列出工程目录树 (ID, UID, NodeType, SortNo, NodeName)\n"
         "  lumora --version       显示版本并退出\n"
         "  lumora --help          显示本说明并退出\n"
         "  lumora -- 文件         以 - 开头的文件名写在 -- 之后\n");

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+namespace lumora {
+
+// The project's own password (not the database key): how it is stored and checked.
+//
+// A password is stored as a salted, slow hash: "pbkdf2-sha256$<iterations>$<salt>$<hash>" with
+// salt and hash in base64. Files written by older versions hold the password itself; those are
+// still accepted and compared as text.
+namespace ProjectPassword {
+
+// Removes leading and trailing blanks and control characters.
+QString trimmed(const QString &text);
+
+// The stored form of `password` (already trimmed) with a fresh random salt.
+QString hash(const QString &password);
+
+// True when `entry` matches `stored` (hashed or, from older files, plain).
+bool matches(const QString &stored, const QString &entry);
+
+// Checks a new password typed twice; empty when it is acceptable, otherwise the message to show.
+// An empty password is acceptable.
+QString validateNew(const QString &first, const QString &second);
+
+} // namespace ProjectPassword
+
+// Asks the user for passwords. The project store calls it; the application supplies a dialog,
+// tests a script.
+class PasswordPrompt
+{
+public:
+    virtual ~PasswordPrompt() = default;
+    // Asks for the password of a protected project; `retry` after a wrong entry. False when
+    // the user cancelled.
+    virtual bool askPassword(bool retry, QString &entry) = 0;
+    // Asks for a new password (typed twice and checked with ProjectPassword::validateNew).
+    // False when the user cancelled.
+    virtual bool askNewPassword(QString &password) = 0;
+};
+
+} // namespace lumora

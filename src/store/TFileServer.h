@@ -1,0 +1,119 @@
+#pragma once
+
+#include "platform/FileOps.h"
+#include "platform/db/Connection.h"
+#include "shell/ProjectFileService.h"
+
+#include <QDate>
+#include <QString>
+
+#include <memory>
+
+namespace lumora {
+
+class PasswordPrompt;
+class RecentTables;
+class TDirServer;
+class TTemplateFileInfo;
+
+// The project file service. The user never works on the project file (.PST) itself: opening
+// copies it to a working copy beside it (.PS$), every change goes into the working copy, and
+// only saving writes the working copy back, compacted, to the .PST. Discarding changes means
+// not saving.
+//
+// Writing back never leaves the .PST missing or half-written: the compact copy is finished
+// first and then takes the .PST's place in one rename, with the previous version kept as .bak.
+// A failed save keeps the working copy with every change and the .PST as it was.
+//
+// While a project is open the working copy carries an advisory lock, so a second instance
+// (or a second open) sees it as in use. Every failure is reported to the user through the
+// message service in the program's words, and the result says whether it worked.
+class TFileServer : public ProjectFileService
+{
+public:
+    // `prompt` answers the password questions; it is not owned and may be null (then a
+    // protected project cannot be opened and no password can be set).
+    TFileServer(TDirServer &dirs, PasswordPrompt *prompt);
+    ~TFileServer() override;
+
+    // ProjectFileService.
+    bool OpenProject(const QString &SFileName) override;
+    bool File_SaveProject(bool Ask, bool AClose) override;
+    bool File_SaveASProject() override;
+    bool File_BackSaveProject() override;
+    bool isNewFile() const override;
+    bool isProjectOpen() const override;
+    QString projectFileName() const override;
+    db::Connection *projectConnection() const override;
+    void setBackingUp(bool backingUp) override { glb_SysBackIngPJFile = backingUp; }
+
+    // The project's recent-tables list, loaded at open and stored before each save (not owned).
+    void setNearGridS(RecentTables *list);
+    RecentTables *NearGridS() const { return mRecent; }
+
+    // Closes the project without saving: the connection is closed, the lock released and the
+    // project name emptied. The working copy stays on disk.
+    void closeProject();
+
+    // Sets the project password (asking for it twice); false when cancelled or not stored.
+    bool File_setPassword() override;
+    // Clears the project password after asking; false when there was none, or not cleared.
+    bool File_ClearPassword() override;
+
+    // The working copy's name for a project file: the same name with extension ".PS$".
+    static QString workingCopyName(const QString &projectFile);
+    // The untitled new project: "无标题.PST" in the temporary folder.
+    QString newFileName() const;
+
+    // The file version stored in the project: VersionName of the first row of D_VerInfo;
+    // empty when there is none.
+    static QString getCurrentUserFileVer(db::Connection &connection);
+    // True when the version text without its first character reads as a number of at least
+    // `Ver`; otherwise says "打开的文件不是V4.0版本生成的文件!" and returns false.
+    static bool CheckVer(const QString &ACurrentUserFileVer, double Ver);
+
+    // True when the file system holding `path` has room for 1.1 times the file's size;
+    // otherwise says how much room there is and returns false.
+    static bool DiskSpaceEnough(const QString &path);
+    // A size for people: "1.50M", "12K", "980B", "2.00G".
+    static QString FormatByteSize(qint64 n);
+
+    // The copy of the .PST made on the first open of a day: "<folder>/备份/<name>_备份yy-mm-dd.PST".
+    static QString dailyBackupName(const QString &projectFile, const QDate &day);
+    // Makes today's copy of `projectFile` unless there is one, keeping the latest ten dated
+    // copies. False only when a copy was due and could not be made.
+    static bool dailyBackup(const QString &projectFile, const QDate &today);
+    // Numbered copy k (1 … 7) of the working copy `workingCopy`.
+    static QString numberedBackupName(const QString &workingCopy, int k);
+
+    // Set while the periodic backup runs; saves are refused meanwhile.
+    bool glb_SysBackIngPJFile = false;
+    // Set when something was stored in the project; cleared by a successful save.
+    bool Modified = false;
+
+    // The connection to the working copy of the open project.
+    db::Connection PJFileConn;
+    // The connection to the working template library.
+    db::Connection TemplateFileConn;
+    // The installed template libraries, found when the service is made.
+    TTemplateFileInfo &TemplateFileInfo() const { return *mTemplates; }
+
+protected:
+    // Writes the working copy back to `target` (compacting it); the connection is opened again
+    // on the working copy afterwards, whatever happened.
+    bool writeBack(const QString &target);
+
+private:
+    bool passwordPrompt();
+    bool findPasswordRow(QString *stored, bool *found);
+    bool connectWorkingCopy(const QString &workingCopy);
+
+    TDirServer &mDirs;
+    PasswordPrompt *mPrompt;
+    RecentTables *mRecent = nullptr;
+    std::unique_ptr<TTemplateFileInfo> mTemplates;
+    FileLock mLock;
+    QString mWorkingCopy;
+};
+
+} // namespace lumora

@@ -1,0 +1,155 @@
+#include "store/TStreamZip.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+namespace lumora {
+
+namespace {
+
+// The two key bytes of the scrambling. Streams are read back only by builds with the same values.
+constexpr unsigned char kKey1 = 0x5A;
+constexpr unsigned char kKey2 = 0xC3;
+constexpr int kWindow = 11;
+constexpr int kHeader = 8;
+
+QByteArray markerText(const QByteArray &data)
+{
+    QByteArray m = data.left(4);
+    const qsizetype zero = m.indexOf('\0');
+    if (zero >= 0)
+        m.truncate(zero);
+    // Blanks and control characters around the marker do not count.
+    qsizetype b = 0, e = m.size();
+    while (b < e && static_cast<unsigned char>(m[b]) <= 0x20)
+        ++b;
+    while (e > b && static_cast<unsigned char>(m[e - 1]) <= 0x20)
+        --e;
+    return m.mid(b, e - b);
+}
+
+int zlibLevel(TStreamZip::Level level)
+{
+    switch (level) {
+    case TStreamZip::Level::None: return 0;
+    case TStreamZip::Level::Fastest: return 1;
+    case TStreamZip::Level::Default: return Z_DEFAULT_COMPRESSION;
+    case TStreamZip::Level::Max: return 9;
+    }
+    return Z_DEFAULT_COMPRESSION;
+}
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+void TStreamZip::applyWindows(QByteArray &data)
+{
+    const qsizetype n = data.size();
+    auto window = [&](qsizetype start) {
+        for (qsizetype i = start; i < start + kWindow && i < n; ++i)
+            data[i] = char(static_cast<unsigned char>(data[i]) ^ kKey1);
+    };
+    if (n > 50)
+        window(40);
+    if (n > 1010)
+        window(1000);
+    if (n > 1892)
+        window(n - kWindow);
+}
+
+bool TStreamZip::hasMarker(const QByteArray &data)
+{
+    const QByteArray m = markerText(data);
+    return m == "XUZ" || m == "XLP" || m == "XLZ" || m == "XUP";
+}
+
+QByteArray TStreamZip::CompressStream(const QByteArray &document, Level level)
+{
+    uLongf bound = compressBound(uLong(document.size()));
+    QByteArray out(kHeader + qsizetype(bound), Qt::Uninitialized);
+    const int rc = compress2(reinterpret_cast<Bytef *>(out.data() + kHeader), &bound,
+                             reinterpret_cast<const Bytef *>(document.constData()), uLong(document.size()),
+                             zlibLevel(level));
+    if (rc != Z_OK)
+        return {};
+    out.truncate(kHeader + qsizetype(bound));
+    out[0] = 'X';
+    out[1] = 'U';
+    out[2] = 'Z';
+    out[3] = char(0x16);
+    const quint32 length = quint32(document.size());
+    for (int i = 0; i < 4; ++i)
+        out[4 + i] = char((length >> (8 * i)) & 0xFF);
+    applyWindows(out);
+    return out;
+}
+
+TStreamZip::Result TStreamZip::UnCompressStream(const QByteArray &stored, QByteArray *document, QString *error)
+{
+    document->clear();
+    const QByteArray marker = markerText(stored);
+    QByteArray data;
+    if (marker == "XUZ") {
+        data = stored;
+        applyWindows(data);
+    } else if (marker == "XLP") {
+        data = stored;
+        for (qsizetype i = 4; i < data.size(); ++i)
+            data[i] = char(static_cast<unsigned char>(data[i]) ^ kKey2);
+    } else if (marker == "XLZ" || marker == "XUP") {
+        data = stored;
+    } else {
+        return Result::NotCompressed;
+    }
+    if (data.size() < kHeader) {
+        setError(error, QStringLiteral("表格数据不完整"));
+        return Result::Damaged;
+    }
+    quint32 length = 0;
+    for (int i = 0; i < 4; ++i)
+        length |= quint32(static_cast<unsigned char>(data[4 + i])) << (8 * i);
+    if (length > kMaxDocumentSize) {
+        setError(error, QStringLiteral("表格数据已损坏: 记录的长度 %1 字节超出范围").arg(length));
+        return Result::Damaged;
+    }
+
+    QByteArray out(qsizetype(length), Qt::Uninitialized);
+    z_stream zs;
+    std::memset(&zs, 0, sizeof zs);
+    if (inflateInit(&zs) != Z_OK) {
+        setError(error, QStringLiteral("表格数据解压失败"));
+        return Result::Damaged;
+    }
+    zs.next_in = reinterpret_cast<Bytef *>(data.data() + kHeader);
+    zs.avail_in = uInt(data.size() - kHeader);
+    zs.next_out = reinterpret_cast<Bytef *>(out.data());
+    zs.avail_out = uInt(length);
+    int rc = inflate(&zs, Z_FINISH);
+    // A stream that would give more than the stated length is as damaged as one that gives less.
+    if (rc == Z_BUF_ERROR && zs.avail_out == 0) {
+        unsigned char probe = 0;
+        zs.next_out = &probe;
+        zs.avail_out = 1;
+        rc = inflate(&zs, Z_FINISH);
+        if (rc != Z_STREAM_END || zs.avail_out == 0)
+            rc = Z_DATA_ERROR;
+    }
+    const uLong produced = zs.total_out;
+    inflateEnd(&zs);
+    if (rc != Z_STREAM_END || produced != length) {
+        setError(error, rc == Z_STREAM_END
+                            ? QStringLiteral("表格数据已损坏: 解压得到 %1 字节, 应为 %2 字节").arg(produced).arg(length)
+                            : QStringLiteral("表格数据已损坏或不完整"));
+        return Result::Damaged;
+    }
+    *document = std::move(out);
+    return Result::Ok;
+}
+
+} // namespace lumora

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace lumora {
+
+// The stored form of a table document: a four-byte marker, the uncompressed length (32-bit
+// little-endian), the zlib data, and a light scrambling of a few byte windows.
+//
+//   offset 0  "XUZ" 0x16          marker
+//   offset 4  length              of the uncompressed document
+//   offset 8  zlib stream         (RFC 1950, with its check sum)
+//
+// Written streams carry "XUZ": three 11-byte windows (at 40, at 1000 and the last 11 bytes, each
+// only when the stream is long enough) are combined with a key byte. "XLP" streams have every
+// byte from offset 4 on combined with a second key byte; "XLZ" and "XUP" are not scrambled.
+// Anything else is not a stored stream (a linked ".CLL" file, for example) and is handed on
+// unchanged.
+//
+// Reading trusts nothing: the stated length is capped, and the zlib data must give exactly that
+// many bytes; otherwise the document is refused with a clear reason. The caller's bytes are
+// never changed.
+class TStreamZip
+{
+public:
+    enum class Level { None, Fastest, Default, Max };
+
+    enum class Result {
+        Ok,           // uncompressed
+        NotCompressed,// no marker: the data is not a stored stream
+        Damaged,      // a marker, but the rest is damaged or cut short
+    };
+
+    // The largest document a stream may claim to hold.
+    static constexpr quint32 kMaxDocumentSize = 512u * 1024u * 1024u;
+
+    // The stored form of `document`.
+    static QByteArray CompressStream(const QByteArray &document, Level level = Level::Default);
+
+    // Reads a stored stream. Ok: `document` holds the uncompressed bytes. NotCompressed and
+    // Damaged leave `document` empty; for Damaged, `error` says what is wrong.
+    static Result UnCompressStream(const QByteArray &stored, QByteArray *document, QString *error = nullptr);
+
+    // True when `data` begins with one of the four markers.
+    static bool hasMarker(const QByteArray &data);
+
+private:
+    static void applyWindows(QByteArray &data);
+};
+
+} // namespace lumora
