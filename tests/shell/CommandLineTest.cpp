@@ -22,6 +22,9 @@ TEST(CommandLine, Forms)
         {{QStringLiteral("-x"), QStringLiteral("a.PST")}, M::Error, {}},
         {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("a.PST")}, M::Window, {QStringLiteral("a.PST")}},
         {{QStringLiteral("--"), QStringLiteral("-odd.PST")}, M::Window, {QStringLiteral("-odd.PST")}},
+        {{QStringLiteral("--list"), QStringLiteral("p.PST")}, M::List, {QStringLiteral("p.PST")}},
+        {{QStringLiteral("--list")}, M::Error, {}},
+        {{QStringLiteral("--list"), QStringLiteral("a.PST"), QStringLiteral("b.PST")}, M::Error, {}},
     };
     for (const Case &c : cases) {
         const CommandLine cl = CommandLine::parse(c.args);
