@@ -89,6 +89,32 @@ QString TFileServer::workingCopyName(const QString &projectFile)
     return withSuffix(projectFile, QStringLiteral(".PS$"));
 }
 
+QString TFileServer::CreateFileName(int id, int NodeType)
+{
+    if ((NodeType >= 1 && NodeType <= 3) || (NodeType >= 31 && NodeType <= 39))
+        return mDirs.XLGCellLib() + QLatin1Char('/') + QString::number(id) + QStringLiteral(".XLG");
+    QString extension = QStringLiteral(".XLG");
+    if (PJFileConn.isOpen()) {
+        db::Statement q = PJFileConn.prepare(QStringLiteral("select postfix from D_DataResources where ID = :id"));
+        if (q.isValid()) {
+            q.bind(QStringLiteral("id"), id);
+            if (q.next()) {
+                QString postfix = q.text(0).trimmed();
+                // Only a plain extension is taken: the stored text never reaches a path as is.
+                postfix.remove(QLatin1Char('/'));
+                if (!postfix.isEmpty()) {
+                    if (!postfix.startsWith(QLatin1Char('.')))
+                        postfix.prepend(QLatin1Char('.'));
+                    extension = postfix.compare(QLatin1String(".gxl"), Qt::CaseInsensitive) == 0
+                                    ? QStringLiteral(".XLG")
+                                    : postfix;
+                }
+            }
+        }
+    }
+    return mDirs.PJcelPath() + QLatin1Char('/') + QString::number(id) + extension;
+}
+
 QString TFileServer::newFileName() const
 {
     return mDirs.TempPath() + QStringLiteral("/无标题.PST");

@@ -60,6 +60,11 @@ public:
     // Clears the project password after asking; false when there was none, or not cleared.
     bool File_ClearPassword() override;
 
+    // The file name a node's document would have outside the database: tables of NodeType 1…3
+    // and 31…39 in the cell-library folder as "<id>.XLG"; others in the project-cell folder with
+    // the extension stored in D_DataResources (".gxl" read as ".XLG"; ".XLG" when none).
+    QString CreateFileName(int id, int NodeType);
+
     // The working copy's name for a project file: the same name with extension ".PS$".
     static QString workingCopyName(const QString &projectFile);
     // The untitled new project: "无标题.PST" in the temporary folder.

@@ -367,3 +367,18 @@ TEST(FileServerHelpers, CheckVer)
         EXPECT_EQ(TFileServer::CheckVer(QString::fromLatin1(text), 4), ok) << text;
     EXPECT_EQ(rec.last().text, QStringLiteral("打开的文件不是V4.0版本生成的文件!"));
 }
+
+TEST_F(FileServerTest, CreateFileNameByKindAndStoredExtension)
+{
+    const QString pst = makeProject(tmp.file(QStringLiteral("P.PST")));
+    ASSERT_TRUE(server->OpenProject(pst));
+    for (const auto &[id, postfix] : {std::pair{-1001, "pdf"}, {-1002, ".gxl"}, {-1003, ""}, {-1004, "../x"}})
+        ASSERT_TRUE(server->PJFileConn.exec(QStringLiteral("insert into D_DataResources (ID, postfix) values (:i, :p)"),
+                                            {{"i", id}, {"p", QString::fromLatin1(postfix)}}));
+    EXPECT_EQ(server->CreateFileName(12, 31), dirs->XLGCellLib() + QStringLiteral("/12.XLG"));
+    EXPECT_EQ(server->CreateFileName(-1001, 20), dirs->PJcelPath() + QStringLiteral("/-1001.pdf"));
+    EXPECT_EQ(server->CreateFileName(-1002, 20), dirs->PJcelPath() + QStringLiteral("/-1002.XLG"));
+    EXPECT_EQ(server->CreateFileName(-1003, 20), dirs->PJcelPath() + QStringLiteral("/-1003.XLG"));
+    EXPECT_EQ(server->CreateFileName(-1009, 20), dirs->PJcelPath() + QStringLiteral("/-1009.XLG"));
+    EXPECT_FALSE(server->CreateFileName(-1004, 20).contains(QStringLiteral("/../")));
+}
