@@ -329,3 +329,29 @@ TEST_F(MainFormTest, HelpMenuListsDocumentsOfThePluginFolder)
     EXPECT_EQ(captions, (QStringList{QStringLiteral("a规范(&0)"), QStringLiteral("b规范(&1)"),
                                      QStringLiteral("混凝土")}));
 }
+
+TEST_F(MainFormTest, NewProjectCopiesTheTemplateToTheUntitledFile)
+{
+    FakeProjects projects;
+    auto form = makeForm(&projects);
+    form->File_NewProject();
+    EXPECT_EQ(rec.last().text, QStringLiteral("新建文件时发生错误:没找到 \r") + dirs->AppPath()
+                                   + QStringLiteral("/projectmodule.psm\r 请检查模板文件夹."));
+    EXPECT_TRUE(projects.opened.isEmpty());
+
+    tmp.write(QStringLiteral("root/support/projectmodule.psm"), "template");
+    tmp.write(QStringLiteral("root/TEMP/无标题.PST"), "earlier untitled");
+    form->File_NewProject();
+    const QString untitled = dirs->TempPath() + QStringLiteral("/无标题.PST");
+    ASSERT_EQ(projects.opened, QStringList{untitled});
+    EXPECT_EQ(test::readAll(untitled), QByteArray("template"));
+    EXPECT_EQ(test::readAll(dirs->TempPath() + QStringLiteral("/无标题.bak")), QByteArray("earlier untitled"));
+    EXPECT_EQ(form->windowTitle(), AppInfo::openProjectTitle(untitled));
+    EXPECT_FALSE(form->WhileDoUpdateAre); // taken by the after-open step
+
+    // A single volume template is used without asking.
+    projects.opened.clear();
+    tmp.write(QStringLiteral("root/Volume/组卷.psm"), "volume template");
+    form->File_NewProject();
+    EXPECT_EQ(test::readAll(untitled), QByteArray("volume template"));
+}

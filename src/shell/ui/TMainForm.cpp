@@ -7,6 +7,7 @@
 #include "shell/TDirServer.h"
 #include "shell/WindowMessages.h"
 #include "shell/ui/TFRNearFile.h"
+#include "shell/ui/TFRSelectVolFile.h"
 #include "shell/ui/TMru.h"
 
 #include <QAction>
@@ -228,8 +229,23 @@ void TMainForm::File_NewProject()
     BackupTimerPause pause(*this);
     setStatusText(0, QStringLiteral("正在生成新工程,表格较多,请稍候......"));
     QCoreApplication::processEvents();
-    const QString templateFile = mDirs.AppPath() + QStringLiteral("/projectmodule.psm");
+    QString templateFile = mDirs.AppPath() + QStringLiteral("/projectmodule.psm");
     const QString newFile = mDirs.TempPath() + QStringLiteral("/无标题.PST");
+    // A project may also start from one of the volume-structured templates.
+    if (QFileInfo(mDirs.VolumePath()).isDir()) {
+        const QStringList volumeTemplates = TFRSelectVolFile::templatesIn(mDirs.VolumePath());
+        if (volumeTemplates.size() == 1) {
+            templateFile = volumeTemplates.first();
+        } else if (volumeTemplates.size() > 1) {
+            TFRSelectVolFile chooser(volumeTemplates, this);
+            if (chooser.exec() != QDialog::Accepted) {
+                setStatusText(0, QString());
+                return;
+            }
+            if (!chooser.selectedFile().isEmpty())
+                templateFile = chooser.selectedFile();
+        }
+    }
     if (!QFileInfo::exists(templateFile)) {
         Msg::error(QStringLiteral("新建文件时发生错误:没找到 \r") + templateFile + QStringLiteral("\r")
                    + QStringLiteral(" 请检查模板文件夹."));
