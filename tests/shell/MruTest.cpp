@@ -1,5 +1,6 @@
 #include "shell/ui/TMru.h"
 #include "platform/MessageRecorder.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,7 @@ QStringList entries(const TMru &mru)
 
 QStringList shownCaptions(const QMenu &menu)
 {
-    QStringList out;
-    for (QAction *a : menu.actions()) {
-        if (a->isVisible())
-            out << a->text();
-    }
-    return out;
+    return test::visibleCaptions(menu);
 }
 
 } // namespace

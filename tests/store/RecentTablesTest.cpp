@@ -11,19 +11,7 @@
 
 using namespace lumora;
 
-namespace {
-
-QStringList shown(const QMenu &menu)
-{
-    QStringList out;
-    for (QAction *a : menu.actions()) {
-        if (a->isVisible())
-            out << a->text();
-    }
-    return out;
-}
-
-} // namespace
+using test::visibleCaptions;
 
 TEST(TNearGridS, SavesFiveAndLoadsInStoredOrder)
 {
@@ -48,7 +36,7 @@ TEST(TNearGridS, SavesFiveAndLoadsInStoredOrder)
         ASSERT_TRUE(c.exec(QStringLiteral("insert into D_NearGrid (Id, NaerFileID) values (:id, :e)"),
                            {{"id", id++}, {"e", QString::fromLatin1(name)}}));
     ASSERT_TRUE(list.LoadNearGridList());
-    EXPECT_EQ(shown(menu), (QStringList{QStringLiteral("&0 [0]-1001:31:A"), QStringLiteral("&1 [0]-1002:31:B"),
+    EXPECT_EQ(visibleCaptions(menu), (QStringList{QStringLiteral("&0 [0]-1001:31:A"), QStringLiteral("&1 [0]-1002:31:B"),
                                         QStringLiteral("&2 [1]-1003:32:C")}));
 }
 

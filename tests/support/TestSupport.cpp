@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QAction>
 #include <QFileInfo>
+#include <QMenu>
 
 namespace lumora::test {
 
@@ -27,6 +29,16 @@ QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList visibleCaptions(const QMenu &menu)
+{
+    QStringList out;
+    for (QAction *a : menu.actions()) {
+        if (a->isVisible())
+            out << a->text();
+    }
+    return out;
 }
 
 } // namespace lumora::test

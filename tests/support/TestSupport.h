@@ -4,7 +4,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <QStringList>
+
 #include <memory>
+
+class QMenu;
 
 namespace lumora::test {
 
@@ -26,5 +30,8 @@ private:
 
 // Reads a whole file; an empty array when it cannot be read.
 QByteArray readAll(const QString &path);
+
+// The captions of a menu's visible items, in order.
+QStringList visibleCaptions(const QMenu &menu);
 
 } // namespace lumora::test
