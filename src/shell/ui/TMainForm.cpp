@@ -1,5 +1,6 @@
 #include "shell/ui/TMainForm.h"
 
+#include "platform/FileOps.h"
 #include "platform/MessageService.h"
 #include "shell/AppInfo.h"
 #include "shell/ProjectFileService.h"
@@ -260,8 +261,8 @@ void TMainForm::File_NewProject()
     QFile::remove(bak);
     if (QFileInfo::exists(newFile))
         QFile::rename(newFile, bak);
-    QFile::remove(newFile);
-    if (!QFile::copy(templateFile, newFile)) {
+    errno = 0;
+    if (!FileOps::copyFileReplacing(templateFile, newFile)) {
         Msg::message(QStringLiteral("新建文件时发生错误: ") + QString::number(errno)
                      + QStringLiteral("模板文件不存在!"));
         setStatusText(0, QString());
