@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class QTextStream;
+
+namespace lumora {
+
+// Loads one uncompressed table document the way the spreadsheet engine would: true when it
+// loads, otherwise false with the reason in `error`. `id` and `NodeType` say which node the
+// document belongs to.
+using TDocumentValidator =
+    std::function<bool(int id, int NodeType, const QByteArray &document, QString *error)>;
+
+// Checks a project file without a window and says whether it is sound: the database's pages,
+// the schema (as the program upgrades it on open), the file version, every tree row's parent
+// (missing parents and loops), and every stored table document — present, not empty, and
+// uncompressing; when `validateDocument` is given, the uncompressed document must load in it
+// too. Document rows without a tree node are reported as well (their ID would be taken again).
+//
+// Prints a summary and then each problem on a line of its own: the node's ID, its name and
+// what is wrong, separated by tabs. The project file is never changed: the work is done on a
+// private copy in a scratch folder, which is removed afterwards. True when no problem was found.
+bool checkProjectFile(const QString &projectFile, QTextStream &out,
+                      const TDocumentValidator &validateDocument = {});
+
+} // namespace lumora

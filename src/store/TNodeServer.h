@@ -1,0 +1,262 @@
+#pragma once
+
+#include "store/TFileServer.h"
+#include "store/TNodeData.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace lumora {
+
+// What the tree window knows of the node the user chose: enough to place a new node next to or
+// below it, or to paste into it.
+struct TNodeTarget {
+    int id = 0;
+    int NodeType = 0;
+    int PJid = 0;
+    int ModelID = 0;
+    int parentId = -1; // id of the tree node's parent; -1 at top level
+};
+
+// A node the store has written: the values its tree node shows.
+struct TNewNode {
+    int id = 0;
+    int UID = -1;
+    int SortNo = 0;
+    int PJid = 0;
+    int ModelID = 0;
+    int NodeType = 0;
+    QString NodeName;
+    QString ModelSign;
+    // Placed directly after the target node rather than appended below the parent.
+    bool afterTarget = false;
+};
+
+// The six volume marks of a template node, one per receiving party.
+struct TVolumeMarks {
+    QString shigong_zj;
+    QString jianli_zj;
+    QString guanli_zj;
+    QString danganguan_zj;
+    QString jianshe_zj;
+    QString shiji_zj;
+};
+
+// The summary tables an inspection-lot template links to.
+struct TFenBuLinks {
+    int SubSectionId = 944; // division summary template
+    QString SubSectionName;
+    int ChildSubSectionId = 944; // sub-division summary template
+    QString ChildSubSectionName;
+    int SubEntryId = 943; // sub-item summary template
+    QString SubEntryName;
+};
+
+// One node of a subtree to copy, as the tree shows it (children in display order).
+struct TCopySource {
+    int id = 0;
+    int NodeType = 0;
+    int PJid = 0;
+    int ModelID = 0;
+    QString caption;
+    QList<TCopySource> children;
+};
+
+// One node a paste wrote, with the nodes written below it.
+struct TCopiedNode {
+    int id = 0;
+    int PJid = 0;
+    int ModelID = 0;
+    int NodeType = 0;
+    QString caption;
+    bool topLevel = false; // a project folder: shown at top level, not below the target
+    QList<TCopiedNode> children;
+};
+
+// The data side of the document tree: everything that reads or writes single nodes of the
+// project or of the working template library. It loads and stores node documents by storage
+// class, computes IDs and sort numbers, renames and re-sorts, copies subtrees with their
+// documents, deletes subtrees with every dependent row and creates nodes of every kind.
+//
+// Nothing here touches a tree control: operations take IDs and node records and return what
+// they wrote, and the tree window (TNodeTree) shows exactly that. Each operation that writes
+// runs in one transaction: it is stored whole or not at all, and a false or empty result means
+// nothing was changed. Every value reaches the database as a bound parameter.
+class TNodeServer : public TFileServer
+{
+public:
+    TNodeServer(TDirServer &dirs, PasswordPrompt *prompt);
+    ~TNodeServer() override;
+
+    // --- Documents ------------------------------------------------------------------------
+    // The document of row `ID` of `table`: true when the row exists and its OLE is not null;
+    // `stream` then holds the bytes, otherwise it is emptied.
+    bool LoadOLEFromTable(int ID, QByteArray *stream, db::Connection &query, const QString &table);
+    // Stores `stream` as the document of row `ID`. False when the statement fails or no row
+    // was changed (the row does not exist): the bytes are then not stored.
+    bool SaveOLEtoTable(int ID, const QByteArray &stream, db::Connection &query,
+                        const QString &table);
+    bool LoadOLEFromCoreTreeStandardTable(int ID, QByteArray *stream);
+    bool LoadOLEFromDataResources(int ID, QByteArray *stream);
+    bool LoadOLEFromT_ExampleTable(int ID, QByteArray *stream);
+    bool SaveOLEtoCoreTreeStandardTable(int ID, const QByteArray &stream);
+    bool SaveOLEtoT_ExampleTable(int ID, const QByteArray &stream);
+    // Stores the document and its modification time together.
+    bool SaveOLEtoDataResourcesTable(int ID, const QByteArray &stream);
+    // The document of a node, from where its storage class keeps it (template library, project
+    // or examples). False for kinds without a document.
+    bool LoadNodeDocument(int ID, int NodeType, QByteArray *stream);
+    // Stores a node's document where its storage class keeps it. Template documents and
+    // examples are stored only in template-administrator mode.
+    bool SaveNodeDocument(int ID, int NodeType, const QByteArray &stream,
+                          bool templateAdministrator);
+
+    // --- IDs, sort numbers and look-ups -----------------------------------------------------
+    // The first field of the first row of `sql` (0 without rows); "Error in  getMaxid" and 0
+    // on failure.
+    int getMaxID(const QString &sql, db::Connection &query, const db::Bindings &values = {});
+    // The same with the text "Error in  getMaxSortNo".
+    int getMaxSortNo(const QString &sql, db::Connection &query, const db::Bindings &values = {});
+    // The smallest project node ID, at most -1000 ("Error in  getMinId" and -1000 on failure).
+    // New project IDs are this value - 1.
+    int UserTreeNodeMinID();
+    // The largest template node ID ("Error in  CoreTreeNodeMaxID" and 0 on failure). New
+    // template IDs are this value + 1.
+    int CoreTreeNodeMaxID();
+    // The template a node was made from: its own ID for template-side kinds, else the ModelID
+    // of its project row. False when the row is missing or the query fails.
+    bool GetModelIdandTid(int ID, int NodeType, int *ModelID);
+    // The volume parents of a project row; the outputs stay unchanged without a row.
+    void getVUid(int ID, int &Vid_sg, int &Vid_jl, int &Vid_js, int &Vid_da);
+    // The volume marks of a template row; all empty without a row or library.
+    TVolumeMarks getVolumes(int ID);
+    // The summary templates an inspection-lot template links to. False without the row.
+    bool GetModelFenBUTid(int ID, TFenBuLinks *links);
+    // The division and sub-division summary templates of a template row that are set (ID not
+    // 0, name not blank), in that order. Both lists are cleared first.
+    void GetLinkTableID(int ID, QList<int> *ids, QStringList *names);
+    // The sign of the working template library (ModelSign of its D_ModelInfo); empty when no
+    // library is connected.
+    QString GetTemplateModelSign();
+
+    // --- Rename and re-sort ------------------------------------------------------------------
+    // Renames the node's row: in the template library for template-side kinds, in the project
+    // otherwise. False when no row was renamed.
+    bool EditedNodeName(const TNodeData &data, const QString &name);
+    // Writes the node's SortNo, in the database its kind lives in. False when no row changed.
+    bool UpdateNodeSortNo(int value, int ID, int NodeType);
+
+    // --- Copy, paste, delete -----------------------------------------------------------------
+    // "name(n)": a trailing "(…)" is replaced, otherwise "(n)" is appended.
+    static QString SetNameSuffix(const QString &name, int n);
+    // Copies row `oldID` of `sourceTable` to `targetTable` under `newID`, every column by name.
+    // False when the row does not exist or the insert fails.
+    bool CopyRowToNewId(int oldID, int newID, db::Connection &query, const QString &targetTable,
+                        const QString &sourceTable);
+
+    // The node clipboard: one entry "ID,NodeType,caption" per copied node; ClipBarFMode is -1
+    // while empty and 1 once something was copied.
+    QStringList ClipBarFlist;
+    int ClipBarFMode = -1;
+    // Parses a clipboard entry. False when it is not one.
+    static bool parseClipEntry(const QString &entry, int *ID, int *NodeType, QString *caption);
+
+    // Writes copies of the subtrees `sources` below `target` (at top level, in project
+    // `defaultProject`, when there is none) with new IDs, suffixed names, copied documents and
+    // sub-division rows. Project folders become new top-level project folders with copies of
+    // their information items. All in one transaction: empty result and nothing written on
+    // any failure (reported to the user).
+    std::optional<QList<TCopiedNode>> PasteSubtrees(const QList<TCopySource> &sources,
+                                                   const TNodeTarget *target, int defaultProject);
+
+    // Deletes node `ID` and its whole subtree (every row below it, shown or hidden) from the
+    // database the node's kind lives in, with their documents, sub-division rows and, for
+    // project folders, their information items. Examples delete nothing. In one transaction;
+    // false (nothing deleted) when any statement fails, with the reason in `error`.
+    bool DeleteSubtreeRows(int ID, int NodeType, QString *error = nullptr);
+
+    // --- Creation (TNodeServerCreate.cpp) ----------------------------------------------------
+    // A table from a template node (IsFromTemplate), a sample table (AExampleCellID != -1) or a
+    // copy of a project table (ID AModelID), below or after `T`. A failed insert says so and
+    // creates nothing.
+    std::optional<TNewNode> addCellFileNode2(const TNodeTarget *T, bool IsFromTemplate,
+                                             bool addtoend, int AExampleCellID,
+                                             const QString &ANodeName, int AModelID,
+                                             int ANodeType);
+    // As addCellFileNode2, for cloning a table: the target's template is kept.
+    std::optional<TNewNode> CloningCellFileNode(const TNodeTarget *T, bool isFromTemplate,
+                                                bool addtoend, int AExampleCellID,
+                                                const QString &ANodeName, int AModelID,
+                                                int ANodeType);
+    // A division, sub-division or sub-item record table below `folder`, from template AModelID.
+    // Nothing is created when that template has no document.
+    std::optional<TNewNode> addUserFenBUFileNode(const TNodeTarget &folder,
+                                                 const QString &ANodeName, int ANodeType,
+                                                 int AModelID);
+    std::optional<TNewNode> addUserFenxiangFileNode(const TNodeTarget &folder,
+                                                    const QString &ANodeName, int ANodeType,
+                                                    int AModelID);
+    // A node holding an outside file's bytes (pictures included). Nothing without a target, a
+    // readable file or a template.
+    std::optional<TNewNode> addLinkFileNode(const TNodeTarget *T, const QString &AFileName,
+                                            const QString &ANodeName, int ANodeType);
+    // A project folder below (or, for a document node, beside) `T`.
+    std::optional<TNewNode> addFolderNode(const TNodeTarget *T, const QString &ANodeName,
+                                          int ANodeType);
+    // A project folder with a given template ID below `AToParentNode`.
+    std::optional<TNewNode> addFolderNode2(const TNodeTarget *AToParentNode,
+                                           const QString &ANodeName, int ANodeType, int AModelID);
+    // A sub-division folder with its D_FenBuNode row, placed in volume `AVid`, all marks set.
+    std::optional<TNewNode> addFenBuFolderNode(const TNodeTarget *T, int ishide, int AVid,
+                                               int AFenBu, const QString &ANodeName,
+                                               int ANodeType);
+    // A top-level project folder (its PJID is its own ID) with a copy of the information items
+    // of T's project (T a project folder) or of the default set.
+    std::optional<TNewNode> addPJFolderNode(const TNodeTarget *T, const QString &ANodeName,
+                                            int ANodeType);
+    // Copies the information items of project `S` (0: the default set) to project `newPJID`,
+    // with IDs (and parent IDs) moved past every existing ID.
+    bool CopyProjectItems(int S, int newPJID);
+    // A template-library document from a file, and a template-library folder (administrator
+    // mode), below `T`.
+    std::optional<TNewNode> addCoreFileNode(const TNodeTarget *T, const QString &AFileName,
+                                            const QString &ANodeName, int ANodeType);
+    std::optional<TNewNode> addCoreFOlderNode(const TNodeTarget *T, const QString &ANodeName,
+                                              int ANodeType);
+
+    // The message shown when a table's rows could not be written.
+    static const QString kTableInsertError;
+
+private:
+    struct Placement {
+        int parent = -1;
+        int SortNo = 1;
+        int project = 0;
+        bool afterTarget = false;
+    };
+    db::Connection &connectionFor(int NodeType);
+    int reportedInt(const QString &sql, db::Connection &query, const db::Bindings &values,
+                    const QString &errorText, int fallback);
+    std::optional<Placement> placeTable(const TNodeTarget *T, bool addtoend, QString *error);
+    std::optional<TNewNode> insertTableNode(const TNodeTarget *T, bool IsFromTemplate,
+                                            bool addtoend, int AExampleCellID,
+                                            const QString &ANodeName, int AModelID,
+                                            int ANodeType, bool keepTargetModel);
+    std::optional<TNewNode> insertFenBuFileNode(const TNodeTarget &folder,
+                                                const QString &ANodeName, int ANodeType,
+                                                int AModelID);
+    std::optional<TNewNode> insertFolder(int parent, int project, int modelId,
+                                         const QString &ANodeName, int ANodeType, QString *error);
+    std::optional<TNewNode> insertCoreNode(const TNodeTarget *T, const QString *AFileName,
+                                           const QString &ANodeName, int ANodeType);
+    bool copyProjectItems(int S, int newPJID, QString *error);
+    std::optional<TCopiedNode> pasteOne(const TCopySource &source, const TNodeTarget *target,
+                                        int defaultProject, QString *error);
+    bool copyDependentRow(const QString &table, int oldID, int newID, QString *error);
+};
+
+} // namespace lumora

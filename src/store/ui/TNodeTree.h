@@ -1,0 +1,93 @@
+#pragma once
+
+#include "store/TNodeData.h"
+#include "store/TNodeServer.h"
+
+#include <QString>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace lumora {
+
+class TTreeNode;
+
+// The tree-control side of the node store: the operations that take tree nodes. Each one asks
+// the node store (TNodeServer) to write, and adds, moves or removes tree nodes only for what was
+// stored, so the tree never shows a node the database does not hold.
+//
+// The current project (CURPJID of the settings) is read and, when a project folder is made,
+// written through the settings object when one is installed.
+class TNodeTree
+{
+public:
+    explicit TNodeTree(TNodeServer &server);
+
+    TNodeServer &server() const { return mServer; }
+
+    // Adds a node below `parent` (top level when null) carrying a new record with the given
+    // values and the working library's sign; sets the store's Modified flag. With `select` the
+    // selection is cleared and the new node scrolled to and made current.
+    TTreeNode *AddTreeNode(QTreeWidget *tree, QTreeWidgetItem *parent, int id, int PJid,
+                           int ModelID, int NodeType, const QString &caption, bool select);
+    // Copies id, PJid, NodeType, ModelID, ModelSign, ModiftType, FIleName and the first four
+    // captions.
+    static void CopyPData(const TNodeData &from, TNodeData &to);
+    // The first top-level node whose PJid is the current project; nullptr when none.
+    static QTreeWidgetItem *GetCURPJNode(QTreeWidget *tree);
+    // True when `A` is `B` or one of its ancestors.
+    static bool ParentinChild(QTreeWidgetItem *A, QTreeWidgetItem *B);
+    // The node with this ID and kind; nullptr when none.
+    static QTreeWidgetItem *findNode(QTreeWidget *tree, int id, int NodeType);
+    // What the store needs to know of a tree node to place or paste next to it.
+    static TNodeTarget targetOf(QTreeWidgetItem *item);
+    // The current project (settings CURPJID; 0 without settings).
+    static int currentProject();
+
+    // Puts the selected nodes on the store's clipboard.
+    void Copy(QTreeWidget *tree);
+    // Pastes the clipboard below `target` (into its folder when it is a table). Refuses a paste
+    // into a copied node's own subtree. False when nothing was pasted.
+    bool Paste(QTreeWidget *tree, QTreeWidgetItem *target);
+    // Deletes the node, its subtree and every dependent row; the tree node goes only when the
+    // rows went. False (the node stays, the reason shown) on failure.
+    bool DeleteTreeS(QTreeWidget *tree, QTreeWidgetItem *node);
+
+    // Creation; each returns the new tree node, or nullptr when nothing was created.
+    QTreeWidgetItem *addCellFileNode2(QTreeWidget *tree, QTreeWidgetItem *T, bool IsFromTemplate,
+                                      bool addtoend, int AExampleCellID, const QString &ANodeName,
+                                      int AModelID, int ANodeType);
+    QTreeWidgetItem *CloningCellFileNode(QTreeWidget *tree, QTreeWidgetItem *T, bool isFromTemplate,
+                                         bool addtoend, int AExampleCellID,
+                                         const QString &ANodeName, int AModelID, int ANodeType);
+    QTreeWidgetItem *addUserFenBUFileNode(QTreeWidget *tree, QTreeWidgetItem *folder,
+                                          const QString &ANodeName, int ANodeType, int AModelID);
+    QTreeWidgetItem *addUserFenxiangFileNode(QTreeWidget *tree, QTreeWidgetItem *folder,
+                                             const QString &ANodeName, int ANodeType,
+                                             int AModelID);
+    QTreeWidgetItem *addLinkFileNode(QTreeWidget *tree, QTreeWidgetItem *T, const QString &AFileName,
+                                     const QString &ANodeName, int ANodeType);
+    QTreeWidgetItem *addFolderNode(QTreeWidget *tree, QTreeWidgetItem *T, const QString &ANodeName,
+                                   int ANodeType);
+    QTreeWidgetItem *addFolderNode2(QTreeWidget *tree, QTreeWidgetItem *AToParentNode, bool IsSelect,
+                                    const QString &ANodeName, int ANodeType, int AModelID);
+    QTreeWidgetItem *addFenBuFolderNode(QTreeWidget *tree, QTreeWidgetItem *T, int ishide, int AVid,
+                                        int AFenBu, const QString &ANodeName, int ANodeType);
+    // Also makes the new project the current one.
+    QTreeWidgetItem *addPJFolderNode(QTreeWidget *tree, QTreeWidgetItem *T, const QString &ANodeName,
+                                     int ANodeType);
+    QTreeWidgetItem *addCoreFileNode(QTreeWidget *tree, QTreeWidgetItem *T, const QString &AFileName,
+                                     const QString &ANodeName, int ANodeType);
+    QTreeWidgetItem *addCoreFOlderNode(QTreeWidget *tree, QTreeWidgetItem *T,
+                                       const QString &ANodeName, int ANodeType);
+
+private:
+    // The tree node that shows the row with ID `parentId`: `T` or its parent.
+    static QTreeWidgetItem *parentItemFor(QTreeWidgetItem *T, int parentId);
+    TTreeNode *show(QTreeWidget *tree, QTreeWidgetItem *T, const TNewNode &node, bool select);
+    void showCopied(QTreeWidget *tree, QTreeWidgetItem *parent, const TCopiedNode &node);
+
+    TNodeServer &mServer;
+};
+
+} // namespace lumora
