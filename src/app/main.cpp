@@ -6,6 +6,7 @@
 #include "shell/TAppIni.h"
 #include "shell/TDirServer.h"
 #include "shell/ui/TMainForm.h"
+#include "store/ProjectCheck.h"
 #include "store/ProjectListing.h"
 #include "store/TFileServer.h"
 #include "store/ui/TLoginFrom.h"
@@ -52,6 +53,8 @@ int runHeadless(const CommandLine &cl)
     case CommandLine::Mode::Error:
         err << cl.error << Qt::endl;
         return CommandLine::kUsageError;
+    case CommandLine::Mode::Check:
+        return checkProjectFile(cl.files.value(0), out) ? 0 : 1;
     case CommandLine::Mode::List: {
         QString error;
         if (!listProjectTree(cl.files.value(0), out, &error)) {

@@ -64,15 +64,19 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         } else if (arg == QLatin1String("--list")) {
             if (cl.mode == Mode::Window)
                 cl.mode = Mode::List;
+        } else if (arg == QLatin1String("--check")) {
+            if (cl.mode == Mode::Window)
+                cl.mode = Mode::Check;
         } else {
             cl.mode = Mode::Error;
             cl.error = QStringLiteral("未知的选项: %1\n请用 lumora --help 查看可用的命令格式.").arg(arg);
             return cl;
         }
     }
-    if (cl.mode == Mode::List && cl.files.size() != 1) {
+    if ((cl.mode == Mode::List || cl.mode == Mode::Check) && cl.files.size() != 1) {
+        const QString option = cl.mode == Mode::List ? QStringLiteral("--list") : QStringLiteral("--check");
         cl.mode = Mode::Error;
-        cl.error = QStringLiteral("--list 需要一个工程文件: lumora --list 工程文件.PST");
+        cl.error = QStringLiteral("%1 需要一个工程文件: lumora %1 工程文件.PST").arg(option);
     }
     return cl;
 }
@@ -84,6 +88,7 @@ QString CommandLine::usage()
         "  lumora                 启动程序, 显示最近打开的工程\n"
         "  lumora 工程文件.PST    启动程序并打开该工程\n"
         "  lumora --list 工程.PST 按显示顺序列出工程目录树 (ID, UID, NodeType, SortNo, NodeName)\n"
+        "  lumora --check 工程.PST 检查工程文件: 结构, 版本, 目录树, 每个表格文档; 完好时返回 0, 有损坏时返回 1\n"
         "  lumora --version       显示版本并退出\n"
         "  lumora --help          显示本说明并退出\n"
         "  lumora -- 文件         以 - 开头的文件名写在 -- 之后\n");

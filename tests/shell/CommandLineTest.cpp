@@ -24,6 +24,8 @@ TEST(CommandLine, Forms)
         {{QStringLiteral("--"), QStringLiteral("-odd.PST")}, M::Window, {QStringLiteral("-odd.PST")}},
         {{QStringLiteral("--list"), QStringLiteral("p.PST")}, M::List, {QStringLiteral("p.PST")}},
         {{QStringLiteral("--list")}, M::Error, {}},
+        {{QStringLiteral("--check"), QStringLiteral("p.PST")}, M::Check, {QStringLiteral("p.PST")}},
+        {{QStringLiteral("--check")}, M::Error, {}},
         {{QStringLiteral("--list"), QStringLiteral("a.PST"), QStringLiteral("b.PST")}, M::Error, {}},
     };
     for (const Case &c : cases) {
