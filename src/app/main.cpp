@@ -8,7 +8,7 @@
 #include "shell/ui/TMainForm.h"
 #include "store/ProjectCheck.h"
 #include "store/ProjectListing.h"
-#include "store/TFileServer.h"
+#include "store/TNodeServer.h"
 #include "store/ui/TLoginFrom.h"
 #include "store/ui/TNearGridS.h"
 #include "store/ui/TemplateMenu.h"
@@ -138,7 +138,7 @@ int main(int argc, char **argv)
                                 ? QGuiApplication::primaryScreen()->geometry().width()
                                 : 1280;
     LoginDialogPrompt passwordPrompt;
-    TFileServer files(dirs, &passwordPrompt);
+    TNodeServer files(dirs, &passwordPrompt);
     auto ini = std::make_unique<TAppIni>(screenWidth, dirs.SysPath());
     const int workingLibrary = ini->WorkingMode;
     auto window = std::make_unique<TMainForm>(dirs, std::move(ini), &files);
