@@ -8,9 +8,8 @@ namespace lumora {
 
 namespace {
 
-// The two key bytes of the scrambling. Streams are read back only by builds with the same values.
-constexpr unsigned char kKey1 = 0x5A;
-constexpr unsigned char kKey2 = 0xC3;
+constexpr unsigned char kKey1 = TStreamZip::kKey1;
+constexpr unsigned char kKey2 = TStreamZip::kKey2;
 constexpr int kWindow = 11;
 constexpr int kHeader = 8;
 

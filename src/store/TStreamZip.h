@@ -32,6 +32,11 @@ public:
         Damaged,      // a marker, but the rest is damaged or cut short
     };
 
+    // The two key bytes of the scrambling. Streams are read back only by builds with the same
+    // values.
+    static constexpr unsigned char kKey1 = 0x5A;
+    static constexpr unsigned char kKey2 = 0xC3;
+
     // The largest document a stream may claim to hold.
     static constexpr quint32 kMaxDocumentSize = 512u * 1024u * 1024u;
 

@@ -37,6 +37,24 @@ TEST(TStreamZip, ScramblesOnlyTheWindows)
     // A short stream (≤ 50 bytes) is not scrambled: the zlib header sits in the clear at 8.
     const QByteArray shortStored = TStreamZip::CompressStream(QByteArray("ab"));
     ASSERT_LE(shortStored.size(), 50);
+    // One of exactly 51 bytes has bytes 40 … 50 scrambled, and only those.
+    bool found51 = false;
+    for (int size = 1; size < 200 && !found51; ++size) {
+        const QByteArray doc = test::pseudoRandomBytes(size, 99);
+        const QByteArray stored = TStreamZip::CompressStream(doc, TStreamZip::Level::None);
+        if (stored.size() != 51)
+            continue;
+        QByteArray plain("XUZ\x16", 4);
+        for (int i = 0; i < 4; ++i)
+            plain += char((quint32(size) >> (8 * i)) & 0xFF);
+        plain += qCompress(doc, 0).mid(4);
+        ASSERT_EQ(plain.size(), 51);
+        for (int i = 0; i < 51; ++i)
+            EXPECT_EQ(static_cast<unsigned char>(stored[i]) ^ static_cast<unsigned char>(plain[i]),
+                      i >= 40 ? TStreamZip::kKey1 : 0) << i;
+        found51 = true;
+    }
+    EXPECT_TRUE(found51);
     EXPECT_EQ(static_cast<unsigned char>(shortStored[8]), 0x78); // zlib header
     EXPECT_EQ(shortStored.left(4), QByteArray("XUZ\x16", 4));
     EXPECT_EQ(static_cast<unsigned char>(shortStored[4]), 2u);  // length, little-endian
@@ -62,6 +80,13 @@ TEST(TStreamZip, AcceptsTheOtherMarkers)
     xlz += qCompress(doc).mid(4); // qCompress: 4-byte length then a zlib stream
     QByteArray out;
     ASSERT_EQ(TStreamZip::UnCompressStream(xlz, &out), TStreamZip::Result::Ok);
+    EXPECT_EQ(out, doc);
+    // "XLP": every byte from offset 4 on is combined with the second key byte.
+    QByteArray xlp = xlz;
+    xlp[2] = 'P';
+    for (qsizetype i = 4; i < xlp.size(); ++i)
+        xlp[i] = char(static_cast<unsigned char>(xlp[i]) ^ TStreamZip::kKey2);
+    ASSERT_EQ(TStreamZip::UnCompressStream(xlp, &out), TStreamZip::Result::Ok);
     EXPECT_EQ(out, doc);
     QByteArray xup = xlz;
     xup.replace(0, 4, QByteArray(" XUP"));
