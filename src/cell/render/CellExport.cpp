@@ -1,0 +1,135 @@
+#include "cell/render/CellExport.h"
+
+#include "cell/format/BookReader.h"
+#include "cell/model/Book.h"
+#include "cell/render/SheetPrinter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace lumora::cell {
+
+namespace {
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+bool readDocumentFile(const QString &cllFile, Book &book, QString *error)
+{
+    QFile file(cllFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("无法打开表格文件 %1：%2").arg(cllFile, file.errorString()));
+        return false;
+    }
+    constexpr qint64 kMaxFile = 1024LL * 1024 * 1024;
+    if (file.size() > kMaxFile) {
+        setError(error, QStringLiteral("表格文件 %1 过大。").arg(cllFile));
+        return false;
+    }
+    Book loaded;
+    QString why;
+    if (!BookReader::read(file.readAll(), loaded, &why)) {
+        setError(error, QStringLiteral("表格文件 %1 已损坏或不是本系统的表格：%2").arg(cllFile, why));
+        return false;
+    }
+    book = loaded;
+    return true;
+}
+
+bool exportBookToPdf(const Book &book, const QString &pdfFile, int sheet, QString *error)
+{
+    if (sheet != -1 && !book.sheet(sheet)) {
+        setError(error, QStringLiteral("没有第 %1 个表页。").arg(sheet + 1));
+        return false;
+    }
+    // Written beside the target and moved in place at the end, so a failed export leaves no
+    // half-written file under the name asked for.
+    QSaveFile out(pdfFile);
+    if (!out.open(QIODevice::WriteOnly)) {
+        setError(error, QStringLiteral("无法写入 %1：%2").arg(pdfFile, out.errorString()));
+        return false;
+    }
+    bool ok = false;
+    {
+        QPdfWriter writer(&out);
+        writer.setResolution(600);
+        writer.setCreator(QStringLiteral("Lumora"));
+        writer.setTitle(QFileInfo(pdfFile).completeBaseName());
+        QList<int> sheets;
+        if (sheet >= 0)
+            sheets.append(sheet);
+        ok = SheetPrinter::printSheets(&writer, book, sheets, error);
+    }
+    if (!ok) {
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit()) {
+        setError(error, QStringLiteral("无法写入 %1：%2").arg(pdfFile, out.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool exportSheetToImage(const Book &book, int sheet, const QString &imageFile, QString *error,
+                        double dpi)
+{
+    if (!book.sheet(sheet)) {
+        setError(error, QStringLiteral("没有第 %1 个表页。").arg(sheet + 1));
+        return false;
+    }
+    const QImage image = SheetPrinter::renderSheet(book, sheet, dpi);
+    if (image.isNull()) {
+        setError(error, QStringLiteral("表页无法生成图片。"));
+        return false;
+    }
+    QByteArray format = QFileInfo(imageFile).suffix().toLower().toLatin1();
+    if (format == "jpeg")
+        format = "jpg";
+    if (format != "jpg" && format != "png" && format != "bmp") {
+        setError(error, QStringLiteral("不支持的图片格式：%1（可用 jpg、png、bmp）")
+                            .arg(QFileInfo(imageFile).suffix()));
+        return false;
+    }
+    QSaveFile out(imageFile);
+    if (!out.open(QIODevice::WriteOnly)) {
+        setError(error, QStringLiteral("无法写入 %1：%2").arg(imageFile, out.errorString()));
+        return false;
+    }
+    QImageWriter writer(&out, format);
+    if (format == "jpg")
+        writer.setQuality(92);
+    if (!writer.write(image) || !out.commit()) {
+        setError(error, QStringLiteral("无法写入 %1：%2").arg(imageFile, writer.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool exportDocumentToPdf(const QString &cllFile, const QString &pdfFile, QString *error,
+                         int sheet)
+{
+    Book book;
+    return readDocumentFile(cllFile, book, error)
+        && exportBookToPdf(book, pdfFile, sheet, error);
+}
+
+bool exportDocumentToImage(const QString &cllFile, const QString &imageFile, QString *error,
+                           int sheet, double dpi)
+{
+    Book book;
+    if (!readDocumentFile(cllFile, book, error))
+        return false;
+    return exportSheetToImage(book, sheet < 0 ? book.currentSheet() : sheet, imageFile, error,
+                              dpi);
+}
+
+} // namespace lumora::cell

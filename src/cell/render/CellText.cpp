@@ -1,0 +1,235 @@
+#include "cell/render/CellText.h"
+
+#include "cell/model/Book.h"
+
+#include <QCache>
+#include <QLocale>
+#include <QMutex>
+#include <QPainter>
+#include <QStaticText>
+#include <QTextLayout>
+
+namespace lumora::cell {
+
+namespace {
+
+constexpr double kPaddingMm = 1.0;  // inner space between a cell's edge and its text
+
+void layoutLines(QTextLayout &layout, double width, double spacing, double *height)
+{
+    double y = 0;
+    layout.beginLayout();
+    for (int guard = 0; guard < 100000; ++guard) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(qMax(1.0, width));
+        line.setPosition(QPointF(0, y));
+        y += line.height() + spacing;
+    }
+    layout.endLayout();
+    *height = layout.lineCount() > 0 ? y - spacing : 0;
+}
+
+// Laid-out one-line texts of the screen, by text and font.
+QStaticText cachedLine(const QString &text, const QFont &font)
+{
+    static QMutex mutex;
+    static QCache<QString, QStaticText> cache(20000);
+    const QString key = font.key() + QChar(0x1F) + text;
+    QMutexLocker lock(&mutex);
+    if (QStaticText *hit = cache.object(key))
+        return *hit;
+    auto *line = new QStaticText(text);
+    line->setTextFormat(Qt::PlainText);
+    line->setPerformanceHint(QStaticText::AggressiveCaching);
+    line->prepare(QTransform(), font);
+    const QStaticText copy = *line;
+    cache.insert(key, line);
+    return copy;
+}
+
+} // namespace
+
+QString CellText::displayText(const Book &book, const CellData &cell)
+{
+    switch (cell.kind()) {
+    case ValueKind::Number: {
+        const int decimals = book.style(cell.style()).decimals;
+        return decimals >= 0 ? QLocale::c().toString(cell.number(), 'f', decimals)
+                             : QLocale::c().toString(cell.number(), 'g', 15);
+    }
+    case ValueKind::Text:
+    case ValueKind::Error:
+        return cell.text();
+    case ValueKind::Empty:
+        break;
+    }
+    return {};
+}
+
+QString CellText::splitRuns(const QString &text, QList<Run> *runs)
+{
+    if (!text.contains(u'&'))
+        return text;
+    static const QString sup = QStringLiteral("&Sup"), sub = QStringLiteral("&Sub"),
+                         end = QStringLiteral("&End");
+    QString out;
+    out.reserve(text.size());
+    int shift = 0;
+    int runStart = 0;
+    for (int i = 0; i < text.size();) {
+        const QStringView rest = QStringView(text).mid(i);
+        if (rest.startsWith(sup) || rest.startsWith(sub)) {
+            if (shift != 0 && runs && out.size() > runStart)
+                runs->append({runStart, int(out.size()) - runStart, shift});
+            shift = rest.startsWith(sup) ? 1 : -1;
+            runStart = int(out.size());
+            i += 4;
+        } else if (rest.startsWith(end)) {
+            if (shift != 0 && runs && out.size() > runStart)
+                runs->append({runStart, int(out.size()) - runStart, shift});
+            shift = 0;
+            i += 4;
+        } else {
+            out.append(text.at(i));
+            ++i;
+        }
+    }
+    // A run left open reaches to the end of the text.
+    if (shift != 0 && runs && out.size() > runStart)
+        runs->append({runStart, int(out.size()) - runStart, shift});
+    return out;
+}
+
+void CellText::draw(QPainter *painter, const QRectF &cellRect, const QString &rawText,
+                    const CellStyle &style, const QFont &font, const QColor &color,
+                    double pixelsPerMm, bool screen)
+{
+    if (rawText.isEmpty() || cellRect.width() <= 0 || cellRect.height() <= 0)
+        return;
+    const bool plainLine = screen && style.orientation <= 1 && !(style.textStyle & 2)
+        && rawText.size() < 256 && !rawText.contains(u'&') && !rawText.contains(u'\n')
+        && !rawText.contains(u'\r');
+    if (plainLine) {
+        const QStaticText line = cachedLine(rawText, font);
+        const QSizeF size = line.size();
+        const double pad = kPaddingMm * pixelsPerMm;
+        const QRectF inner = cellRect.adjusted(pad, 0, -pad, 0);
+        double x = inner.left();
+        if (style.align & AlignHCenter)
+            x = inner.left() + (inner.width() - size.width()) / 2;
+        else if (style.align & AlignRight)
+            x = inner.right() - size.width();
+        double y = inner.top() + (inner.height() - size.height()) / 2;
+        if (style.align & AlignTop)
+            y = inner.top();
+        else if (style.align & AlignBottom)
+            y = inner.bottom() - size.height();
+        painter->save();
+        if (size.width() > inner.width() || size.height() > inner.height())
+            painter->setClipRect(cellRect, Qt::IntersectClip);
+        painter->setFont(font);
+        painter->setPen(color);
+        painter->drawStaticText(QPointF(x, y), line);
+        painter->restore();
+        return;
+    }
+    // No cell shows more than this; a megabyte of text would only cost time to lay out.
+    constexpr qsizetype kMaxDrawnChars = 20000;
+    QList<Run> runs;
+    QString text = splitRuns(rawText.left(kMaxDrawnChars), &runs);
+    text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    text.replace(u'\n', QChar::LineSeparator);
+    text.replace(u'\r', QChar::LineSeparator);
+
+    const int orientation = style.orientation;
+    if (orientation == 2) {
+        // Stacked: one character per line, runs dropped (their markers are already gone).
+        QString stacked;
+        for (QChar ch : std::as_const(text)) {
+            if (ch == QChar::LineSeparator)
+                continue;
+            if (!stacked.isEmpty())
+                stacked.append(QChar::LineSeparator);
+            stacked.append(ch);
+        }
+        text = stacked;
+        runs.clear();
+    }
+
+    painter->save();
+    painter->setClipRect(cellRect, Qt::IntersectClip);
+    QRectF rect = cellRect;
+    if (orientation == 3 || orientation == 4) {
+        // Rotated: lay out in a box of swapped sides around the cell's centre.
+        painter->translate(cellRect.center());
+        painter->rotate(orientation == 3 ? -90 : 90);
+        rect = QRectF(-cellRect.height() / 2, -cellRect.width() / 2, cellRect.height(),
+                      cellRect.width());
+    }
+    const double pad = kPaddingMm * pixelsPerMm;
+    const QRectF inner = rect.adjusted(pad, 0, -pad, 0);
+
+    QTextLayout layout(text, font, painter->device());
+    QTextOption option;
+    const bool wrap = (style.textStyle & 2) && orientation != 2;
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    Qt::Alignment h = Qt::AlignLeft;
+    if (style.align & AlignHCenter)
+        h = Qt::AlignHCenter;
+    else if (style.align & AlignRight)
+        h = Qt::AlignRight;
+    if (orientation == 2)
+        h = Qt::AlignHCenter;
+    option.setAlignment(h);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    if (!runs.isEmpty()) {
+        QList<QTextLayout::FormatRange> formats;
+        for (const Run &r : std::as_const(runs)) {
+            QTextLayout::FormatRange range;
+            range.start = r.start;
+            range.length = r.length;
+            range.format.setVerticalAlignment(r.shift > 0 ? QTextCharFormat::AlignSuperScript
+                                                          : QTextCharFormat::AlignSubScript);
+            formats.append(range);
+        }
+        layout.setFormats(formats);
+    }
+    const double spacing = qMax(0, style.lineSpacing) * 25.4 / 72.0 * pixelsPerMm;
+    double height = 0;
+    layoutLines(layout, inner.width(), spacing, &height);
+
+    double y = inner.top();
+    if (style.align & AlignBottom)
+        y = inner.bottom() - height;
+    else if (!(style.align & AlignTop))
+        y = inner.top() + (inner.height() - height) / 2;
+    // Without wrapping a long line keeps its alignment edge: right-aligned text is cut on the
+    // left, centred text on both sides.
+    double x = inner.left();
+    if (!wrap && layout.lineCount() > 0) {
+        double widest = 0;
+        for (int i = 0; i < layout.lineCount(); ++i)
+            widest = qMax(widest, layout.lineAt(i).naturalTextWidth());
+        if (widest > inner.width()) {
+            if (h == Qt::AlignRight)
+                x = inner.right() - qMax(1.0, inner.width()) - (widest - inner.width());
+            else if (h == Qt::AlignHCenter)
+                x = inner.left() - (widest - inner.width()) / 2;
+            if (h != Qt::AlignLeft) {
+                // Re-lay the lines at their natural width so the offset above is the whole story.
+                double dummy = 0;
+                layoutLines(layout, widest, spacing, &dummy);
+                if (h == Qt::AlignRight)
+                    x = inner.right() - widest;
+            }
+        }
+    }
+    painter->setPen(color);
+    layout.draw(painter, QPointF(x, y));
+    painter->restore();
+}
+
+} // namespace lumora::cell

@@ -1,0 +1,151 @@
+#include "cell/render/PagePlan.h"
+
+#include "cell/model/Book.h"
+#include "cell/render/SheetGeometry.h"
+
+namespace lumora::cell {
+
+namespace {
+
+constexpr double kMinRoomMm = 10.0;      // the least printable width or height accepted
+constexpr double kFallbackMarginMm = 10.0;
+constexpr int kMaxPagesPerSheet = 20000; // a bound against absurd sheets, never reached by forms
+
+bool cellShows(const CellData &cell)
+{
+    return cell.kind() != ValueKind::Empty || cell.style() != 0 || cell.input() == InputCheck
+        || (cell.hasExtra() && cell.extra().picture.image >= 0);
+}
+
+// Splits the lines first … last into bands that fit `room` (hundredths of a millimetre),
+// breaking before a line that has a manual break.
+template<typename Size, typename Break>
+QList<QPair<int, int>> bands(int first, int last, double room, Size size, Break brk)
+{
+    QList<QPair<int, int>> out;
+    int start = first;
+    double used = 0;
+    for (int i = first; i <= last; ++i) {
+        const double s = size(i);
+        const bool full = used > 0 && used + s > room + 0.5;
+        if (i > start && (full || brk(i))) {
+            out.append({start, i - 1});
+            start = i;
+            used = 0;
+        }
+        used += s;
+    }
+    if (start <= last)
+        out.append({start, last});
+    return out;
+}
+
+} // namespace
+
+CellRange PagePlan::usedRange(const Book &book, int sheetIndex)
+{
+    const Sheet *sheet = book.sheet(sheetIndex);
+    CellRange used{1, 1, 0, 0};
+    if (!sheet)
+        return used;
+    int lastCol = 0, lastRow = 0;
+    const QList<Sheet::Row> &rows = sheet->storedRows();
+    for (int r = 1; r < rows.size() && r < sheet->rows(); ++r) {
+        const Sheet::Row &row = rows.at(r);
+        for (int c = int(qMin<qsizetype>(row.size(), sheet->cols())) - 1; c >= 1; --c) {
+            if (cellShows(row.at(c))) {
+                lastCol = qMax(lastCol, c);
+                lastRow = r;
+                break;
+            }
+        }
+    }
+    for (const CellRange &m : sheet->merges()) {
+        lastCol = qMax(lastCol, m.col2);
+        lastRow = qMax(lastRow, m.row2);
+    }
+    const SheetGeometry geo(*sheet);
+    for (const FloatImage &f : sheet->floatImages()) {
+        if (f.width <= 0 || f.height <= 0)
+            continue;
+        const qint64 right = qint64((double(f.x) + f.width) * 2540.0 / 96.0);
+        const qint64 bottom = qint64((double(f.y) + f.height) * 2540.0 / 96.0);
+        lastCol = qMax(lastCol, geo.colAt(right - 1));
+        lastRow = qMax(lastRow, geo.rowAt(bottom - 1));
+    }
+    lastCol = qMin(lastCol, sheet->cols() - 1);
+    lastRow = qMin(lastRow, sheet->rows() - 1);
+    if (lastCol >= 1 && lastRow >= 1)
+        used = CellRange{1, 1, lastCol, lastRow};
+    return used;
+}
+
+PagePlan PagePlan::build(const Book &book, int sheetIndex)
+{
+    PagePlan plan;
+    const Sheet *sheet = book.sheet(sheetIndex);
+    if (!sheet)
+        return plan;
+    plan.sheet = sheetIndex;
+    const PrintSetup &p = sheet->print();
+
+    double width = p.paperWidth / 10.0, height = p.paperHeight / 10.0;
+    if (width < kMinRoomMm * 3 || height < kMinRoomMm * 3 || width > 10000 || height > 10000) {
+        plan.warning = QStringLiteral("纸张尺寸无效，已按 A4 打印。");
+        width = 210;
+        height = 297;
+    }
+    if (p.orientation == 1)
+        std::swap(width, height);
+    plan.paper = QSizeF(width, height);
+
+    auto side = [&](MarginSide s) { return qBound(0, p.margins[int(s)], 100000) / 10.0; };
+    double left = side(MarginSide::Left), right = side(MarginSide::Right);
+    double top = side(MarginSide::Top), bottom = side(MarginSide::Bottom);
+    if (width - left - right < kMinRoomMm) {
+        left = right = kFallbackMarginMm;
+        plan.warning = QStringLiteral("左右页边距超出纸张，已按 10 毫米打印。");
+    }
+    if (height - top - bottom < kMinRoomMm) {
+        top = bottom = kFallbackMarginMm;
+        plan.warning = QStringLiteral("上下页边距超出纸张，已按 10 毫米打印。");
+    }
+    plan.margins = QMarginsF(left, top, right, bottom);
+    plan.scale = qBound(1, p.scale, 1000) / 100.0;
+
+    const SheetGeometry geo(*sheet);
+    plan.labels = p.labelFlag != 0;
+    if (plan.labels) {
+        plan.labelWidth = (geo.labelColWidth() > 0 ? geo.labelColWidth() / 100.0 : 10.0)
+            * plan.scale;
+        plan.labelHeight = (geo.labelRowHeight() > 0 ? geo.labelRowHeight() / 100.0 : 5.0)
+            * plan.scale;
+    }
+    // Room for cells, in the sheet's hundredths of a millimetre.
+    const double roomW = qMax(1.0, (width - left - right - plan.labelWidth) * 100.0 / plan.scale);
+    const double roomH = qMax(1.0, (height - top - bottom - plan.labelHeight) * 100.0 / plan.scale);
+
+    const CellRange used = usedRange(book, sheetIndex);
+    if (used.col1 > used.col2 || used.row1 > used.row2) {
+        plan.pages.append(CellRange{1, 1, 0, 0});
+        return plan;
+    }
+    const auto colBands = bands(
+        used.col1, used.col2, roomW, [&](int c) { return double(geo.colWidth(c)); },
+        [&](int c) { return sheet->colInfo(c).pageBreak; });
+    const auto rowBands = bands(
+        used.row1, used.row2, roomH, [&](int r) { return double(geo.rowHeight(r)); },
+        [&](int r) { return sheet->rowInfo(r).pageBreak; });
+    for (const auto &cb : colBands) {
+        for (const auto &rb : rowBands) {
+            if (plan.pages.size() >= kMaxPagesPerSheet) {
+                plan.warning = QStringLiteral("页数过多，只打印前 %1 页。").arg(kMaxPagesPerSheet);
+                return plan;
+            }
+            plan.pages.append(CellRange{cb.first, rb.first, cb.second, rb.second});
+        }
+    }
+    return plan;
+}
+
+} // namespace lumora::cell

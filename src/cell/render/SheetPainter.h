@@ -1,0 +1,120 @@
+#pragma once
+
+#include "cell/model/CellRange.h"
+#include "cell/render/SheetGeometry.h"
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+namespace lumora::cell {
+
+class Book;
+class Sheet;
+struct CellStyle;
+
+// How to paint: on screen (with the decorations that help editing) or as output (printer, PDF,
+// picture), and at what scale.
+struct SheetPaintOptions
+{
+    enum Mode { Screen, Output };
+    Mode mode = Output;
+    // Painter units per millimetre of the sheet, zoom or print scale included.
+    double pixelsPerMm = 96.0 / 25.4;
+
+    // Output: what to print. Lines are borders and diagonals (the form itself), values are
+    // texts and pictures, background is the cells' colours, grid the light cell grid.
+    bool printLines = true;
+    bool printValues = true;
+    bool printBackground = true;
+    bool printGrid = false;
+
+    // Screen decorations.
+    bool showGrid = true;
+    QColor gridColor = QColor(0xD0, 0xD7, 0xE5);
+    QColor readOnlyColor;            // background of read-only cells; invalid = none
+    bool hasSelection = false;
+    CellRange selection;
+    int currentCol = 0;              // current cell (0 = none)
+    int currentRow = 0;
+    QString selectedFloat;           // name of the selected floating picture
+    int editingCol = 0;              // the cell under the in-place editor: its text is not drawn
+    int editingRow = 0;
+};
+
+// The one painter of sheets. The grid widget, printing, preview, PDF and picture export all
+// call paint(), so what is printed is what is shown: only the screen decorations (grid lines,
+// selection, tip markers, read-only colouring) depend on the mode.
+//
+// Cell pictures by style: 0 at their own size (pixels at 96 per inch), 1 stretched over the
+// cell, 2 and 3 fitted into the cell keeping their proportions; alignments 1 left/top, 2 centre,
+// 3 right/bottom. A picture that is missing or does not decode is crossed out on screen and
+// left out of output.
+//
+// Geometry comes from the sheet in hundredths of a millimetre and is turned into painter units
+// with `pixelsPerMm`. On screen, edges are rounded to whole pixels so lines stay crisp; in
+// output they are exact.
+class SheetPainter
+{
+public:
+    SheetPainter(const Book &book, int sheet);
+
+    bool isValid() const { return mSheet != nullptr; }
+    const Sheet *sheet() const { return mSheet; }
+    const SheetGeometry &geometry() const { return mGeometry; }
+
+    // Paints the cells of `range` (data cells, clamped to the sheet) so that the top-left
+    // corner of cell (range.col1, range.row1) lands at `origin`. Merged cells that reach out of
+    // the range are painted whole and clipped to the range. Floating pictures over the range are
+    // painted too.
+    void paint(QPainter *painter, const CellRange &range, const QPointF &origin,
+               const SheetPaintOptions &options);
+
+    // The rectangle of a cell (its merged area when merged) for a paint with that origin.
+    QRectF cellRect(int col, int row, const CellRange &range, const QPointF &origin,
+                    const SheetPaintOptions &options) const;
+    // The painter-unit offset of a column or row edge from the range's first one.
+    double xOf(int col, int firstCol, const SheetPaintOptions &options) const;
+    double yOf(int row, int firstRow, const SheetPaintOptions &options) const;
+
+    // Label row and column (letters and numbers) as the screen shows them and as a page shows
+    // them when labels are printed: `x0`/`y0` is where the first column or row starts.
+    void paintColumnLabels(QPainter *painter, int col1, int col2, const QPointF &origin,
+                           double height, const SheetPaintOptions &options) const;
+    void paintRowLabels(QPainter *painter, int row1, int row2, const QPointF &origin,
+                        double width, const SheetPaintOptions &options) const;
+
+    // Column name as the label row shows it: A … Z, AA …
+    static QString columnName(int col);
+    // A colour of the book's palette; an invalid colour for -1 or a bad index.
+    static QColor paletteColor(const Book &book, int index);
+    // 0x00BBGGRR → QColor.
+    static QColor fromColorRef(int value);
+
+private:
+    struct Box;
+    QFont fontFor(int styleIndex, const QPainter *painter, const SheetPaintOptions &options);
+    void paintBorders(QPainter *painter, const QRectF &rect, const CellStyle &style,
+                      const SheetPaintOptions &options, bool left, bool top, bool right,
+                      bool bottom);
+    void paintLine(QPainter *painter, const QLineF &line, int style, int color,
+                   const SheetPaintOptions &options);
+    void paintPicture(QPainter *painter, const QRectF &rect, int image, int style, int halign,
+                      int valign, const SheetPaintOptions &options);
+    void paintFloats(QPainter *painter, const CellRange &range, const QPointF &origin,
+                     const SheetPaintOptions &options);
+
+    const Book &mBook;
+    const Sheet *mSheet = nullptr;
+    SheetGeometry mGeometry;
+    QHash<int, QFont> mFonts;  // per style index, for the current scale
+    double mFontScale = 0;
+    const void *mFontDevice = nullptr;
+};
+
+} // namespace lumora::cell

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "cell/render/PagePlan.h"
+#include "cell/render/SheetPainter.h"
+
+#include <QImage>
+#include <QString>
+
+class QPainter;
+class QPagedPaintDevice;
+
+namespace lumora::cell {
+
+class Book;
+
+// Puts sheets on paper through the one SheetPainter: a page of cells at its place on the paper,
+// the label row and column when they are printed, the header and footer in their margins.
+// The printer, the preview, PDF and picture export all go through paintPage().
+class SheetPrinter
+{
+public:
+    // The output options of a sheet's print set-up: PrintPara's four flags are lines (borders
+    // and diagonals), values (texts and pictures), background colours and the light grid; the
+    // background also needs PrintPara1's 0. Nothing of the screen is drawn.
+    static SheetPaintOptions outputOptions(const Book &book, int sheet, double pixelsPerMm);
+
+    // Paints page `page` of `plan` with the paper's top-left corner at the painter's origin;
+    // `pixelsPerMm` is painter units per millimetre of paper. `pageNumber` and `pageTotal`
+    // replace "&P" and "&N" in the header and footer.
+    static void paintPage(QPainter *painter, const Book &book, const PagePlan &plan, int page,
+                          double pixelsPerMm, int pageNumber, int pageTotal);
+
+    // Paints the pages of `sheets` (all sheets when empty) onto a paged device (a QPdfWriter or
+    // a QPrinter in full-page mode), one new page per page; the page size and orientation are
+    // set for every sheet. `copies` repeats every sheet that many times. False with a message
+    // when the device cannot be painted on.
+    static bool printSheets(QPagedPaintDevice *device, const Book &book, QList<int> sheets,
+                            QString *error = nullptr, int copies = 1);
+
+    // The used area of a sheet as one picture at `dpi` on white, with a millimetre of white
+    // around it. The cells are painted as printed (output mode); the picture is at most about
+    // 60 million pixels (the resolution is lowered for a huge sheet). A null image for an
+    // invalid sheet.
+    static QImage renderSheet(const Book &book, int sheet, double dpi);
+    // Page `page` of a sheet as a picture at `dpi` (the whole paper, white).
+    static QImage renderPage(const Book &book, int sheet, int page, double dpi);
+};
+
+} // namespace lumora::cell

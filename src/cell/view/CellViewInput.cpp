@@ -1,0 +1,727 @@
+// CellView: selection, mouse and keyboard, in-place editing, drop-down and check cells,
+// floating pictures, the context menu and the clipboard.
+#include "cell/view/CellView.h"
+
+#include "cell/TCell.h"
+#include "cell/render/CellFontResolver.h"
+#include "cell/render/SheetPainter.h"
+#include "cell/view/CellEditor.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace lumora::cell {
+
+namespace {
+
+constexpr qsizetype kMaxPasteChars = 4 * 1024 * 1024;
+
+CellRange normalized(int c1, int r1, int c2, int r2)
+{
+    return CellRange{qMin(c1, c2), qMin(r1, r2), qMax(c1, c2), qMax(r1, r2)};
+}
+
+} // namespace
+
+// Selection and movement --------------------------------------------------------------------
+
+void CellView::setSelection(const CellRange &range)
+{
+    const Sheet *s = mCell->book().sheet(sheetIndex());
+    if (!s)
+        return;
+    CellRange r = normalized(range.col1, range.row1, range.col2, range.row2);
+    r.col1 = qBound(1, r.col1, qMax(1, s->cols() - 1));
+    r.col2 = qBound(1, r.col2, qMax(1, s->cols() - 1));
+    r.row1 = qBound(1, r.row1, qMax(1, s->rows() - 1));
+    r.row2 = qBound(1, r.row2, qMax(1, s->rows() - 1));
+    // A selection that touches a merged range takes all of it.
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const CellRange &m : s->merges()) {
+            if (!m.intersects(r))
+                continue;
+            const CellRange u = normalized(qMin(r.col1, m.col1), qMin(r.row1, m.row1),
+                                           qMax(r.col2, m.col2), qMax(r.row2, m.row2));
+            if (!(u == r)) {
+                r = u;
+                grown = true;
+            }
+        }
+    }
+    if (r == mSelection)
+        return;
+    mSelection = r;
+    mCell->SetSelectRange(r.col1, r.row1, r.col2, r.row2);
+    viewport()->update();
+    emitSelection();
+}
+
+void CellView::emitSelection()
+{
+    emit OnSelChanged(mSelection.col1, mSelection.row1, mSelection.col2, mSelection.row2);
+}
+
+void CellView::moveTo(int col, int row, bool extend)
+{
+    // The edit is written first: writing replaces the book's sheets.
+    if (isEditing() && !commitEdit())
+        return;
+    const Sheet *s = mCell->book().sheet(sheetIndex());
+    if (!s || s->cols() < 2 || s->rows() < 2)
+        return;
+    col = qBound(1, col, s->cols() - 1);
+    row = qBound(1, row, s->rows() - 1);
+    if (extend) {
+        setSelection(normalized(mAnchorCol, mAnchorRow, col, row));
+        ensureVisible(col, row);
+        return;
+    }
+    // The current cell of a merged range is its top-left cell.
+    const int m = s->mergeAt(col, row);
+    if (m >= 0) {
+        col = s->merges().at(m).col1;
+        row = s->merges().at(m).row1;
+    }
+    mAnchorCol = col;
+    mAnchorRow = row;
+    const bool moved = col != mCell->GetCurrentCol() || row != mCell->GetCurrentRow();
+    const CellRange before = mSelection;
+    if (moved)
+        mCell->MoveToCell(col, row);
+    setSelection(CellRange{col, row, col, row});
+    mCell->SetSelectRange(mSelection.col1, mSelection.row1, mSelection.col2, mSelection.row2);
+    // setSelection told of a changed range; a move inside an unchanged one is told here.
+    if (moved && before == mSelection)
+        emitSelection();
+    ensureVisible(col, row);
+    viewport()->update();
+}
+
+void CellView::moveBy(int dCol, int dRow, bool extend)
+{
+    const Sheet *s = mCell->book().sheet(sheetIndex());
+    if (!s)
+        return;
+    int col = extend ? (mSelection.col1 == mAnchorCol ? mSelection.col2 : mSelection.col1)
+                     : mCell->GetCurrentCol();
+    int row = extend ? (mSelection.row1 == mAnchorRow ? mSelection.row2 : mSelection.row1)
+                     : mCell->GetCurrentRow();
+    // Step out of a merged range from its far edge, and over hidden lines.
+    if (!extend) {
+        const int m = s->mergeAt(col, row);
+        if (m >= 0) {
+            const CellRange &r = s->merges().at(m);
+            if (dCol > 0) col = r.col2;
+            if (dRow > 0) row = r.row2;
+        }
+    }
+    const SheetGeometry geo(*s);
+    auto step = [](int pos, int delta, int last, auto size) {
+        int p = pos;
+        for (int n = 0; n < qAbs(delta); ++n) {
+            int q = p + (delta > 0 ? 1 : -1);
+            while (q >= 1 && q <= last && size(q) <= 0)
+                q += delta > 0 ? 1 : -1;
+            if (q < 1 || q > last)
+                break;
+            p = q;
+        }
+        return p;
+    };
+    col = step(col, dCol, s->cols() - 1, [&](int c) { return geo.colWidth(c); });
+    row = step(row, dRow, s->rows() - 1, [&](int r) { return geo.rowHeight(r); });
+    moveTo(col, row, extend);
+}
+
+void CellView::moveToNextInput()
+{
+    int nextCol = 0, nextRow = 0;
+    if (mCell->GetCellNextPos(mCell->GetCurrentCol(), mCell->GetCurrentRow(), sheetIndex(),
+                              nextCol, nextRow)
+        && nextCol > 0 && nextRow > 0)
+        moveTo(nextCol, nextRow);
+    else
+        moveBy(0, 1, false);
+}
+
+// Editing ---------------------------------------------------------------------------------
+
+bool CellView::cellEditable(int col, int row)
+{
+    if (mCell->WorkbookReadonly || mCell->IsSheetProtected(sheetIndex()))
+        return false;
+    if (mCell->GetCellInput(col, row, sheetIndex()) == InputReadOnly)
+        return false;
+    bool allow = true;
+    emit OnAllowEditCell(col, row, allow);
+    return allow;
+}
+
+bool CellView::isEditing() const
+{
+    return mEditCol > 0 && mEditRow > 0;
+}
+
+bool CellView::startEdit(const QString &initial, bool replace)
+{
+    if (isEditing())
+        return true;
+    const int col = mCell->GetCurrentCol(), row = mCell->GetCurrentRow();
+    if (col < 1 || row < 1 || !cellEditable(col, row))
+        return false;
+    const int type = mCell->GetCellType(col, row, sheetIndex());
+    if (type == InputCheck) {
+        toggleCheck(col, row);
+        return false;
+    }
+    if (type == InputDropDown && !replace) {
+        showDropList(col, row);
+        return false;
+    }
+    ensureVisible(col, row);
+    mEditCol = col;
+    mEditRow = row;
+    const Sheet *s = mCell->book().sheet(sheetIndex());
+    const CellStyle &style = mCell->book().style(s->cell(col, row).style());
+    const QString fontName = style.font < mCell->book().fonts().size()
+        ? mCell->book().fonts().at(style.font)
+        : QString();
+    mEditor->setFont(CellFontResolver::font(fontName, style.fontSize, style.fontStyle,
+                                            pixelsPerMm(), viewport()));
+    const QString formula = mCell->GetFormula(col, row, sheetIndex());
+    const QString current = formula.isEmpty() ? mCell->GetCellString(col, row, sheetIndex())
+                                              : QStringLiteral("=") + formula;
+    mEditor->setPlainText(replace ? initial : current);
+    mEditor->moveCursor(QTextCursor::End);
+    // One line of text sits in the middle of the cell, as the cell shows it.
+    const QRect cellRect = cellRectInViewport(col, row).adjusted(1, 1, -1, -1);
+    const int lineHeight = QFontMetrics(mEditor->font()).height() + 2;
+    const int spare = style.textStyle & 2 ? 0 : qMax(0, (cellRect.height() - lineHeight) / 2);
+    mEditor->setGeometry(cellRect.adjusted(0, spare, 0, -spare));
+    mEditor->show();
+    mEditor->setFocus();
+    viewport()->update();
+    emit OnEditStart(col, row);
+    return true;
+}
+
+bool CellView::commitEdit()
+{
+    if (!isEditing())
+        return true;
+    const int col = mEditCol, row = mEditRow;
+    QString text = mEditor->toPlainText();
+    bool approve = true;
+    emit OnEditFinish(text, approve);
+    if (!approve) {
+        // Refused: the editor stays open on the cell with what was typed.
+        mEditor->setFocus();
+        return false;
+    }
+    mEditCol = mEditRow = 0;
+    mEditor->hide();
+    const QString before = mCell->GetFormula(col, row, sheetIndex()).isEmpty()
+        ? mCell->GetCellString(col, row, sheetIndex())
+        : QStringLiteral("=") + mCell->GetFormula(col, row, sheetIndex());
+    if (text != before) {
+        if (text.startsWith(u'=') && text.size() > 1)
+            mCell->SetFormula(col, row, sheetIndex(), text.mid(1));
+        else
+            mCell->SetCellString(col, row, sheetIndex(), text);
+        emit OnChangeCell(col, row);
+    }
+    viewport()->update();
+    return true;
+}
+
+void CellView::cancelEdit()
+{
+    if (!isEditing())
+        return;
+    mEditCol = mEditRow = 0;
+    mEditor->hide();
+    viewport()->update();
+}
+
+void CellView::toggleCheck(int col, int row)
+{
+    const bool on = !mCell->GetCheckCellValue(col, row, sheetIndex());
+    mCell->SetCheckCellValue(col, row, sheetIndex(), on);
+    emit OnCheckCellChanged(col, row);
+    emit OnChangeCell(col, row);
+}
+
+void CellView::showDropList(int col, int row)
+{
+    const QStringList items = mCell->GetDroplistItems(col, row, sheetIndex());
+    if (items.isEmpty())
+        return;
+    QMenu menu(this);
+    for (int i = 0; i < items.size() && i < 4096; ++i)
+        menu.addAction(items.at(i))->setData(i);
+    const QRect r = cellRectInViewport(col, row);
+    menu.setMinimumWidth(r.width());
+    QAction *chosen = menu.exec(viewport()->mapToGlobal(r.bottomLeft()));
+    if (!chosen)
+        return;
+    const int item = chosen->data().toInt();
+    QString text = items.at(item);
+    bool approve = true;
+    emit OnEditFinish(text, approve);
+    if (!approve)
+        return;
+    mCell->SetCellString(col, row, sheetIndex(), text);
+    emit OnDropCellSelected(col, row, item);
+    emit OnChangeCell(col, row);
+}
+
+// Floating pictures -------------------------------------------------------------------------
+
+QRectF CellView::floatRect(int index) const
+{
+    const Sheet *s = mCell->book().sheet(sheetIndex());
+    if (!s || index < 0 || index >= s->floatImages().size())
+        return {};
+    const FloatImage &f = s->floatImages().at(index);
+    const double px = zoom() / 100.0;
+    return QRectF(labelWidth() + f.x * px - horizontalScrollBar()->value(),
+                  labelHeight() + f.y * px - verticalScrollBar()->value(), f.width * px,
+                  f.height * px);
+}
+
+int CellView::floatImageAt(const QPoint &pos) const
+{
+    const Sheet *s = mCell->book().sheet(sheetIndex());
+    if (!s)
+        return -1;
+    for (int i = int(s->floatImages().size()) - 1; i >= 0; --i)
+        if (floatRect(i).contains(pos))
+            return i;
+    return -1;
+}
+
+void CellView::selectFloatImage(const QString &name)
+{
+    if (name == mSelectedFloat)
+        return;
+    mSelectedFloat = name;
+    viewport()->update();
+    if (!name.isEmpty())
+        emit OnSelectFloatImage(name);
+}
+
+void CellView::deleteSelectedFloat()
+{
+    const QString name = mSelectedFloat;
+    if (name.isEmpty() || mCell->WorkbookReadonly)
+        return;
+    mSelectedFloat.clear();
+    if (mCell->DeleteFloatImage(sheetIndex(), name))
+        emit OnDelFloatImage(name);
+}
+
+// Mouse ------------------------------------------------------------------------------------
+
+void CellView::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    setFocus();
+    int col = 0, row = 0;
+    cellAt(pos, &col, &row);
+    if (col > 0 && row > 0) {
+        const int f = floatImageAt(pos);
+        if (f >= 0) {
+            commitEdit();
+            selectFloatImage(mCell->book().sheet(sheetIndex())->floatImages().at(f).name);
+            mDrag = Drag::Float;
+            mDragStart = pos;
+            mFloatStart = floatRect(f);
+            return;
+        }
+    }
+    selectFloatImage(QString());
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const Sheet *s = mCell->book().sheet(sheetIndex());
+    if (!s)
+        return;
+    // Moving the current cell replaces the book's sheets: keep the sizes, not the sheet.
+    const int lastCol = s->cols() - 1, lastRow = s->rows() - 1;
+    s = nullptr;
+    if (col == 0 && row == 0) {
+        moveTo(1, 1);
+        setSelection(CellRange{1, 1, lastCol, lastRow});
+        return;
+    }
+    if (col < 0 || row < 0)
+        return;
+    if (row == 0) {  // a column label: whole columns
+        if (!shift)
+            moveTo(col, 1);
+        setSelection(CellRange{shift ? mAnchorCol : col, 1, col, lastRow});
+        mDrag = Drag::Cols;
+        return;
+    }
+    if (col == 0) {
+        if (!shift)
+            moveTo(1, row);
+        setSelection(CellRange{1, shift ? mAnchorRow : row, lastCol, row});
+        mDrag = Drag::Rows;
+        return;
+    }
+    const bool wasCurrent = col == mCell->GetCurrentCol() && row == mCell->GetCurrentRow();
+    moveTo(col, row, shift);
+    mDrag = Drag::Cells;
+    emit OnMouseLClick(col, row);
+    // The arrow of the current drop-down cell (drawn at its right edge) opens the list.
+    if (!shift && wasCurrent && mCell->GetCellType(col, row, sheetIndex()) == InputDropDown
+        && pos.x() >= cellRectInViewport(col, row).right() - 18 && cellEditable(col, row)) {
+        mDrag = Drag::None;
+        showDropList(col, row);
+        return;
+    }
+    // A click on a check cell ticks it; on the arrow of a drop-down cell opens the list.
+    if (!shift && mCell->GetCellType(col, row, sheetIndex()) == InputCheck && cellEditable(col, row))
+        toggleCheck(col, row);
+}
+
+void CellView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (mDrag == Drag::Float) {
+        const QPoint d = pos - mDragStart;
+        const Sheet *s = mCell->book().sheet(sheetIndex());
+        const int i = s ? s->floatImageIndex(mSelectedFloat) : -1;
+        if (i >= 0 && !mCell->WorkbookReadonly) {
+            const FloatImage &f = s->floatImages().at(i);
+            const double px = zoom() / 100.0;
+            const QPointF topLeft = mFloatStart.topLeft() + d;
+            const int x = int(std::lround((topLeft.x() - labelWidth() + horizontalScrollBar()->value()) / px));
+            const int y = int(std::lround((topLeft.y() - labelHeight() + verticalScrollBar()->value()) / px));
+            if (x != f.x || y != f.y)
+                mCell->MoveFloatImage(sheetIndex(), mSelectedFloat, x, y, f.width, f.height);
+        }
+        return;
+    }
+    if (!(event->buttons() & Qt::LeftButton) || mDrag == Drag::None)
+        return;
+    int col = 0, row = 0;
+    cellAt(pos, &col, &row);
+    const Sheet *s = mCell->book().sheet(sheetIndex());
+    if (!s)
+        return;
+    if (mDrag == Drag::Cells && col > 0 && row > 0)
+        moveTo(col, row, true);
+    else if (mDrag == Drag::Cols && col > 0)
+        setSelection(CellRange{mAnchorCol, 1, col, s->rows() - 1});
+    else if (mDrag == Drag::Rows && row > 0)
+        setSelection(CellRange{1, mAnchorRow, s->cols() - 1, row});
+}
+
+void CellView::mouseReleaseEvent(QMouseEvent *event)
+{
+    mDrag = Drag::None;
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void CellView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    int col = 0, row = 0;
+    cellAt(event->position().toPoint(), &col, &row);
+    if (col < 1 || row < 1)
+        return;
+    emit OnMouseDClick(col, row);
+    if (mCell->GetCellType(col, row, sheetIndex()) == InputCheck)
+        return;  // the press already ticked it
+    startEdit();
+}
+
+void CellView::wheelEvent(QWheelEvent *event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        setZoom(zoom() + (event->angleDelta().y() > 0 ? 10 : -10));
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
+}
+
+bool CellView::viewportEvent(QEvent *event)
+{
+    // The visible comment of a cell, shown when the mouse rests on it.
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        int col = 0, row = 0;
+        cellAt(help->pos(), &col, &row);
+        const QString tip = mCell->ShowCellTip && col > 0 && row > 0
+            ? mCell->GetCellTip(col, row, sheetIndex())
+            : QString();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport(),
+                               cellRectInViewport(col, row));
+        return true;
+    }
+    // Input methods may address the viewport (it is where the caret is shown).
+    if (event->type() == QEvent::InputMethod) {
+        inputMethodEvent(static_cast<QInputMethodEvent *>(event));
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+// Keyboard --------------------------------------------------------------------------------
+
+void CellView::keyPressEvent(QKeyEvent *event)
+{
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if (event->matches(QKeySequence::Undo)) {
+        if (!mCell->WorkbookReadonly)
+            mCell->Undo();
+        return;
+    }
+    if (event->matches(QKeySequence::Redo) || (ctrl && event->key() == Qt::Key_Y)) {
+        if (!mCell->WorkbookReadonly)
+            mCell->Redo();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        return;
+    }
+    if (event->matches(QKeySequence::Cut)) {
+        cut();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        paste();
+        return;
+    }
+    const Sheet *s = mCell->book().sheet(sheetIndex());
+    if (!s)
+        return;
+    const int page = qMax(1, viewport()->height() / qMax(1, int(24 * zoom() / 100.0)) - 1);
+    switch (event->key()) {
+    case Qt::Key_Left: moveBy(-1, 0, shift); return;
+    case Qt::Key_Right: moveBy(1, 0, shift); return;
+    case Qt::Key_Up: moveBy(0, -1, shift); return;
+    case Qt::Key_Down:
+        if (event->modifiers() & Qt::AltModifier) {
+            const int col = mCell->GetCurrentCol(), row = mCell->GetCurrentRow();
+            if (mCell->GetCellType(col, row, sheetIndex()) == InputDropDown
+                && cellEditable(col, row))
+                showDropList(col, row);
+            return;
+        }
+        moveBy(0, 1, shift);
+        return;
+    case Qt::Key_PageUp: moveBy(0, -page, shift); return;
+    case Qt::Key_PageDown: moveBy(0, page, shift); return;
+    case Qt::Key_Tab: moveBy(1, 0, false); return;
+    case Qt::Key_Backtab: moveBy(-1, 0, false); return;
+    case Qt::Key_Home:
+        moveTo(1, ctrl ? 1 : mCell->GetCurrentRow(), shift);
+        return;
+    case Qt::Key_End:
+        moveTo(s->cols() - 1, ctrl ? s->rows() - 1 : mCell->GetCurrentRow(), shift);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        moveToNextInput();
+        return;
+    case Qt::Key_F2:
+        startEdit();
+        return;
+    case Qt::Key_Space:
+        if (mCell->GetCellType(mCell->GetCurrentCol(), mCell->GetCurrentRow(), sheetIndex())
+                == InputCheck
+            && cellEditable(mCell->GetCurrentCol(), mCell->GetCurrentRow())) {
+            toggleCheck(mCell->GetCurrentCol(), mCell->GetCurrentRow());
+            return;
+        }
+        break;
+    case Qt::Key_Delete:
+        if (!mSelectedFloat.isEmpty()) {
+            deleteSelectedFloat();
+            return;
+        }
+        if (!mCell->WorkbookReadonly && !mCell->IsSheetProtected(sheetIndex())) {
+            mCell->BeginUndoGroup(QStringLiteral("Clear"));
+            for (int r = mSelection.row1; r <= mSelection.row2; ++r)
+                for (int c = mSelection.col1; c <= mSelection.col2; ++c)
+                    if (mCell->GetCellInput(c, r, sheetIndex()) != InputReadOnly)
+                        mCell->ClearRange(c, r, c, r, sheetIndex(), 1 | 2);
+            mCell->EndUndoGroup();
+            emit OnChangeCell(mCell->GetCurrentCol(), mCell->GetCurrentRow());
+        }
+        return;
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (!ctrl && !text.isEmpty() && text.at(0).isPrint()) {
+        if (startEdit(text, true))
+            return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void CellView::inputMethodEvent(QInputMethodEvent *event)
+{
+    // An input method that commits while no editor is open starts the edit with its text;
+    // composing continues inside the editor.
+    if (!isEditing() && (!event->commitString().isEmpty() || !event->preeditString().isEmpty())) {
+        if (startEdit(QString(), true)) {
+            QCoreApplication::sendEvent(mEditor, event);
+            return;
+        }
+    }
+    event->ignore();
+}
+
+QVariant CellView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImEnabled)
+        return true;
+    if (query == Qt::ImCursorRectangle)
+        return cellRectInViewport(mCell->GetCurrentCol(), mCell->GetCurrentRow());
+    return QAbstractScrollArea::inputMethodQuery(query);
+}
+
+// Context menu ----------------------------------------------------------------------------
+
+void CellView::AddPopMenu(int id, const QString &caption)
+{
+    if (mBuildingMenu && mMenu.size() < 1000)
+        mMenu.append(MenuEntry{id, caption});
+}
+
+void CellView::popupMenu(int section, const QPoint &globalPos)
+{
+    commitEdit();
+    mMenu.clear();
+    mBuildingMenu = true;
+    emit OnMenuStart(section, mCell->GetCurrentCol(), mCell->GetCurrentRow());
+    mBuildingMenu = false;
+    if (mMenu.isEmpty())
+        return;
+    QMenu menu(this);
+    for (const MenuEntry &e : std::as_const(mMenu)) {
+        if (e.caption.isEmpty())
+            menu.addSeparator();
+        else
+            menu.addAction(e.caption)->setData(e.id);
+    }
+    mMenu.clear();
+    if (QAction *chosen = menu.exec(globalPos))
+        emit OnMenuCommand(chosen->data().toInt());
+}
+
+void CellView::contextMenuEvent(QContextMenuEvent *event)
+{
+    int col = 0, row = 0;
+    const QPoint pos = viewport()->mapFrom(this, event->pos());
+    cellAt(pos, &col, &row);
+    int section = 1;
+    if (col == 0 && row > 0)
+        section = 2;
+    else if (row == 0 && col > 0)
+        section = 3;
+    else if (col < 0 || row < 0)
+        return;
+    // A right click outside the selection moves to the cell first.
+    if (section == 1 && col > 0 && row > 0 && !mSelection.contains(col, row))
+        moveTo(col, row);
+    popupMenu(section, event->globalPos());
+}
+
+// Clipboard -------------------------------------------------------------------------------
+
+QString CellView::selectionText() const
+{
+    QStringList lines;
+    for (int r = mSelection.row1; r <= mSelection.row2 && r - mSelection.row1 < 100000; ++r) {
+        QStringList cells;
+        for (int c = mSelection.col1; c <= mSelection.col2; ++c)
+            cells.append(mCell->GetCellString2(c, r, sheetIndex()));
+        lines.append(cells.join(u'\t'));
+    }
+    return lines.join(u'\n');
+}
+
+bool CellView::copy()
+{
+    if (!mCell->AllowCopy)
+        return false;
+    QApplication::clipboard()->setText(selectionText());
+    return true;
+}
+
+bool CellView::cut()
+{
+    if (!mCell->AllowCut || mCell->WorkbookReadonly || !copy())
+        return false;
+    mCell->BeginUndoGroup(QStringLiteral("Cut"));
+    for (int r = mSelection.row1; r <= mSelection.row2; ++r)
+        for (int c = mSelection.col1; c <= mSelection.col2; ++c)
+            if (mCell->GetCellInput(c, r, sheetIndex()) != InputReadOnly)
+                mCell->ClearRange(c, r, c, r, sheetIndex(), 1 | 2);
+    mCell->EndUndoGroup();
+    return true;
+}
+
+bool CellView::paste()
+{
+    return pasteText(QApplication::clipboard()->text());
+}
+
+bool CellView::pasteText(const QString &source)
+{
+    if (!mCell->AllowPaste || mCell->WorkbookReadonly || mCell->IsSheetProtected(sheetIndex())
+        || source.isEmpty() || source.size() > kMaxPasteChars)
+        return false;
+    QString text = source;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    const QStringList lines = text.split(u'\n');
+    // Every write replaces the book's sheets: the sheet's size is read once, up front.
+    const int cols = mCell->GetCols(sheetIndex()), rows = mCell->GetRows(sheetIndex());
+    const int col0 = mCell->GetCurrentCol(), row0 = mCell->GetCurrentRow();
+    mCell->BeginUndoGroup(QStringLiteral("Paste"));
+    int lastCol = col0, lastRow = row0;
+    for (int i = 0; i < lines.size() && row0 + i < rows; ++i) {
+        const QStringList cells = lines.at(i).split(u'\t');
+        for (int j = 0; j < cells.size() && col0 + j < cols; ++j) {
+            const int c = col0 + j, r = row0 + i;
+            if (mCell->GetCellInput(c, r, sheetIndex()) == InputReadOnly)
+                continue;
+            mCell->SetCellString(c, r, sheetIndex(), cells.at(j));
+            lastCol = qMax(lastCol, c);
+            lastRow = qMax(lastRow, r);
+        }
+    }
+    mCell->EndUndoGroup();
+    setSelection(CellRange{col0, row0, lastCol, lastRow});
+    emit OnChangeCell(col0, row0);
+    return true;
+}
+
+} // namespace lumora::cell
