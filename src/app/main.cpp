@@ -1,5 +1,7 @@
 // Program entry: command-line forms that need no window, then the main window.
 #include "platform/ui/WidgetMessageService.h"
+#include "cell/TCell.h"
+#include "cell/render/CellExport.h"
 #include "shell/AppInfo.h"
 #include "shell/CommandLine.h"
 #include "shell/FontSetup.h"
@@ -54,7 +56,29 @@ int runHeadless(const CommandLine &cl)
         err << cl.error << Qt::endl;
         return CommandLine::kUsageError;
     case CommandLine::Mode::Check:
-        return checkProjectFile(cl.files.value(0), out) ? 0 : 1;
+        // Every stored table must also load in the spreadsheet engine.
+        return checkProjectFile(cl.files.value(0), out,
+                                [](int, int, const QByteArray &document, QString *error) {
+                                    cell::TCell table;
+                                    if (table.ReadFromBuffer(document) > 0)
+                                        return true;
+                                    *error = table.LastError();
+                                    return false;
+                                })
+                   ? 0
+                   : 1;
+    case CommandLine::Mode::ExportPdf:
+    case CommandLine::Mode::ExportImage: {
+        QString error;
+        const bool ok = cl.mode == CommandLine::Mode::ExportPdf
+                            ? cell::exportDocumentToPdf(cl.files.at(0), cl.files.at(1), &error)
+                            : cell::exportDocumentToImage(cl.files.at(0), cl.files.at(1), &error);
+        if (!ok) {
+            err << error << Qt::endl;
+            return 1;
+        }
+        return 0;
+    }
     case CommandLine::Mode::List: {
         QString error;
         if (!listProjectTree(cl.files.value(0), out, &error)) {
@@ -100,6 +124,14 @@ int main(int argc, char **argv)
 {
     // Forms that need no window are answered before any display is touched.
     const CommandLine cl = CommandLine::parse(argumentsOf(argc, argv));
+    if (cl.mode == CommandLine::Mode::ExportPdf || cl.mode == CommandLine::Mode::ExportImage) {
+        // Rendering needs fonts, not a screen.
+        if (!std::getenv("QT_QPA_PLATFORM"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        QGuiApplication app(argc, argv);
+        installFontSubstitutions();
+        return runHeadless(cl);
+    }
     if (cl.headless()) {
         QCoreApplication app(argc, argv);
         return runHeadless(cl);

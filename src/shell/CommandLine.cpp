@@ -67,6 +67,12 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         } else if (arg == QLatin1String("--check")) {
             if (cl.mode == Mode::Window)
                 cl.mode = Mode::Check;
+        } else if (arg == QLatin1String("--export-pdf")) {
+            if (cl.mode == Mode::Window)
+                cl.mode = Mode::ExportPdf;
+        } else if (arg == QLatin1String("--export-jpg")) {
+            if (cl.mode == Mode::Window)
+                cl.mode = Mode::ExportImage;
         } else {
             cl.mode = Mode::Error;
             cl.error = QStringLiteral("未知的选项: %1\n请用 lumora --help 查看可用的命令格式.").arg(arg);
@@ -77,6 +83,12 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         const QString option = cl.mode == Mode::List ? QStringLiteral("--list") : QStringLiteral("--check");
         cl.mode = Mode::Error;
         cl.error = QStringLiteral("%1 需要一个工程文件: lumora %1 工程文件.PST").arg(option);
+    }
+    if ((cl.mode == Mode::ExportPdf || cl.mode == Mode::ExportImage) && cl.files.size() != 2) {
+        const bool pdf = cl.mode == Mode::ExportPdf;
+        cl.mode = Mode::Error;
+        cl.error = pdf ? QStringLiteral("--export-pdf 需要表格文件和输出文件: lumora --export-pdf 表格.CLL 输出.pdf")
+                       : QStringLiteral("--export-jpg 需要表格文件和输出文件: lumora --export-jpg 表格.CLL 输出.jpg");
     }
     return cl;
 }
@@ -89,6 +101,8 @@ QString CommandLine::usage()
         "  lumora 工程文件.PST    启动程序并打开该工程\n"
         "  lumora --list 工程.PST 按显示顺序列出工程目录树 (ID, UID, NodeType, SortNo, NodeName)\n"
         "  lumora --check 工程.PST 检查工程文件: 结构, 版本, 目录树, 每个表格文档; 完好时返回 0, 有损坏时返回 1\n"
+        "  lumora --export-pdf 表格.CLL 输出.pdf  把表格文件的全部工作表输出为 PDF\n"
+        "  lumora --export-jpg 表格.CLL 输出.jpg  把表格文件的当前工作表输出为图片 (jpg/png)\n"
         "  lumora --version       显示版本并退出\n"
         "  lumora --help          显示本说明并退出\n"
         "  lumora -- 文件         以 - 开头的文件名写在 -- 之后\n");

@@ -26,6 +26,9 @@ TEST(CommandLine, Forms)
         {{QStringLiteral("--list")}, M::Error, {}},
         {{QStringLiteral("--check"), QStringLiteral("p.PST")}, M::Check, {QStringLiteral("p.PST")}},
         {{QStringLiteral("--check")}, M::Error, {}},
+        {{QStringLiteral("--export-pdf"), QStringLiteral("a.CLL"), QStringLiteral("a.pdf")}, M::ExportPdf,
+         {QStringLiteral("a.CLL"), QStringLiteral("a.pdf")}},
+        {{QStringLiteral("--export-jpg"), QStringLiteral("a.CLL")}, M::Error, {}},
         {{QStringLiteral("--list"), QStringLiteral("a.PST"), QStringLiteral("b.PST")}, M::Error, {}},
     };
     for (const Case &c : cases) {
