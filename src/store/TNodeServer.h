@@ -232,6 +232,9 @@ public:
     static const QString kTableInsertError;
 
 private:
+    // Where a new folder goes for target T (its parent) and the template it comes from.
+    void folderPlacement(const TNodeTarget *T, int *parent, int *modelId);
+
     struct Placement {
         int parent = -1;
         int SortNo = 1;

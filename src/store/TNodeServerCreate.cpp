@@ -326,6 +326,19 @@ std::optional<TNewNode> TNodeServer::insertFolder(int parent, int project, int m
     return newNodeOf(record, modelId, sign);
 }
 
+void TNodeServer::folderPlacement(const TNodeTarget *T, int *parent, int *modelId)
+{
+    // A folder made at a table goes beside it; made at a folder, inside it. Without a target it
+    // is a top-level folder of no template.
+    *parent = -1;
+    *modelId = 0;
+    if (!T)
+        return;
+    *parent = isDocumentNode(T->NodeType) ? T->parentId : T->id;
+    if (!GetModelIdandTid(T->id, T->NodeType, modelId))
+        *modelId = 0;
+}
+
 std::optional<TNewNode> TNodeServer::addFolderNode(const TNodeTarget *T, const QString &ANodeName,
                                                    int ANodeType)
 {
@@ -333,11 +346,7 @@ std::optional<TNewNode> TNodeServer::addFolderNode(const TNodeTarget *T, const Q
         return std::nullopt;
     int parent = -1;
     int modelId = 0;
-    if (T) {
-        parent = isDocumentNode(T->NodeType) ? T->parentId : T->id;
-        if (!GetModelIdandTid(T->id, T->NodeType, &modelId))
-            modelId = 0;
-    }
+    folderPlacement(T, &parent, &modelId);
     QString error;
     db::Transaction transaction(PJFileConn);
     auto node = transaction.isActive()
@@ -387,11 +396,7 @@ std::optional<TNewNode> TNodeServer::addFenBuFolderNode(const TNodeTarget *T, in
         return std::nullopt;
     int parent = -1;
     int modelId = 0;
-    if (T) {
-        parent = isDocumentNode(T->NodeType) ? T->parentId : T->id;
-        if (!GetModelIdandTid(T->id, T->NodeType, &modelId))
-            modelId = 0;
-    }
+    folderPlacement(T, &parent, &modelId);
     QString error;
     db::Transaction transaction(PJFileConn);
     auto node = transaction.isActive()
