@@ -14,8 +14,11 @@
 #include "store/ui/TLoginFrom.h"
 #include "store/ui/TNearGridS.h"
 #include "store/ui/TemplateMenu.h"
+#include "editor/TGrid.h"
+#include "tree/TTreeView1Form.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -179,6 +182,22 @@ int main(int argc, char **argv)
     TNearGridS recentTables(&files.PJFileConn);
     recentTables.setParentMenu(window->menu(QStringLiteral("重新打开表格")));
     files.setNearGridS(&recentTables);
+    // The document tree window on the left, the table editor it drives on the right. The tree
+    // follows the project: loaded when one opens, emptied when it closes, and the open table is
+    // stored before every save, backup and close.
+    auto *treeWindow = new TTreeView1Form(files, window->Panel1());
+    window->Panel1()->layout()->addWidget(treeWindow);
+    treeWindow->Grid_Frame().setHost(window->Panel2());
+    treeWindow->statusText = [w = window.get()](int panel, const QString &text) {
+        w->setStatusText(panel, text);
+    };
+    window->pendingEditCommitter = [treeWindow] { return treeWindow->FinishAndSaveEdit(); };
+    QObject::connect(window.get(), &TMainForm::projectOpened, treeWindow,
+                     [treeWindow, w = window.get()] {
+                         treeWindow->setWorkingTemplate(w->appIni().WorkingMode);
+                     });
+    QObject::connect(window.get(), &TMainForm::projectClosed, treeWindow,
+                     &TTreeView1Form::projectClosed);
     if (QMenu *libraries = window->menu(QStringLiteral("模板库(&T)"))) {
         fillTemplateMenu(libraries, files.TemplateFileInfo(), workingLibrary);
         libraries->setEnabled(true);

@@ -190,6 +190,7 @@ bool TMainForm::OpenProject(const QString &fileName)
         QCoreApplication::processEvents();
         Timer1Timer();
         mMru->Add(fileName);
+        Q_EMIT projectOpened();
         setWindowTitle(AppInfo::openProjectTitle(fileName));
         updateCommandStates();
         return true;
@@ -216,6 +217,8 @@ void TMainForm::Timer_BackPJFileTimer()
     if (!mProjects || !projectOpen())
         return;
     setStatusText(0, QStringLiteral("备份工程文件..."));
+    // The copy should hold the table being edited too.
+    commitPendingEdit();
     mProjects->setBackingUp(true);
     mProjects->File_BackSaveProject();
     mProjects->setBackingUp(false);
@@ -253,7 +256,7 @@ void TMainForm::File_NewProject()
         setStatusText(0, QString());
         return;
     }
-    if (!mProjects->File_SaveProject(true, false)) {
+    if (!commitPendingEdit() || !mProjects->File_SaveProject(true, false)) {
         setStatusText(0, QString());
         return;
     }
@@ -284,7 +287,7 @@ void TMainForm::File_OpenProject()
         return;
     BackupTimerPause pause(*this);
     WaitCursor wait;
-    if (!mProjects->File_SaveProject(true, false))
+    if (!commitPendingEdit() || !mProjects->File_SaveProject(true, false))
         return;
     OpenProject(file);
 }
@@ -295,7 +298,7 @@ void TMainForm::File_SaveProject()
         return;
     BackupTimerPause pause(*this);
     WaitCursor wait;
-    if (mProjects->File_SaveProject(false, false) && projectOpen()) {
+    if (commitPendingEdit() && mProjects->File_SaveProject(false, false) && projectOpen()) {
         const QString file = mProjects->projectFileName();
         setWindowTitle(AppInfo::savedProjectTitle(file));
         mMru->Add(file);
@@ -309,7 +312,7 @@ void TMainForm::File_SaveASProject()
         return;
     BackupTimerPause pause(*this);
     WaitCursor wait;
-    if (mProjects->File_SaveASProject() && projectOpen()) {
+    if (commitPendingEdit() && mProjects->File_SaveASProject() && projectOpen()) {
         const QString file = mProjects->projectFileName();
         setWindowTitle(AppInfo::savedProjectTitle(file));
         mMru->Add(file);
@@ -321,15 +324,23 @@ void TMainForm::File_CloseProject()
 {
     BackupTimerPause pause(*this);
     WaitCursor wait;
-    const bool closed = mProjects ? mProjects->File_SaveProject(false, true) : true;
+    // A table that could not be stored keeps the project open, so its changes are not lost.
+    const bool closed =
+        commitPendingEdit() && (mProjects ? mProjects->File_SaveProject(false, true) : true);
     if (closed && !projectOpen())
         resetAfterClose();
     updateCommandStates();
 }
 
+bool TMainForm::commitPendingEdit()
+{
+    return !pendingEditCommitter || pendingEditCommitter();
+}
+
 void TMainForm::resetAfterClose()
 {
     setWindowTitle(AppInfo::closedProjectTitle());
+    Q_EMIT projectClosed();
 }
 
 void TMainForm::reopenRecentProject(int position)
@@ -340,7 +351,7 @@ void TMainForm::reopenRecentProject(int position)
     BackupTimerPause pause(*this);
     {
         WaitCursor wait;
-        if (!mProjects->File_SaveProject(true, false))
+        if (!commitPendingEdit() || !mProjects->File_SaveProject(true, false))
             return;
     }
     if (OpenProject(file))
@@ -440,7 +451,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     }
     {
         BackupTimerPause pause(*this);
-        if (mProjects && !mProjects->File_SaveProject(true, false)) {
+        if (!commitPendingEdit() || (mProjects && !mProjects->File_SaveProject(true, false))) {
             event->ignore();
             return;
         }

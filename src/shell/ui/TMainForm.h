@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -86,6 +87,15 @@ public:
     bool FLoadingDate = false;
     bool WhileDoUpdateAre = false;
 
+    // Stores the table being edited before the project is saved, backed up or closed; false
+    // when it could not be stored (the command then stops). Unset: nothing is pending.
+    std::function<bool()> pendingEditCommitter;
+
+signals:
+    // A project was opened (its trees can be loaded) or closed (they must be emptied).
+    void projectOpened();
+    void projectClosed();
+
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -109,6 +119,7 @@ private:
     void updateTreeWindowCommand();
     void updateSuperManCommand();
     void resetAfterClose();
+    bool commitPendingEdit();
     bool projectOpen() const;
     bool storeAvailable() const;
     void resumeBackupTimer();
