@@ -203,4 +203,12 @@ bool fileTypeStoresBytes(int fileType)
     return fileType != FileType::Picture;
 }
 
+bool opensAsTable(int t)
+{
+    return t == NodeType::Template || t == NodeType::Table || (t >= 9 && t <= 17)
+           || (t >= NodeType::InspectionLotTemplate && t <= NodeType::NumberedABC0Template2009)
+           || (t >= NodeType::SubItemTable && t <= NodeType::DivisionTable)
+           || t == NodeType::InspectionLotTable || t == NodeType::Example;
+}
+
 } // namespace lumora::store

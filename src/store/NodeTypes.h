@@ -69,6 +69,10 @@ bool isDocumentNode(int nodeType);
 // The name of a NodeType as the node-attribute dialog shows it; empty for types without one.
 QString nodeTypeName(int nodeType);
 
+// True for the node kinds whose document opens in the spreadsheet: library tables (2, 31 … 38),
+// project tables (5, 9 … 17, 107 … 109, 156) and examples (202).
+bool opensAsTable(int nodeType);
+
 // The NodeType of a project table made from a template node of type `templateType`:
 // 31 → 156, 32 → 109, 33 → 108, 34 → 107, 39 → 139, any other → 5.
 int projectTypeFromTemplate(int templateType);

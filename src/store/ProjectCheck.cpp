@@ -45,30 +45,6 @@ bool optionalColumn(const QString &column)
     return carried.contains(column.toLower());
 }
 
-// Node kinds whose document the tree opens in the spreadsheet.
-bool opensAsTable(int nodeType)
-{
-    switch (nodeType) {
-    case 5:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 107:
-    case 108:
-    case 109:
-    case 156:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString oneLine(QString text)
 {
     text.replace(QLatin1Char('\t'), QLatin1Char(' '))

@@ -238,10 +238,7 @@ void TTreeView1Form::ComboBox1Change(int index)
 
 bool TTreeView1Form::opensAsTable(int t)
 {
-    return t == NodeType::Template || t == NodeType::Table || (t >= 9 && t <= 17)
-           || (t >= NodeType::InspectionLotTemplate && t <= NodeType::NumberedABC0Template2009)
-           || (t >= NodeType::SubItemTable && t <= NodeType::DivisionTable)
-           || t == NodeType::InspectionLotTable || t == NodeType::Example;
+    return store::opensAsTable(t);
 }
 
 void TTreeView1Form::nodeFocused(QTreeWidget *tree, QTreeWidgetItem *current,
