@@ -9,6 +9,7 @@
 #include "shell/TDirServer.h"
 #include "shell/ui/TMainForm.h"
 #include "store/ProjectCheck.h"
+#include "tree/ProjectPdfExport.h"
 #include "store/ProjectListing.h"
 #include "store/TNodeServer.h"
 #include "store/ui/TLoginFrom.h"
@@ -73,9 +74,26 @@ int runHeadless(const CommandLine &cl)
     case CommandLine::Mode::ExportPdf:
     case CommandLine::Mode::ExportImage: {
         QString error;
-        const bool ok = cl.mode == CommandLine::Mode::ExportPdf
-                            ? cell::exportDocumentToPdf(cl.files.at(0), cl.files.at(1), &error)
-                            : cell::exportDocumentToImage(cl.files.at(0), cl.files.at(1), &error);
+        const bool project = cl.files.at(0).endsWith(QStringLiteral(".PST"), Qt::CaseInsensitive);
+        if (project && cl.mode == CommandLine::Mode::ExportImage) {
+            err << QStringLiteral("--export-jpg 只接受表格文件 (.CLL); 工程请用 --export-pdf.") << Qt::endl;
+            return CommandLine::kUsageError;
+        }
+        if (!project && cl.node != CommandLine::kNoNode) {
+            err << QStringLiteral("--node 只用于工程文件 (.PST).") << Qt::endl;
+            return CommandLine::kUsageError;
+        }
+        QStringList warnings;
+        bool ok = false;
+        if (project)
+            ok = exportProjectToPdf(cl.files.at(0), cl.files.at(1),
+                                    cl.node == CommandLine::kNoNode ? kAllNodes : cl.node, &warnings, &error);
+        else if (cl.mode == CommandLine::Mode::ExportPdf)
+            ok = cell::exportDocumentToPdf(cl.files.at(0), cl.files.at(1), &error);
+        else
+            ok = cell::exportDocumentToImage(cl.files.at(0), cl.files.at(1), &error);
+        for (const QString &w : std::as_const(warnings))
+            err << QStringLiteral("表格已损坏, 未输出: ") << w << Qt::endl;
         if (!ok) {
             err << error << Qt::endl;
             return 1;

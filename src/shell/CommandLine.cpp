@@ -70,6 +70,16 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         } else if (arg == QLatin1String("--export-pdf")) {
             if (cl.mode == Mode::Window)
                 cl.mode = Mode::ExportPdf;
+        } else if (arg == QLatin1String("--node")) {
+            bool ok = false;
+            const int id = i + 1 < arguments.size() ? arguments.at(i + 1).toInt(&ok) : 0;
+            if (!ok) {
+                cl.mode = Mode::Error;
+                cl.error = QStringLiteral("--node 后面需要一个节点 ID (整数).");
+                return cl;
+            }
+            cl.node = id;
+            ++i;
         } else if (arg == QLatin1String("--export-jpg")) {
             if (cl.mode == Mode::Window)
                 cl.mode = Mode::ExportImage;
@@ -87,8 +97,12 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     if ((cl.mode == Mode::ExportPdf || cl.mode == Mode::ExportImage) && cl.files.size() != 2) {
         const bool pdf = cl.mode == Mode::ExportPdf;
         cl.mode = Mode::Error;
-        cl.error = pdf ? QStringLiteral("--export-pdf 需要表格文件和输出文件: lumora --export-pdf 表格.CLL 输出.pdf")
+        cl.error = pdf ? QStringLiteral("--export-pdf 需要表格文件或工程文件和输出文件: lumora --export-pdf 表格.CLL|工程.PST 输出.pdf [--node ID]")
                        : QStringLiteral("--export-jpg 需要表格文件和输出文件: lumora --export-jpg 表格.CLL 输出.jpg");
+    }
+    if (cl.node != kNoNode && cl.mode != Mode::ExportPdf && cl.mode != Mode::Error) {
+        cl.mode = Mode::Error;
+        cl.error = QStringLiteral("--node 只用于 --export-pdf 工程.PST.");
     }
     return cl;
 }
@@ -102,6 +116,7 @@ QString CommandLine::usage()
         "  lumora --list 工程.PST 按显示顺序列出工程目录树 (ID, UID, NodeType, SortNo, NodeName)\n"
         "  lumora --check 工程.PST 检查工程文件: 结构, 版本, 目录树, 每个表格文档; 完好时返回 0, 有损坏时返回 1\n"
         "  lumora --export-pdf 表格.CLL 输出.pdf  把表格文件的全部工作表输出为 PDF\n"
+        "  lumora --export-pdf 工程.PST 输出.pdf [--node ID]  按目录树顺序把工程 (或某节点以下) 的全部表格输出为一个 PDF\n"
         "  lumora --export-jpg 表格.CLL 输出.jpg  把表格文件的当前工作表输出为图片 (jpg/png)\n"
         "  lumora --version       显示版本并退出\n"
         "  lumora --help          显示本说明并退出\n"

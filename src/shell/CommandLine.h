@@ -13,6 +13,8 @@ struct CommandLine {
     Mode mode = Mode::Window;
     QStringList files;   // plain arguments, in order
     QString error;       // what was wrong, for Mode::Error
+    int node = kNoNode;  // --node ID: the subtree a project export prints
+    static constexpr int kNoNode = -2147483647 - 1;
 
     // Reads the arguments after the program name. Unknown options give Mode::Error.
     static CommandLine parse(const QStringList &arguments);

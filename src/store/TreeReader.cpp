@@ -4,6 +4,9 @@
 #include "platform/db/Statement.h"
 #include "store/ProjectSchema.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <limits>
 
 namespace lumora::store {
@@ -105,6 +108,31 @@ TreeRow TreeReader::rowOf(const db::Statement &s)
     row.Uid3 = intField(s, col::Uid3, -2);
     row.Uid4 = intField(s, col::Uid4, -2);
     return row;
+}
+
+QList<int> TreeReader::displayOrder(const QList<TreeRow> &rows, int rootId)
+{
+    QHash<int, QList<int>> children;
+    for (int i = 0; i < rows.size(); ++i)
+        children[rows.at(i).UID].append(i);
+    QList<int> order;
+    QList<int> stack;
+    const QList<int> top = children.value(rootId);
+    for (auto it = top.crbegin(); it != top.crend(); ++it)
+        stack.append(*it);
+    QSet<int> shown;
+    while (!stack.isEmpty()) {
+        const int index = stack.takeLast();
+        const TreeRow &row = rows.at(index);
+        if (shown.contains(row.ID))
+            continue;
+        shown.insert(row.ID);
+        order.append(index);
+        const QList<int> below = children.value(row.ID);
+        for (auto it = below.crbegin(); it != below.crend(); ++it)
+            stack.append(*it);
+    }
+    return order;
 }
 
 } // namespace lumora::store

@@ -52,6 +52,12 @@ public:
     static bool readTemplateTree(db::Connection &library, QList<TreeRow> *rows,
                                  QString *error = nullptr);
 
+    // Indices into `rows` in display order: each node followed by its subtree, siblings in
+    // reading order, starting below `rootId` (-1: the whole tree). Rows whose parent is not in
+    // the tree are left out, as the tree window leaves them out; a loop in a damaged tree
+    // shows each node once.
+    static QList<int> displayOrder(const QList<TreeRow> &rows, int rootId = -1);
+
     // The current row of a statement over D_TreeStandard as a TreeRow.
     static TreeRow rowOf(const db::Statement &statement);
 };

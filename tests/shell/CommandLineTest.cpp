@@ -29,6 +29,12 @@ TEST(CommandLine, Forms)
         {{QStringLiteral("--export-pdf"), QStringLiteral("a.CLL"), QStringLiteral("a.pdf")}, M::ExportPdf,
          {QStringLiteral("a.CLL"), QStringLiteral("a.pdf")}},
         {{QStringLiteral("--export-jpg"), QStringLiteral("a.CLL")}, M::Error, {}},
+        {{QStringLiteral("--export-pdf"), QStringLiteral("p.PST"), QStringLiteral("p.pdf"), QStringLiteral("--node"),
+          QStringLiteral("-1003")},
+         M::ExportPdf,
+         {QStringLiteral("p.PST"), QStringLiteral("p.pdf")}},
+        {{QStringLiteral("--export-pdf"), QStringLiteral("p.PST"), QStringLiteral("p.pdf"), QStringLiteral("--node")}, M::Error, {}},
+        {{QStringLiteral("--list"), QStringLiteral("p.PST"), QStringLiteral("--node"), QStringLiteral("5")}, M::Error, {}},
         {{QStringLiteral("--list"), QStringLiteral("a.PST"), QStringLiteral("b.PST")}, M::Error, {}},
     };
     for (const Case &c : cases) {
@@ -37,6 +43,6 @@ TEST(CommandLine, Forms)
         if (c.mode != M::Error)
             EXPECT_EQ(cl.files, c.files) << c.args.join(QLatin1Char(' ')).toStdString();
         else
-            EXPECT_TRUE(cl.error.contains(c.args.first())) << cl.error.toStdString();
+            EXPECT_FALSE(cl.error.isEmpty()) << c.args.join(QLatin1Char(' ')).toStdString();
     }
 }

@@ -44,14 +44,13 @@ bool readDocumentFile(const QString &cllFile, Book &book, QString *error)
     return true;
 }
 
-bool exportBookToPdf(const Book &book, const QString &pdfFile, int sheet, QString *error)
+namespace {
+
+// Writes a PDF beside the target and moves it in place at the end, so a failed export leaves
+// no half-written file under the name asked for.
+bool writePdf(const QString &pdfFile, const QString &title, const QList<SheetPrinter::SheetJob> &jobs,
+              QString *error)
 {
-    if (sheet != -1 && !book.sheet(sheet)) {
-        setError(error, QStringLiteral("没有第 %1 个表页。").arg(sheet + 1));
-        return false;
-    }
-    // Written beside the target and moved in place at the end, so a failed export leaves no
-    // half-written file under the name asked for.
     QSaveFile out(pdfFile);
     if (!out.open(QIODevice::WriteOnly)) {
         setError(error, QStringLiteral("无法写入 %1：%2").arg(pdfFile, out.errorString()));
@@ -62,11 +61,8 @@ bool exportBookToPdf(const Book &book, const QString &pdfFile, int sheet, QStrin
         QPdfWriter writer(&out);
         writer.setResolution(600);
         writer.setCreator(QStringLiteral("Lumora"));
-        writer.setTitle(QFileInfo(pdfFile).completeBaseName());
-        QList<int> sheets;
-        if (sheet >= 0)
-            sheets.append(sheet);
-        ok = SheetPrinter::printSheets(&writer, book, sheets, error);
+        writer.setTitle(title);
+        ok = SheetPrinter::printJobs(&writer, jobs, error);
     }
     if (!ok) {
         out.cancelWriting();
@@ -77,6 +73,33 @@ bool exportBookToPdf(const Book &book, const QString &pdfFile, int sheet, QStrin
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool exportBookToPdf(const Book &book, const QString &pdfFile, int sheet, QString *error)
+{
+    if (sheet != -1 && !book.sheet(sheet)) {
+        setError(error, QStringLiteral("没有第 %1 个表页。").arg(sheet + 1));
+        return false;
+    }
+    QList<SheetPrinter::SheetJob> jobs;
+    for (int s = 0; s < book.sheetCount(); ++s) {
+        if (sheet < 0 || s == sheet)
+            jobs.append({&book, s});
+    }
+    return writePdf(pdfFile, QFileInfo(pdfFile).completeBaseName(), jobs, error);
+}
+
+bool exportBooksToPdf(const QList<const Book *> &books, const QString &pdfFile, const QString &title,
+                      QString *error)
+{
+    QList<SheetPrinter::SheetJob> jobs;
+    for (const Book *book : books) {
+        for (int s = 0; book && s < book->sheetCount(); ++s)
+            jobs.append({book, s});
+    }
+    return writePdf(pdfFile, title, jobs, error);
 }
 
 bool exportSheetToImage(const Book &book, int sheet, const QString &imageFile, QString *error,

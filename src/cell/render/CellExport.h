@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace lumora::cell {
@@ -14,6 +15,10 @@ class Book;
 // PDF of `sheet` of `book` (all sheets when `sheet` is -1), pages as set up per sheet.
 bool exportBookToPdf(const Book &book, const QString &pdfFile, int sheet = -1,
                      QString *error = nullptr);
+// PDF of every sheet of several documents, one after another, in the order given.
+bool exportBooksToPdf(const QList<const Book *> &books, const QString &pdfFile,
+                      const QString &title, QString *error = nullptr);
+
 // A picture of the used area of `sheet`, at `dpi` (150 by default); JPG at quality 92.
 bool exportSheetToImage(const Book &book, int sheet, const QString &imageFile,
                         QString *error = nullptr, double dpi = 150.0);

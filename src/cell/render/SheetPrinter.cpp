@@ -118,11 +118,22 @@ bool SheetPrinter::printSheets(QPagedPaintDevice *device, const Book &book, QLis
     if (sheets.isEmpty())
         for (int i = 0; i < book.sheetCount(); ++i)
             sheets.append(i);
-    QList<PagePlan> plans;
-    for (int s : std::as_const(sheets)) {
-        PagePlan plan = PagePlan::build(book, s);
+    QList<SheetJob> jobs;
+    for (int s : std::as_const(sheets))
+        jobs.append(SheetJob{&book, s});
+    return printJobs(device, jobs, error, copies);
+}
+
+bool SheetPrinter::printJobs(QPagedPaintDevice *device, const QList<SheetJob> &jobs,
+                             QString *error, int copies)
+{
+    QList<QPair<const Book *, PagePlan>> plans;
+    for (const SheetJob &job : jobs) {
+        if (!job.book)
+            continue;
+        PagePlan plan = PagePlan::build(*job.book, job.sheet);
         if (plan.pageCount() > 0)
-            plans.append(plan);
+            plans.append({job.book, plan});
     }
     if (plans.isEmpty()) {
         if (error)
@@ -130,7 +141,7 @@ bool SheetPrinter::printSheets(QPagedPaintDevice *device, const Book &book, QLis
         return false;
     }
     copies = qBound(1, copies, 999);
-    device->setPageLayout(layoutOf(plans.first()));
+    device->setPageLayout(layoutOf(plans.first().second));
     QPainter painter;
     if (!painter.begin(device)) {
         if (error)
@@ -138,7 +149,7 @@ bool SheetPrinter::printSheets(QPagedPaintDevice *device, const Book &book, QLis
         return false;
     }
     bool first = true;
-    for (const PagePlan &plan : std::as_const(plans)) {
+    for (const auto &[book, plan] : std::as_const(plans)) {
         for (int copy = 0; copy < copies; ++copy) {
             for (int page = 0; page < plan.pageCount(); ++page) {
                 if (!first) {
@@ -156,7 +167,7 @@ bool SheetPrinter::printSheets(QPagedPaintDevice *device, const Book &book, QLis
                 // Painter units of the device per millimetre of paper; with zero margins the
                 // painter's origin is the paper's corner.
                 const double pxPerMm = device->logicalDpiX() / 25.4;
-                paintPage(&painter, book, plan, page, pxPerMm, page + 1, plan.pageCount());
+                paintPage(&painter, *book, plan, page, pxPerMm, page + 1, plan.pageCount());
             }
         }
     }

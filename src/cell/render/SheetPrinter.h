@@ -37,6 +37,16 @@ public:
     static bool printSheets(QPagedPaintDevice *device, const Book &book, QList<int> sheets,
                             QString *error = nullptr, int copies = 1);
 
+    // One sheet of one book, for output that gathers several documents.
+    struct SheetJob {
+        const Book *book = nullptr;
+        int sheet = 0;
+    };
+    // Prints the sheets of several documents, in order, one after another on `device`; each
+    // page numbered within its sheet. False with a message when nothing could be printed.
+    static bool printJobs(QPagedPaintDevice *device, const QList<SheetJob> &jobs,
+                          QString *error = nullptr, int copies = 1);
+
     // The used area of a sheet as one picture at `dpi` on white, with a millimetre of white
     // around it. The cells are painted as printed (output mode); the picture is at most about
     // 60 million pixels (the resolution is lowered for a huge sheet). A null image for an

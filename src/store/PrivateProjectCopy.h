@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace lumora {
+
+// A project opened for reading without touching its file: the file is copied into a scratch
+// folder, the copy is opened with the program's key, brought to the current schema and its
+// version checked. The scratch folder goes with the object. For the command-line forms that
+// list, check or print a project.
+class PrivateProjectCopy
+{
+public:
+    // False with the reason in `error` when the file is missing, not a project of ours, of an
+    // older version or damaged.
+    bool open(const QString &projectFile, QString *error);
+
+    db::Connection &connection() { return mConnection; }
+
+private:
+    QTemporaryDir mScratch;
+    db::Connection mConnection;
+};
+
+} // namespace lumora

@@ -1,0 +1,98 @@
+#include "tree/ProjectPdfExport.h"
+
+#include "cell/TCell.h"
+#include "cell/render/CellExport.h"
+#include "store/NodeTypes.h"
+#include "store/PrivateProjectCopy.h"
+#include "store/TStreamZip.h"
+#include "store/TreeReader.h"
+
+#include <QFileInfo>
+
+#include <memory>
+#include <vector>
+
+namespace lumora {
+
+namespace {
+
+// The stored document of a project node; empty when there is none.
+QByteArray storedDocument(db::Connection &connection, int id)
+{
+    db::Statement q = connection.prepare(QStringLiteral("select OLE from D_DataResources where ID = :id"));
+    if (!q.isValid())
+        return {};
+    q.bind(QStringLiteral("id"), id);
+    return q.next() ? q.blob(0) : QByteArray();
+}
+
+} // namespace
+
+bool exportProjectToPdf(const QString &projectFile, const QString &pdfFile, int nodeId,
+                        QStringList *warnings, QString *error)
+{
+    PrivateProjectCopy project;
+    if (!project.open(projectFile, error))
+        return false;
+    QList<store::TreeRow> rows;
+    if (!store::TreeReader::readProjectTree(project.connection(), &rows, error))
+        return false;
+
+    QList<int> order;
+    if (nodeId == kAllNodes) {
+        order = store::TreeReader::displayOrder(rows);
+    } else {
+        int self = -1;
+        for (int i = 0; i < rows.size() && self < 0; ++i) {
+            if (rows.at(i).ID == nodeId)
+                self = i;
+        }
+        if (self < 0) {
+            *error = QStringLiteral("工程中没有找到节点 %1。").arg(nodeId);
+            return false;
+        }
+        order = store::TreeReader::displayOrder(rows, nodeId);
+        order.prepend(self);
+    }
+
+    std::vector<std::unique_ptr<cell::TCell>> tables;
+    QList<const cell::Book *> books;
+    for (int index : std::as_const(order)) {
+        const store::TreeRow &row = rows.at(index);
+        const auto storage = store::NodeTypeClass(row.NodeType);
+        if (!store::opensAsTable(row.NodeType)
+            || (storage != store::StorageClass::ProjectDocument && storage != store::StorageClass::Other))
+            continue;
+        const QByteArray stored = storedDocument(project.connection(), row.ID);
+        if (stored.isEmpty())
+            continue;
+        QByteArray document;
+        QString why;
+        switch (TStreamZip::UnCompressStream(stored, &document, &why)) {
+        case TStreamZip::Result::Ok:
+            break;
+        case TStreamZip::Result::NotCompressed:
+            document = stored;
+            break;
+        case TStreamZip::Result::Damaged:
+            if (warnings)
+                *warnings << QStringLiteral("%1\t%2\t%3").arg(row.ID).arg(row.NodeName, why);
+            continue;
+        }
+        auto table = std::make_unique<cell::TCell>();
+        if (table->ReadFromBuffer(document) <= 0) {
+            if (warnings)
+                *warnings << QStringLiteral("%1\t%2\t%3").arg(row.ID).arg(row.NodeName, table->LastError());
+            continue;
+        }
+        books.append(&table->book());
+        tables.push_back(std::move(table));
+    }
+    if (books.isEmpty()) {
+        *error = QStringLiteral("没有可输出的表格。");
+        return false;
+    }
+    return cell::exportBooksToPdf(books, pdfFile, QFileInfo(projectFile).completeBaseName(), error);
+}
+
+} // namespace lumora

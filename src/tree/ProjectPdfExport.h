@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace lumora {
+
+// Prints every table of a project (or of the subtree of one node), in tree order, into one PDF
+// without a window, through the same renderer as the screen and the printer. The project file
+// is never changed: the work is done on a private copy.
+//
+// `nodeId` selects the subtree (the node itself first when it is a table); kAllNodes prints the
+// whole project. Tables whose stored document is damaged are left out and named in `warnings`.
+// False with the reason in `error` when the project cannot be read, the node does not exist,
+// there is no table to print, or the PDF cannot be written.
+constexpr int kAllNodes = -2147483647 - 1;
+bool exportProjectToPdf(const QString &projectFile, const QString &pdfFile, int nodeId,
+                        QStringList *warnings, QString *error);
+
+} // namespace lumora
