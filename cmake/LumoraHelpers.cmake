@@ -29,10 +29,13 @@ function(lumora_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE lumora_test_support ${ARG_LIBS} GTest::gtest Qt6::Test)
-  target_compile_definitions(${name} PRIVATE LUMORA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  # The installed folders the build staged, for tests that read installed content. Given as a
+  # definition: a list-valued ENVIRONMENT does not survive test discovery.
+  target_compile_definitions(${name} PRIVATE LUMORA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+                                             LUMORA_STAGE_DIR="${LUMORA_STAGE_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMORA_STAGE_DIR=${LUMORA_STAGE_DIR}"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 300)
 endfunction()
