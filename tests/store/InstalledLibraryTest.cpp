@@ -1,0 +1,269 @@
+// The default template library as the build installs it, and the compiler's refusal of broken
+// form sources.
+#include "FormSource.h"
+#include "TemplateLibrary.h"
+
+#include "cell/TCell.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseHelpers.h"
+#include "platform/db/Statement.h"
+#include "store/NodeTypes.h"
+#include "store/TStreamZip.h"
+#include "store/TreeReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace lumora;
+
+namespace {
+
+QString stagedLibrary()
+{
+    return QStringLiteral(LUMORA_STAGE_DIR) + QStringLiteral("/Template/GB50300-2013/core1.mdb");
+}
+
+struct StoredForm {
+    int id = 0;
+    int uid = 0;
+    int type = 0;
+    QString name;
+    QByteArray ole;
+    QString fb, zfb, fx;
+};
+
+QList<StoredForm> readRows(db::Connection &c)
+{
+    QList<StoredForm> rows;
+    db::Statement q = c.prepare(QStringLiteral(
+        "SELECT ID, UID, NodeType, NodeName, OLE, F_SUBSECTIONCELLNAME, F_CHILDSUBSECTIONNAME, "
+        "F_SUBENTRYNAME FROM D_TreeStandard ORDER BY ID"));
+    while (q.next())
+        rows << StoredForm{int(q.integer(0)), int(q.integer(1)), int(q.integer(2)), q.text(3),
+                           q.blob(4),         q.text(5),         q.text(6),         q.text(7)};
+    return rows;
+}
+
+bool loadDocument(const QByteArray &stored, cell::TCell &cell, QString *why)
+{
+    QByteArray document;
+    if (TStreamZip::UnCompressStream(stored, &document, why) != TStreamZip::Result::Ok)
+        return false;
+    if (cell.ReadFromBuffer(document) <= 0) {
+        *why = cell.LastError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(InstalledLibrary, DescribesItselfAndHoldsTheDivisionTree)
+{
+    const QString path = stagedLibrary();
+    ASSERT_TRUE(QFileInfo::exists(path)) << qPrintable(path) << " was not built";
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".new")));
+    db::Connection c;
+    ASSERT_TRUE(c.open(path, db::kDatabasePassword, db::Connection::OpenMode::ReadOnly))
+        << qPrintable(c.lastError());
+    ASSERT_TRUE(c.quickCheck()) << qPrintable(c.lastError());
+
+    db::Statement info = c.prepare(QStringLiteral(
+        "SELECT ModelName, RegionName, ModelYear, ModelSign FROM D_ModelInfo"));
+    ASSERT_TRUE(info.next());
+    EXPECT_EQ(info.text(0), mkdata::kLibraryName);
+    EXPECT_EQ(info.text(1), QStringLiteral("全国"));
+    EXPECT_EQ(info.text(2), QStringLiteral("2013"));
+    EXPECT_EQ(info.text(3), QStringLiteral("GB50300-2013"));
+    EXPECT_FALSE(info.next()) << "one description row";
+
+    // The reader the tree window uses sees every row, parents first.
+    QList<store::TreeRow> tree;
+    QString error;
+    ASSERT_TRUE(store::TreeReader::readTemplateTree(c, &tree, &error)) << qPrintable(error);
+    QHash<int, store::TreeRow> byId;
+    for (const store::TreeRow &row : std::as_const(tree)) {
+        EXPECT_TRUE(row.UID == -1 || byId.contains(row.UID))
+            << "node " << row.ID << " comes before its parent " << row.UID;
+        byId.insert(row.ID, row);
+    }
+    auto pathOf = [&](int id) {
+        QStringList names;
+        for (int k = id; k != -1; k = byId.value(k).UID)
+            names.prepend(byId.value(k).NodeName);
+        return names.join(u'/');
+    };
+    QHash<QString, store::TreeRow> byPath;
+    for (const store::TreeRow &row : std::as_const(tree))
+        byPath.insert(pathOf(row.ID), row);
+    for (const QString &folder : {QStringLiteral("01地基与基础/0101地基/010101素土、灰土地基"),
+                                  QStringLiteral("02主体结构/0201混凝土结构/020101模板"),
+                                  QStringLiteral("02主体结构/0202砌体结构/020201砖砌体"),
+                                  QStringLiteral("03建筑装饰装修/0301建筑地面/030102整体面层铺设")}) {
+        ASSERT_TRUE(byPath.contains(folder)) << qPrintable(folder);
+        EXPECT_EQ(byPath.value(folder).NodeType, store::NodeType::TemplateFolder);
+    }
+    const QString lot = QStringLiteral("02主体结构/0201混凝土结构/020101模板/模板安装检验批质量验收记录");
+    ASSERT_TRUE(byPath.contains(lot));
+    EXPECT_EQ(byPath.value(lot).NodeType, store::NodeType::InspectionLotTemplate);
+    EXPECT_EQ(byPath.value(QStringLiteral("通用表格/验收记录/分项工程质量验收记录")).NodeType,
+              store::NodeType::SubItemTemplate);
+    EXPECT_EQ(byPath.value(QStringLiteral("通用表格/验收记录/分部工程质量验收记录")).NodeType,
+              store::NodeType::DivisionTemplate);
+    EXPECT_EQ(byPath.value(QStringLiteral("通用表格/施工管理/隐蔽工程验收记录")).NodeType,
+              store::NodeType::NumberedC1C7Template);
+
+    // An inspection-lot form names the division, sub-division and sub-item it belongs to.
+    for (const StoredForm &row : readRows(c))
+        if (row.type == store::NodeType::InspectionLotTemplate && row.name.startsWith(QStringLiteral("模板安装"))) {
+            EXPECT_EQ(row.fb, QStringLiteral("主体结构"));
+            EXPECT_EQ(row.zfb, QStringLiteral("混凝土结构"));
+            EXPECT_EQ(row.fx, QStringLiteral("模板"));
+        }
+}
+
+TEST(InstalledLibrary, EveryFormIsAReadableDocumentThatFitsA4)
+{
+    db::Connection c;
+    ASSERT_TRUE(c.open(stagedLibrary(), db::kDatabasePassword, db::Connection::OpenMode::ReadOnly))
+        << qPrintable(c.lastError());
+    int forms = 0;
+    for (const StoredForm &row : readRows(c)) {
+        const int storage = store::NodeTypeClass(row.type);
+        if (storage == store::StorageClass::TemplateFolder) {
+            EXPECT_TRUE(row.ole.isEmpty()) << qPrintable(row.name);
+            continue;
+        }
+        ++forms;
+        EXPECT_EQ(storage, store::StorageClass::TemplateDocument) << qPrintable(row.name);
+        cell::TCell cell;
+        QString why;
+        ASSERT_TRUE(loadDocument(row.ole, cell, &why)) << qPrintable(row.name) << ": " << qPrintable(why);
+        EXPECT_GT(cell.GetCols(0), 1) << qPrintable(row.name);
+        // The printable area of an A4 page holds every column and every row.
+        int width = 0, height = 0;
+        for (int col = 1; col < cell.GetCols(0); ++col)
+            width += cell.GetColWidth(0, col, 0);
+        for (int r = 1; r < cell.GetRows(0); ++r)
+            height += cell.GetRowHeight(0, r, 0);
+        EXPECT_LE(width, 2100 - cell.PrintGetMargin(0) - cell.PrintGetMargin(2)) << qPrintable(row.name);
+        EXPECT_LE(height, 2970 - cell.PrintGetMargin(1) - cell.PrintGetMargin(3)) << qPrintable(row.name);
+        // The title shows the form's name.
+        bool titled = false;
+        for (int col = 1; col < cell.GetCols(0); ++col)
+            titled = titled || cell.GetCellString(col, 1, 0).endsWith(row.name.right(6));
+        EXPECT_TRUE(titled) << qPrintable(row.name);
+    }
+    EXPECT_GE(forms, 5);
+}
+
+TEST(InstalledLibrary, FormworkLotCarriesTheAllowedDeviationsOfTheStandard)
+{
+    db::Connection c;
+    ASSERT_TRUE(c.open(stagedLibrary(), db::kDatabasePassword, db::Connection::OpenMode::ReadOnly))
+        << qPrintable(c.lastError());
+    QByteArray stored;
+    for (const StoredForm &row : readRows(c))
+        if (row.name == QStringLiteral("模板安装检验批质量验收记录"))
+            stored = row.ole;
+    ASSERT_FALSE(stored.isEmpty());
+    cell::TCell cell;
+    QString why;
+    ASSERT_TRUE(loadDocument(stored, cell, &why)) << qPrintable(why);
+
+    // GB 50204-2015 表4.2.10 (mm), read from the definitions of the stored document.
+    const QHash<QString, std::pair<int, int>> expected{
+        {QStringLiteral("轴线位置"), {0, 5}},
+        {QStringLiteral("底模上表面标高"), {-5, 5}},
+        {QStringLiteral("模板内部尺寸 基础"), {-10, 10}},
+        {QStringLiteral("模板内部尺寸 柱、墙、梁"), {-5, 5}},
+        {QStringLiteral("楼梯相邻踏步高差"), {0, 5}},
+        {QStringLiteral("柱、墙垂直度 层高≤6m"), {0, 8}},
+        {QStringLiteral("柱、墙垂直度 层高>6m"), {0, 10}},
+        {QStringLiteral("相邻模板表面高差"), {0, 2}},
+        {QStringLiteral("表面平整度"), {0, 5}}};
+    QHash<QString, std::pair<int, int>> found;
+    for (int r = 1; r < cell.GetRows(0); ++r)
+        for (int col = 1; col < cell.GetCols(0); ++col) {
+            QString note = cell.GetCellNote(col, r, 0);
+            while (!note.isEmpty() && note.back().isSpace())
+                note.chop(1);
+            const QStringList lines = note.split(u'\n');
+            if (lines.size() <= 20 || lines.at(0).trimmed().compare(QStringLiteral("AssesCell"), Qt::CaseInsensitive) != 0)
+                continue;
+            const QString item = cell.GetCellString(3, r, 0);
+            const int lo = lines.value(11).toInt(), hi = lines.value(12).toInt();
+            SCOPED_TRACE(item.toStdString());
+            EXPECT_EQ(lines.value(1), QStringLiteral("(VC>=%1*GBScale) and (VC<=%2*GBScale)").arg(lo).arg(hi));
+            EXPECT_EQ(lines.value(4), QStringLiteral("(VC>=%1*QBScale) and (VC<=%2*QBScale)").arg(lo).arg(hi));
+            EXPECT_EQ(lines.value(2), QStringLiteral("0.80"));
+            EXPECT_EQ(lines.value(3), QStringLiteral("1.50"));
+            EXPECT_EQ(lines.value(5), QStringLiteral("0.80"));
+            EXPECT_EQ(lines.value(6), QStringLiteral("1.50"));
+            EXPECT_EQ(lines.value(20), QStringLiteral("10"));
+            ASSERT_EQ(lines.size(), 31);
+            // Ten measured cells to the right of the definition, in its row.
+            for (int k = 0; k < 10; ++k) {
+                const QStringList f = lines.at(21 + k).split(u',');
+                ASSERT_EQ(f.size(), 8);
+                int mc = 0, mr = 0;
+                ASSERT_TRUE(mkdata::parseCellName(f.at(0) + f.at(1), &mc, &mr));
+                EXPECT_EQ(mr, r);
+                EXPECT_GT(mc, col);
+            }
+            found.insert(item, {lo, hi});
+        }
+    EXPECT_EQ(found, expected);
+}
+
+TEST(InstalledLibrary, BrokenSourcesAreRefusedWithFileAndLine)
+{
+    const QString good = QStringLiteral("form \"样表\"\nfolder 验收记录\ngrid 2 2\ncols 20 20\nrows 8 8\n");
+    mkdata::FormSource form;
+    QString error;
+    ASSERT_TRUE(mkdata::parseFormText(QStringLiteral("x.form"), good, &form, &error)) << qPrintable(error);
+
+    const QList<std::pair<QString, QString>> broken{
+        {good + QStringLiteral("cell C1 \"x\"\n"), QStringLiteral("x.form:6: range C1 lies outside")},
+        {good + QStringLiteral("cell A1 \"x\" colour=red\n"), QStringLiteral("x.form:6: unknown cell option")},
+        {good + QStringLiteral("cell A1 \"unterminated\n"), QStringLiteral("x.form:6: unterminated")},
+        {good + QStringLiteral("cell A1:B1\ncell B1:B2\n"), QStringLiteral("x.form:7: range B1:B2 overlaps")},
+        {QStringLiteral("form \"a\"\ngrid 2 2\ncols 20\n"), QStringLiteral("x.form:3: 1 sizes given for 2 cols")},
+        {good + QStringLiteral("deviation A1 lower=5 upper=1 cells=B1\n"), QStringLiteral("x.form:6: lower limit above")},
+        {good + QStringLiteral("bogus\n"), QStringLiteral("x.form:6: unknown statement")}};
+    for (const auto &[text, message] : broken) {
+        EXPECT_FALSE(mkdata::parseFormText(QStringLiteral("x.form"), text, &form, &error)) << qPrintable(text);
+        EXPECT_TRUE(error.startsWith(message)) << qPrintable(error);
+    }
+
+    // The compiler stops at the broken file, names it with the line, and leaves no library.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkpath(QStringLiteral("forms"));
+    QFile divisions(dir.filePath(QStringLiteral("divisions.txt")));
+    ASSERT_TRUE(divisions.open(QIODevice::WriteOnly));
+    divisions.write("验收记录\n");
+    divisions.close();
+    QFile source(dir.filePath(QStringLiteral("forms/bad.form")));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write((good + QStringLiteral("cell A1 size=99\n")).toUtf8());
+    source.close();
+    const QString target = dir.filePath(QStringLiteral("out/core1.mdb"));
+    EXPECT_FALSE(mkdata::writeTemplateLibrary(dir.path(), target, &error));
+    EXPECT_TRUE(error.startsWith(dir.filePath(QStringLiteral("forms/bad.form")) + QStringLiteral(":6: size must be")))
+        << qPrintable(error);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".new")));
+
+    // The same folder with a sound form compiles.
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    source.write((good + QStringLiteral("cell A1:B1 \"样表\" bold\n")).toUtf8());
+    source.close();
+    EXPECT_TRUE(mkdata::writeTemplateLibrary(dir.path(), target, &error)) << qPrintable(error);
+    EXPECT_TRUE(QFileInfo::exists(target));
+}

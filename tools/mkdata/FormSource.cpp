@@ -1,0 +1,678 @@
+#include "FormSource.h"
+
+#include "cell/TCell.h"
+#include "cell/model/CellStyle.h"
+#include "cell/model/CellData.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace lumora::mkdata {
+
+namespace {
+
+// Largest grid a form may have: forms are pages, not workbooks.
+constexpr int kMaxGridCols = 60;
+constexpr int kMaxGridRows = 200;
+
+struct Token {
+    QString key;   // empty for a plain word or a quoted text
+    QString value;
+    bool quoted = false;
+};
+
+// Splits a line into words, quoted texts ("…", with \" \\ \n) and key=value pairs whose value
+// may be quoted. False with a message on an unterminated quote or a bad escape.
+bool tokenize(const QString &line, QList<Token> *tokens, QString *message)
+{
+    int i = 0;
+    const int n = int(line.size());
+    auto readQuoted = [&](QString *out) {
+        ++i; // opening quote
+        while (i < n) {
+            const QChar c = line.at(i);
+            if (c == u'"') {
+                ++i;
+                return true;
+            }
+            if (c == u'\\') {
+                if (i + 1 >= n) {
+                    *message = QStringLiteral("a backslash ends the line");
+                    return false;
+                }
+                const QChar e = line.at(i + 1);
+                if (e == u'n')
+                    out->append(u'\n');
+                else if (e == u'"' || e == u'\\')
+                    out->append(e);
+                else {
+                    *message = QStringLiteral("unknown escape \\%1").arg(e);
+                    return false;
+                }
+                i += 2;
+                continue;
+            }
+            out->append(c);
+            ++i;
+        }
+        *message = QStringLiteral("unterminated quoted text");
+        return false;
+    };
+    while (i < n) {
+        const QChar c = line.at(i);
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        Token t;
+        if (c == u'"') {
+            t.quoted = true;
+            if (!readQuoted(&t.value))
+                return false;
+        } else {
+            QString word;
+            while (i < n && !line.at(i).isSpace() && line.at(i) != u'=' && line.at(i) != u'"')
+                word.append(line.at(i++));
+            if (i < n && line.at(i) == u'=') {
+                ++i;
+                t.key = word;
+                if (i < n && line.at(i) == u'"') {
+                    t.quoted = true;
+                    if (!readQuoted(&t.value))
+                        return false;
+                } else {
+                    while (i < n && !line.at(i).isSpace())
+                        t.value.append(line.at(i++));
+                }
+                if (t.key.isEmpty()) {
+                    *message = QStringLiteral("'=' without a name");
+                    return false;
+                }
+            } else if (i < n && line.at(i) == u'"') {
+                *message = QStringLiteral("a quote inside the word \"%1\"").arg(word);
+                return false;
+            } else {
+                t.value = word;
+            }
+        }
+        if (i < n && !line.at(i).isSpace()) {
+            *message = QStringLiteral("missing space after \"%1\"").arg(t.value);
+            return false;
+        }
+        tokens->append(t);
+    }
+    return true;
+}
+
+// A length in millimetres ("7.5") → tenths of a millimetre.
+bool parseMillimetres(const QString &text, int *tenths)
+{
+    static const QRegularExpression re(QStringLiteral("^\\d{1,3}(\\.\\d)?$"));
+    if (!re.match(text).hasMatch())
+        return false;
+    *tenths = qRound(text.toDouble() * 10.0);
+    return *tenths > 0;
+}
+
+// A list of lengths, each "w" or "n*w".
+bool parseLengths(const QList<Token> &tokens, QList<int> *out, QString *message)
+{
+    for (int k = 1; k < tokens.size(); ++k) {
+        const Token &t = tokens.at(k);
+        if (!t.key.isEmpty() || t.quoted) {
+            *message = QStringLiteral("a length in millimetres expected, got \"%1\"").arg(t.value);
+            return false;
+        }
+        int count = 1;
+        QString width = t.value;
+        const qsizetype star = t.value.indexOf(u'*');
+        if (star >= 0) {
+            bool ok = false;
+            count = t.value.left(star).toInt(&ok);
+            if (!ok || count < 1 || count > kMaxGridRows) {
+                *message = QStringLiteral("bad repeat count in \"%1\"").arg(t.value);
+                return false;
+            }
+            width = t.value.mid(star + 1);
+        }
+        int tenths = 0;
+        if (!parseMillimetres(width, &tenths)) {
+            *message = QStringLiteral("bad length \"%1\" (millimetres, one decimal at most)").arg(width);
+            return false;
+        }
+        for (int c = 0; c < count; ++c)
+            out->append(tenths);
+    }
+    return true;
+}
+
+bool parseRange(const QString &text, CellRect *rect)
+{
+    const QStringList parts = text.split(u':');
+    if (parts.size() > 2)
+        return false;
+    if (!parseCellName(parts.at(0), &rect->col1, &rect->row1))
+        return false;
+    rect->col2 = rect->col1;
+    rect->row2 = rect->row1;
+    if (parts.size() == 2 && !parseCellName(parts.at(1), &rect->col2, &rect->row2))
+        return false;
+    return rect->col1 <= rect->col2 && rect->row1 <= rect->row2;
+}
+
+bool overlaps(const CellRect &a, const CellRect &b)
+{
+    return a.col1 <= b.col2 && b.col1 <= a.col2 && a.row1 <= b.row2 && b.row1 <= a.row2;
+}
+
+int borderStyleOf(const QString &name)
+{
+    if (name == QLatin1String("thin"))
+        return 2;
+    if (name == QLatin1String("medium"))
+        return 3;
+    if (name == QLatin1String("thick"))
+        return 4;
+    if (name == QLatin1String("none"))
+        return 0;
+    return -1;
+}
+
+bool isNumber(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
+    return re.match(text).hasMatch();
+}
+
+} // namespace
+
+QString columnLetters(int col)
+{
+    QString s;
+    while (col > 0) {
+        const int d = (col - 1) % 26;
+        s.prepend(QChar(u'A' + d));
+        col = (col - 1) / 26;
+    }
+    return s;
+}
+
+bool parseCellName(const QString &text, int *col, int *row)
+{
+    static const QRegularExpression re(QStringLiteral("^([A-Z]{1,2})([1-9]\\d{0,3})$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return false;
+    int c = 0;
+    for (const QChar ch : m.captured(1))
+        c = c * 26 + (ch.unicode() - u'A' + 1);
+    *col = c;
+    *row = m.captured(2).toInt();
+    return true;
+}
+
+QString assessmentNote(const FormStatement &d)
+{
+    QStringList lines(31);
+    const QString national = QStringLiteral("(VC>=%1*GBScale) and (VC<=%2*GBScale)").arg(d.lower, d.upper);
+    const QString enterprise = QStringLiteral("(VC>=%1*QBScale) and (VC<=%2*QBScale)").arg(d.lower, d.upper);
+    lines[0] = QStringLiteral("AssesCell");
+    lines[1] = national;
+    lines[2] = d.rate;
+    lines[3] = d.maxFactor;
+    lines[4] = enterprise;
+    lines[5] = d.rate;
+    lines[6] = d.maxFactor;
+    lines[11] = d.lower;
+    lines[12] = d.upper;
+    lines[13] = d.lower;
+    lines[14] = d.upper;
+    lines[20] = QStringLiteral("10");
+    int slot = 21;
+    for (int c = d.measured.col1; c <= d.measured.col2; ++c, ++slot) {
+        const QString letters = columnLetters(c);
+        const QString row = QString::number(d.measured.row1);
+        lines[slot] = QStringLiteral("%1,%2,%1,%2,%1,%2,%1,%2").arg(letters, row);
+    }
+    return lines.join(u'\n');
+}
+
+bool parseFormSource(const QString &path, FormSource *form, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("%1: cannot read: %2").arg(path, f.errorString());
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    QString text = QString::fromUtf8(bytes);
+    if (text.toUtf8() != bytes) {
+        *error = QStringLiteral("%1:1: the file is not valid UTF-8").arg(path);
+        return false;
+    }
+    return parseFormText(path, text, form, error);
+}
+
+bool parseFormText(const QString &path, const QString &text, FormSource *form, QString *error)
+{
+    *form = FormSource();
+    form->file = path;
+    const QStringList lines = text.split(u'\n');
+    QStringList seen; // header statements given once
+    QList<CellRect> merges;
+    int lineNo = 0;
+    auto fail = [&](const QString &message) {
+        *error = QStringLiteral("%1:%2: %3").arg(path).arg(lineNo).arg(message);
+        return false;
+    };
+    for (const QString &raw : lines) {
+        ++lineNo;
+        QString line = raw;
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(u'#'))
+            continue;
+        QList<Token> tokens;
+        QString message;
+        if (!tokenize(trimmed, &tokens, &message))
+            return fail(message);
+        const Token &head = tokens.at(0);
+        if (!head.key.isEmpty() || head.quoted)
+            return fail(QStringLiteral("a line starts with a statement name"));
+        const QString word = head.value;
+        static const QStringList once{QStringLiteral("form"),  QStringLiteral("type"),
+                                      QStringLiteral("folder"), QStringLiteral("order"),
+                                      QStringLiteral("page"),  QStringLiteral("margins"),
+                                      QStringLiteral("grid"),  QStringLiteral("cols"),
+                                      QStringLiteral("rows"),  QStringLiteral("font")};
+        if (once.contains(word)) {
+            if (seen.contains(word))
+                return fail(QStringLiteral("\"%1\" given twice").arg(word));
+            seen << word;
+        }
+        auto needArgs = [&](int count) {
+            if (tokens.size() != count + 1) {
+                fail(QStringLiteral("\"%1\" takes %2 value(s)").arg(word).arg(count));
+                return false;
+            }
+            for (int k = 1; k < tokens.size(); ++k)
+                if (!tokens.at(k).key.isEmpty()) {
+                    fail(QStringLiteral("\"%1\" takes no name=value options").arg(word));
+                    return false;
+                }
+            return true;
+        };
+        if (word == QLatin1String("form")) {
+            if (!needArgs(1))
+                return false;
+            form->name = tokens.at(1).value.trimmed();
+            if (form->name.isEmpty())
+                return fail(QStringLiteral("empty form name"));
+        } else if (word == QLatin1String("type")) {
+            if (!needArgs(1))
+                return false;
+            static const QList<int> allowed{2, 31, 32, 33, 34, 35, 36};
+            bool ok = false;
+            form->nodeType = tokens.at(1).value.toInt(&ok);
+            if (!ok || !allowed.contains(form->nodeType))
+                return fail(QStringLiteral("type must be one of 2, 31, 32, 33, 34, 35, 36"));
+        } else if (word == QLatin1String("folder")) {
+            if (!needArgs(1))
+                return false;
+            form->folder = tokens.at(1).value;
+        } else if (word == QLatin1String("order")) {
+            if (!needArgs(1))
+                return false;
+            bool ok = false;
+            form->order = tokens.at(1).value.toInt(&ok);
+            if (!ok || form->order < 0)
+                return fail(QStringLiteral("order must be a number >= 0"));
+        } else if (word == QLatin1String("page")) {
+            if (!needArgs(2))
+                return false;
+            if (tokens.at(1).value != QLatin1String("A4"))
+                return fail(QStringLiteral("only A4 paper is known"));
+            const QString o = tokens.at(2).value;
+            if (o != QLatin1String("portrait") && o != QLatin1String("landscape"))
+                return fail(QStringLiteral("page orientation must be portrait or landscape"));
+            form->landscape = o == QLatin1String("landscape");
+        } else if (word == QLatin1String("margins")) {
+            if (!needArgs(4))
+                return false;
+            for (int k = 0; k < 4; ++k)
+                if (!parseMillimetres(tokens.at(k + 1).value, &form->margins[k]))
+                    return fail(QStringLiteral("bad margin \"%1\"").arg(tokens.at(k + 1).value));
+        } else if (word == QLatin1String("grid")) {
+            if (!needArgs(2))
+                return false;
+            bool ok1 = false, ok2 = false;
+            form->cols = tokens.at(1).value.toInt(&ok1);
+            form->rows = tokens.at(2).value.toInt(&ok2);
+            if (!ok1 || !ok2 || form->cols < 1 || form->rows < 1 || form->cols > kMaxGridCols
+                || form->rows > kMaxGridRows)
+                return fail(QStringLiteral("grid needs columns (1..%1) and rows (1..%2)")
+                                .arg(kMaxGridCols)
+                                .arg(kMaxGridRows));
+        } else if (word == QLatin1String("cols") || word == QLatin1String("rows")) {
+            if (form->cols == 0)
+                return fail(QStringLiteral("\"%1\" before \"grid\"").arg(word));
+            QList<int> *sizes = word == QLatin1String("cols") ? &form->colWidths : &form->rowHeights;
+            if (!parseLengths(tokens, sizes, &message))
+                return fail(message);
+            const int want = word == QLatin1String("cols") ? form->cols : form->rows;
+            if (sizes->size() != want)
+                return fail(QStringLiteral("%1 sizes given for %2 %3").arg(sizes->size()).arg(want).arg(word));
+        } else if (word == QLatin1String("font")) {
+            if (!needArgs(2))
+                return false;
+            form->defaultFont = tokens.at(1).value;
+            bool ok = false;
+            form->defaultSize = tokens.at(2).value.toInt(&ok);
+            if (!ok || form->defaultSize < 5 || form->defaultSize > 36)
+                return fail(QStringLiteral("font size must be 5..36 points"));
+        } else if (word == QLatin1String("cell") || word == QLatin1String("lines")
+                   || word == QLatin1String("box") || word == QLatin1String("deviation")) {
+            if (form->cols == 0)
+                return fail(QStringLiteral("\"%1\" before \"grid\"").arg(word));
+            if (tokens.size() < 2 || !tokens.at(1).key.isEmpty() || tokens.at(1).quoted)
+                return fail(QStringLiteral("\"%1\" needs a cell range such as A1 or A1:C2").arg(word));
+            FormStatement st;
+            st.line = lineNo;
+            if (!parseRange(tokens.at(1).value, &st.rect))
+                return fail(QStringLiteral("bad cell range \"%1\"").arg(tokens.at(1).value));
+            if (st.rect.col2 > form->cols || st.rect.row2 > form->rows)
+                return fail(QStringLiteral("range %1 lies outside the %2x%3 grid")
+                                .arg(tokens.at(1).value)
+                                .arg(form->cols)
+                                .arg(form->rows));
+            if (word == QLatin1String("lines") || word == QLatin1String("box")) {
+                if (!needArgs(2))
+                    return false;
+                st.kind = word == QLatin1String("lines") ? FormStatement::Grid : FormStatement::Box;
+                st.borderStyle = borderStyleOf(tokens.at(2).value);
+                if (st.borderStyle < 0)
+                    return fail(QStringLiteral("line style must be thin, medium, thick or none"));
+                form->statements << st;
+                continue;
+            }
+            st.kind = word == QLatin1String("cell") ? FormStatement::Cell : FormStatement::Deviation;
+            bool hasText = false, hasCells = false;
+            for (int k = 2; k < tokens.size(); ++k) {
+                const Token &t = tokens.at(k);
+                if (t.key.isEmpty() && t.quoted) {
+                    if (hasText || st.kind == FormStatement::Deviation)
+                        return fail(QStringLiteral("more than one text"));
+                    st.text = t.value;
+                    hasText = true;
+                    continue;
+                }
+                const QString key = t.key.isEmpty() ? t.value : t.key;
+                const bool flag = t.key.isEmpty();
+                if (st.kind == FormStatement::Deviation) {
+                    if (key == QLatin1String("lower") || key == QLatin1String("upper")) {
+                        if (flag || !isNumber(t.value))
+                            return fail(QStringLiteral("%1 needs a number of millimetres").arg(key));
+                        (key == QLatin1String("lower") ? st.lower : st.upper) = t.value;
+                    } else if (key == QLatin1String("rate") || key == QLatin1String("max")) {
+                        static const QRegularExpression re(QStringLiteral("^\\d\\.\\d\\d$"));
+                        if (flag || !re.match(t.value).hasMatch())
+                            return fail(QStringLiteral("%1 is written like 0.80").arg(key));
+                        (key == QLatin1String("rate") ? st.rate : st.maxFactor) = t.value;
+                    } else if (key == QLatin1String("cells")) {
+                        if (flag || !parseRange(t.value, &st.measured))
+                            return fail(QStringLiteral("cells needs a range such as J8:S8"));
+                        hasCells = true;
+                    } else {
+                        return fail(QStringLiteral("unknown deviation option \"%1\"").arg(key));
+                    }
+                    continue;
+                }
+                auto needValue = [&]() {
+                    if (flag) {
+                        fail(QStringLiteral("\"%1\" needs a value (%1=…)").arg(key));
+                        return false;
+                    }
+                    return true;
+                };
+                if (key == QLatin1String("bold") || key == QLatin1String("italic")
+                    || key == QLatin1String("underline") || key == QLatin1String("wrap")
+                    || key == QLatin1String("vertical")) {
+                    if (!flag)
+                        return fail(QStringLiteral("\"%1\" takes no value").arg(key));
+                    if (key == QLatin1String("bold"))
+                        st.fontStyle |= cell::FontBold;
+                    else if (key == QLatin1String("italic"))
+                        st.fontStyle |= cell::FontItalic;
+                    else if (key == QLatin1String("underline"))
+                        st.fontStyle |= cell::FontUnderline;
+                    else if (key == QLatin1String("wrap"))
+                        st.wrap = true;
+                    else
+                        st.vertical = true;
+                } else if (key == QLatin1String("font")) {
+                    if (!needValue())
+                        return false;
+                    st.font = t.value;
+                } else if (key == QLatin1String("size")) {
+                    if (!needValue())
+                        return false;
+                    bool ok = false;
+                    st.size = t.value.toInt(&ok);
+                    if (!ok || st.size < 5 || st.size > 36)
+                        return fail(QStringLiteral("size must be 5..36 points"));
+                } else if (key == QLatin1String("align") || key == QLatin1String("valign")) {
+                    if (!needValue())
+                        return false;
+                    static const QList<std::pair<QString, int>> h{
+                        {QStringLiteral("left"), cell::AlignLeft},
+                        {QStringLiteral("center"), cell::AlignHCenter},
+                        {QStringLiteral("right"), cell::AlignRight}};
+                    static const QList<std::pair<QString, int>> v{
+                        {QStringLiteral("top"), cell::AlignTop},
+                        {QStringLiteral("middle"), cell::AlignVCenter},
+                        {QStringLiteral("bottom"), cell::AlignBottom}};
+                    const auto &table = key == QLatin1String("align") ? h : v;
+                    int bits = -1;
+                    for (const auto &e : table)
+                        if (e.first == t.value)
+                            bits = e.second;
+                    if (bits < 0)
+                        return fail(QStringLiteral("unknown %1 \"%2\"").arg(key, t.value));
+                    st.align |= bits;
+                } else if (key == QLatin1String("note") || key == QLatin1String("tip")) {
+                    if (!needValue())
+                        return false;
+                    if (key == QLatin1String("note")) {
+                        st.hasNote = true;
+                        st.note = t.value;
+                    } else {
+                        st.hasTip = true;
+                        st.tip = t.value;
+                    }
+                } else if (key == QLatin1String("input")) {
+                    if (!needValue())
+                        return false;
+                    if (t.value == QLatin1String("normal"))
+                        st.input = cell::InputNormal;
+                    else if (t.value == QLatin1String("check"))
+                        st.input = cell::InputCheck;
+                    else if (t.value == QLatin1String("readonly"))
+                        st.input = cell::InputReadOnly;
+                    else
+                        return fail(QStringLiteral("input must be normal, check or readonly "
+                                                   "(a drop-down is made by list=)"));
+                } else if (key == QLatin1String("list")) {
+                    if (!needValue())
+                        return false;
+                    st.list = t.value.split(u'|');
+                    if (st.list.contains(QString()))
+                        return fail(QStringLiteral("empty item in list"));
+                } else if (key == QLatin1String("decimals")) {
+                    if (!needValue())
+                        return false;
+                    bool ok = false;
+                    st.decimals = t.value.toInt(&ok);
+                    if (!ok || st.decimals < 0 || st.decimals > 6)
+                        return fail(QStringLiteral("decimals must be 0..6"));
+                } else {
+                    return fail(QStringLiteral("unknown cell option \"%1\"").arg(key));
+                }
+            }
+            if (st.kind == FormStatement::Deviation) {
+                if (st.lower.isEmpty() || st.upper.isEmpty() || !hasCells)
+                    return fail(QStringLiteral("deviation needs lower=, upper= and cells="));
+                if (st.lower.toDouble() > st.upper.toDouble())
+                    return fail(QStringLiteral("lower limit above upper limit"));
+                const CellRect &m = st.measured;
+                if (m.row1 != m.row2 || m.row1 != st.rect.row1 || m.col1 <= st.rect.col2
+                    || m.col2 - m.col1 + 1 > 10 || m.col2 > form->cols)
+                    return fail(QStringLiteral("the measured cells must be at most ten cells of the "
+                                               "same row, right of the definition cell"));
+            }
+            if (!st.rect.single()) {
+                bool known = false;
+                for (const CellRect &r : std::as_const(merges)) {
+                    if (r.col1 == st.rect.col1 && r.row1 == st.rect.row1 && r.col2 == st.rect.col2
+                        && r.row2 == st.rect.row2) {
+                        known = true;
+                    } else if (overlaps(r, st.rect)) {
+                        return fail(QStringLiteral("range %1 overlaps the merged range %2%3:%4%5")
+                                        .arg(tokens.at(1).value, columnLetters(r.col1))
+                                        .arg(r.row1)
+                                        .arg(columnLetters(r.col2))
+                                        .arg(r.row2));
+                    }
+                }
+                if (!known)
+                    merges << st.rect;
+            }
+            form->statements << st;
+        } else {
+            return fail(QStringLiteral("unknown statement \"%1\"").arg(word));
+        }
+    }
+    lineNo = 1;
+    if (form->name.isEmpty())
+        return fail(QStringLiteral("the form has no \"form\" line"));
+    if (form->folder.isEmpty())
+        return fail(QStringLiteral("the form has no \"folder\" line"));
+    if (form->cols == 0)
+        return fail(QStringLiteral("the form has no \"grid\" line"));
+    if (form->colWidths.isEmpty() || form->rowHeights.isEmpty())
+        return fail(QStringLiteral("the form needs \"cols\" and \"rows\" lines"));
+    // The grid must fit the printable width of the page.
+    int width = 0;
+    for (int w : std::as_const(form->colWidths))
+        width += w;
+    const int paperWidth = form->landscape ? 2970 : 2100;
+    if (width > paperWidth - form->margins[0] - form->margins[2])
+        return fail(QStringLiteral("the columns (%1 mm) are wider than the page between its margins")
+                        .arg(width / 10.0));
+    return true;
+}
+
+bool buildForm(const FormSource &form, cell::TCell &c, QString *error)
+{
+    c.ResetContent();
+    c.EnableUndo(false);
+    const int sheet = 0;
+    c.SetCols(form.cols + 1, sheet);
+    c.SetRows(form.rows + 1, sheet);
+    if (c.GetCols(sheet) != form.cols + 1 || c.GetRows(sheet) != form.rows + 1) {
+        *error = QStringLiteral("%1:1: the grid cannot be made").arg(form.file);
+        return false;
+    }
+    c.SetSheetLabel(sheet, form.name.left(31));
+    for (int k = 0; k < form.cols; ++k)
+        c.SetColWidth(0, form.colWidths.at(k), k + 1, sheet);
+    for (int k = 0; k < form.rows; ++k)
+        c.SetRowHeight(0, form.rowHeights.at(k), k + 1, sheet);
+    const int defaultFont = c.FindFontIndex(form.defaultFont, 1);
+    for (int r = 1; r <= form.rows; ++r)
+        for (int col = 1; col <= form.cols; ++col) {
+            c.SetCellFont(col, r, sheet, defaultFont);
+            c.SetCellFontSize(col, r, sheet, form.defaultSize);
+        }
+    c.PrintSetPaper(9, 2100, 2970);
+    c.PrintSetOrient(form.landscape ? 1 : 0);
+    c.PrintSetMargin(form.margins[0], form.margins[1], form.margins[2], form.margins[3]);
+
+    for (const FormStatement &st : form.statements) {
+        const CellRect &r = st.rect;
+        auto fail = [&](const QString &message) {
+            *error = QStringLiteral("%1:%2: %3").arg(form.file).arg(st.line).arg(message);
+            return false;
+        };
+        switch (st.kind) {
+        case FormStatement::Grid:
+            for (int row = r.row1; row <= r.row2; ++row)
+                for (int col = r.col1; col <= r.col2; ++col)
+                    for (int side = 0; side < 4; ++side)
+                        c.SetCellBorder(col, row, sheet, side, st.borderStyle);
+            break;
+        case FormStatement::Box:
+            for (int row = r.row1; row <= r.row2; ++row) {
+                c.SetCellBorder(r.col1, row, sheet, cell::BorderLeft, st.borderStyle);
+                c.SetCellBorder(r.col2, row, sheet, cell::BorderRight, st.borderStyle);
+            }
+            for (int col = r.col1; col <= r.col2; ++col) {
+                c.SetCellBorder(col, r.row1, sheet, cell::BorderTop, st.borderStyle);
+                c.SetCellBorder(col, r.row2, sheet, cell::BorderBottom, st.borderStyle);
+            }
+            break;
+        case FormStatement::Deviation:
+            if (!r.single())
+                c.MergeCells(r.col1, r.row1, r.col2, r.row2, sheet);
+            c.SetCellNote(r.col1, r.row1, sheet, assessmentNote(st));
+            for (int col = st.measured.col1; col <= st.measured.col2; ++col)
+                c.SetCellDigital(col, st.measured.row1, sheet, 0);
+            break;
+        case FormStatement::Cell: {
+            if (!r.single())
+                c.MergeCells(r.col1, r.row1, r.col2, r.row2, sheet);
+            const int col = r.col1, row = r.row1;
+            if (!st.text.isEmpty())
+                c.SetCellString(col, row, sheet, st.text);
+            if (!st.font.isEmpty())
+                c.SetCellFont(col, row, sheet, c.FindFontIndex(st.font, 1));
+            if (st.size > 0)
+                c.SetCellFontSize(col, row, sheet, st.size);
+            if (st.fontStyle)
+                c.SetCellFontStyle(col, row, sheet, st.fontStyle);
+            if (st.align) {
+                int bits = st.align;
+                if (!(bits & cell::AlignHorizontalMask))
+                    bits |= cell::AlignLeft;
+                if (!(bits & cell::AlignVerticalMask))
+                    bits |= cell::AlignVCenter;
+                c.SetCellAlign(col, row, sheet, bits);
+            }
+            if (st.wrap)
+                c.SetCellTextStyle(col, row, sheet, 2);
+            if (st.vertical)
+                c.SetCellTextOrientation(col, row, sheet, 2);
+            if (st.hasNote)
+                c.SetCellNote(col, row, sheet, st.note);
+            if (st.hasTip)
+                c.SetCellTip(col, row, sheet, st.tip);
+            if (!st.list.isEmpty())
+                c.SetDroplistCell(col, row, sheet, 0, st.list.join(u'\n'));
+            if (st.input >= 0)
+                c.SetCellInput(col, row, sheet, st.input);
+            if (st.decimals >= 0)
+                c.SetCellDigital(col, row, sheet, st.decimals);
+            if (!st.text.isEmpty() && c.GetCellString(col, row, sheet) != st.text)
+                return fail(QStringLiteral("the text could not be stored"));
+            if (st.hasNote && c.GetCellNote(col, row, sheet) != st.note)
+                return fail(QStringLiteral("the note could not be stored"));
+            break;
+        }
+        }
+    }
+    c.SetModified(false);
+    return true;
+}
+
+} // namespace lumora::mkdata

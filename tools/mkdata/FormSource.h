@@ -1,0 +1,78 @@
+#pragma once
+
+// The source files of the installed forms: reading them strictly and turning one into a
+// spreadsheet document. The format is described in data/README.md.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace lumora::cell {
+class TCell;
+}
+
+namespace lumora::mkdata {
+
+// A rectangle of cells, 1-based columns and rows, inclusive.
+struct CellRect {
+    int col1 = 0, row1 = 0, col2 = 0, row2 = 0;
+    bool single() const { return col1 == col2 && row1 == row2; }
+};
+
+// One statement of a form source that touches cells, with the line it came from.
+struct FormStatement {
+    enum Kind { Cell, Grid, Box, Deviation } kind = Cell;
+    int line = 0;
+    CellRect rect;
+    QString text;
+    QString font;
+    int size = 0;      // points; 0 keeps the default
+    int fontStyle = 0; // FontStyleBits
+    int align = 0;     // AlignBits; 0 keeps the default
+    bool wrap = false;
+    bool vertical = false;
+    bool hasNote = false, hasTip = false;
+    QString note, tip;
+    int input = -1;    // InputKind; -1 keeps the default
+    QStringList list;  // drop-down items
+    int decimals = -1;
+    int borderStyle = 0;
+    // Deviation: the limits (lower, upper) in mm, rates, the measured cells.
+    QString lower, upper;
+    QString rate = QStringLiteral("0.80"), maxFactor = QStringLiteral("1.50");
+    CellRect measured;
+};
+
+struct FormSource {
+    QString file;
+    QString name;
+    int nodeType = 2;
+    QString folder;         // code or name of the library folder holding the form
+    int order = 0;          // position among the folder's forms
+    bool landscape = false;
+    int margins[4] = {200, 150, 150, 150}; // left, top, right, bottom, tenths of a mm
+    int cols = 0, rows = 0;
+    QList<int> colWidths;   // tenths of a mm
+    QList<int> rowHeights;  // tenths of a mm
+    QString defaultFont = QStringLiteral("宋体");
+    int defaultSize = 10;
+    QList<FormStatement> statements;
+};
+
+// Reads one form source. False with "file:line: message" in `error` on the first fault.
+bool parseFormSource(const QString &path, FormSource *form, QString *error);
+// Parses text as if read from `path` (for tests and for parseFormSource).
+bool parseFormText(const QString &path, const QString &text, FormSource *form, QString *error);
+
+// Lays the form out in an empty document. False with "file:line: message" when a statement
+// cannot be applied.
+bool buildForm(const FormSource &form, cell::TCell &cell, QString *error);
+
+// "A1" → (1, 1); false when the text is not a cell name.
+bool parseCellName(const QString &text, int *col, int *row);
+QString columnLetters(int col);
+
+// The note of an assessment definition for limits [lower, upper] over the measured cells.
+QString assessmentNote(const FormStatement &deviation);
+
+} // namespace lumora::mkdata
