@@ -9,26 +9,45 @@
 
 namespace lumora {
 
-bool PrivateProjectCopy::open(const QString &projectFile, QString *error)
+bool PrivateProjectCopy::openCopy(const QString &file, QString *error)
 {
-    if (!QFileInfo(projectFile).isFile()) {
-        *error = QStringLiteral("打开文件时发生错误,没有找到文件: ") + projectFile;
+    if (!QFileInfo(file).isFile()) {
+        *error = QStringLiteral("打开文件时发生错误,没有找到文件: ") + file;
         return false;
     }
     if (!mScratch.isValid()) {
         *error = QStringLiteral("生成临时文件时发生错误");
         return false;
     }
-    const QString copy = mScratch.filePath(QStringLiteral("project.PS$"));
+    const QString copy = mScratch.filePath(QStringLiteral("private.db"));
     QString copyError;
-    if (!FileOps::copyFileReplacing(projectFile, copy, &copyError)) {
+    if (!FileOps::copyFileReplacing(file, copy, &copyError)) {
         *error = QStringLiteral("生成临时文件时发生错误: ") + copyError;
         return false;
     }
     if (!mConnection.open(copy, db::kDatabasePassword)) {
-        *error = QStringLiteral("打开文件时发生错误: %1\n%2").arg(projectFile, mConnection.lastError());
+        *error = QStringLiteral("打开文件时发生错误: %1\n%2").arg(file, mConnection.lastError());
         return false;
     }
+    return true;
+}
+
+bool PrivateProjectCopy::openLibrary(const QString &libraryFile, QString *error)
+{
+    if (!openCopy(libraryFile, error))
+        return false;
+    if (!mConnection.tableExists(QStringLiteral("D_ModelInfo"))
+        || !mConnection.tableExists(QStringLiteral("D_TreeStandard"))) {
+        *error = QStringLiteral("打开文件时发生错误: %1 不是模板库文件").arg(libraryFile);
+        return false;
+    }
+    return true;
+}
+
+bool PrivateProjectCopy::open(const QString &projectFile, QString *error)
+{
+    if (!openCopy(projectFile, error))
+        return false;
     QString upgradeError;
     if (!store::SchemaUpgrade::run(mConnection, &upgradeError)) {
         *error = QStringLiteral("打开文件时发生错误: %1\n%2").arg(projectFile, upgradeError);

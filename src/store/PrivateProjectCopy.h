@@ -17,10 +17,15 @@ public:
     // False with the reason in `error` when the file is missing, not a project of ours, of an
     // older version or damaged.
     bool open(const QString &projectFile, QString *error);
+    // The same for a template library: copied and opened, and it must describe itself
+    // (D_ModelInfo) and hold a tree; no upgrade, no version check.
+    bool openLibrary(const QString &libraryFile, QString *error);
 
     db::Connection &connection() { return mConnection; }
 
 private:
+    bool openCopy(const QString &file, QString *error);
+
     QTemporaryDir mScratch;
     db::Connection mConnection;
 };

@@ -8,6 +8,7 @@
 #include "platform/db/DatabaseHelpers.h"
 #include "platform/db/Statement.h"
 #include "store/NodeTypes.h"
+#include "store/ProjectListing.h"
 #include "store/TStreamZip.h"
 #include "store/TreeReader.h"
 
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -266,4 +268,32 @@ TEST(InstalledLibrary, BrokenSourcesAreRefusedWithFileAndLine)
     source.close();
     EXPECT_TRUE(mkdata::writeTemplateLibrary(dir.path(), target, &error)) << qPrintable(error);
     EXPECT_TRUE(QFileInfo::exists(target));
+}
+
+TEST(InstalledLibrary, ListsItsTemplateTreeInDisplayOrder)
+{
+    const QString library = stagedLibrary();
+    const QByteArray before = [&] {
+        QFile f(library);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(before.isEmpty());
+    QString text;
+    QTextStream out(&text);
+    QString error;
+    ASSERT_TRUE(listProjectTree(library, out, &error)) << error.toStdString();
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    // Each form follows its folder: the formwork lot comes right after 020101模板.
+    int folder = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).endsWith(QStringLiteral("\t020101模板")))
+            folder = i;
+    }
+    ASSERT_GE(folder, 0);
+    ASSERT_LT(folder + 1, lines.size());
+    EXPECT_TRUE(lines.at(folder + 1).endsWith(QStringLiteral("\t模板安装检验批质量验收记录")));
+    QFile f(library);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before); // listing never changes the file
 }
