@@ -12,6 +12,11 @@
 
 namespace lumora {
 
+class TLM_FileNodeDate;
+namespace db {
+class Transaction;
+}
+
 // What the tree window knows of the node the user chose: enough to place a new node next to or
 // below it, or to paste into it.
 struct TNodeTarget {
@@ -232,6 +237,12 @@ public:
     static const QString kTableInsertError;
 
 private:
+    // Completes a new table's record (name, type, library sign, the table file kind, times,
+    // volume marks of template `marksModelId`), writes its rows and commits `transaction`.
+    // False with the reason in `error`.
+    bool storeTableRecord(TLM_FileNodeDate &record, const QString &name, int nodeType,
+                          const QString &sign, int marksModelId, db::Transaction &transaction,
+                          QString *error);
     // Where a new folder goes for target T (its parent) and the template it comes from.
     void folderPlacement(const TNodeTarget *T, int *parent, int *modelId);
 

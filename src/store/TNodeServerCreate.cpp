@@ -96,6 +96,28 @@ std::optional<TNodeServer::Placement> TNodeServer::placeTable(const TNodeTarget 
     return place;
 }
 
+bool TNodeServer::storeTableRecord(TLM_FileNodeDate &record, const QString &name, int nodeType,
+                                   const QString &sign, int marksModelId,
+                                   db::Transaction &transaction, QString *error)
+{
+    record.FNodeName = name;
+    record.FNodeType = nodeType;
+    record.FModelSign = sign;
+    record.postfix = QStringLiteral(".CLL");
+    record.createtime = record.modifytime = now();
+    record.FileType = FileType::Table;
+    applyMarks(record, getVolumes(marksModelId));
+    if (!record.insertToTable()) {
+        *error = record.lastError();
+        return false;
+    }
+    if (!transaction.commit()) {
+        *error = transaction.lastError();
+        return false;
+    }
+    return true;
+}
+
 std::optional<TNewNode> TNodeServer::insertTableNode(const TNodeTarget *T, bool IsFromTemplate,
                                                      bool addtoend, int AExampleCellID,
                                                      const QString &ANodeName, int AModelID,
@@ -136,23 +158,10 @@ std::optional<TNewNode> TNodeServer::insertTableNode(const TNodeTarget *T, bool 
     record.FID = *id;
     record.FUID = place->parent;
     record.FPJID = place->project;
-    record.FNodeName = ANodeName;
-    record.FNodeType = ANodeType;
     record.FSortNo = place->SortNo;
     record.FModelID = modelId;
-    record.FModelSign = sign;
-    record.postfix = QStringLiteral(".CLL");
-    record.createtime = record.modifytime = now();
-    record.FileType = FileType::Table;
-    applyMarks(record, getVolumes(AModelID));
-    if (!record.insertToTable()) {
-        error = record.lastError();
+    if (!storeTableRecord(record, ANodeName, ANodeType, sign, AModelID, transaction, &error))
         return fail();
-    }
-    if (!transaction.commit()) {
-        error = transaction.lastError();
-        return fail();
-    }
     Modified = true;
     TNewNode node = newNodeOf(record, modelId, sign);
     node.afterTarget = place->afterTarget;
@@ -205,23 +214,10 @@ std::optional<TNewNode> TNodeServer::insertFenBuFileNode(const TNodeTarget &fold
     record.FID = *id;
     record.FUID = folder.id;
     record.FPJID = folder.PJid;
-    record.FNodeName = ANodeName;
-    record.FNodeType = ANodeType;
     record.FSortNo = *sortNo;
     record.FModelID = AModelID;
-    record.FModelSign = sign;
-    record.postfix = QStringLiteral(".CLL");
-    record.createtime = record.modifytime = now();
-    record.FileType = FileType::Table;
-    applyMarks(record, getVolumes(AModelID));
-    if (!record.insertToTable()) {
-        error = record.lastError();
+    if (!storeTableRecord(record, ANodeName, ANodeType, sign, AModelID, transaction, &error))
         return fail();
-    }
-    if (!transaction.commit()) {
-        error = transaction.lastError();
-        return fail();
-    }
     Modified = true;
     return newNodeOf(record, AModelID, sign);
 }
