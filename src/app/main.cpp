@@ -74,13 +74,15 @@ int runHeadless(const CommandLine &cl)
     case CommandLine::Mode::ExportPdf:
     case CommandLine::Mode::ExportImage: {
         QString error;
-        const bool project = cl.files.at(0).endsWith(QStringLiteral(".PST"), Qt::CaseInsensitive);
+        // Projects and template libraries are printed table by table in tree order.
+        const bool project = cl.files.at(0).endsWith(QStringLiteral(".PST"), Qt::CaseInsensitive)
+                             || cl.files.at(0).endsWith(QStringLiteral(".mdb"), Qt::CaseInsensitive);
         if (project && cl.mode == CommandLine::Mode::ExportImage) {
-            err << QStringLiteral("--export-jpg 只接受表格文件 (.CLL); 工程请用 --export-pdf.") << Qt::endl;
+            err << QStringLiteral("--export-jpg 只接受表格文件 (.CLL); 工程和模板库请用 --export-pdf.") << Qt::endl;
             return CommandLine::kUsageError;
         }
         if (!project && cl.node != CommandLine::kNoNode) {
-            err << QStringLiteral("--node 只用于工程文件 (.PST).") << Qt::endl;
+            err << QStringLiteral("--node 只用于工程文件 (.PST) 和模板库 (.mdb).") << Qt::endl;
             return CommandLine::kUsageError;
         }
         QStringList warnings;

@@ -97,12 +97,12 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     if ((cl.mode == Mode::ExportPdf || cl.mode == Mode::ExportImage) && cl.files.size() != 2) {
         const bool pdf = cl.mode == Mode::ExportPdf;
         cl.mode = Mode::Error;
-        cl.error = pdf ? QStringLiteral("--export-pdf 需要表格文件或工程文件和输出文件: lumora --export-pdf 表格.CLL|工程.PST 输出.pdf [--node ID]")
+        cl.error = pdf ? QStringLiteral("--export-pdf 需要表格文件、工程文件或模板库和输出文件: lumora --export-pdf 表格.CLL|工程.PST|模板库.mdb 输出.pdf [--node ID]")
                        : QStringLiteral("--export-jpg 需要表格文件和输出文件: lumora --export-jpg 表格.CLL 输出.jpg");
     }
     if (cl.node != kNoNode && cl.mode != Mode::ExportPdf && cl.mode != Mode::Error) {
         cl.mode = Mode::Error;
-        cl.error = QStringLiteral("--node 只用于 --export-pdf 工程.PST.");
+        cl.error = QStringLiteral("--node 只用于 --export-pdf 工程.PST 或模板库.mdb.");
     }
     return cl;
 }
@@ -113,10 +113,11 @@ QString CommandLine::usage()
         "用法:\n"
         "  lumora                 启动程序, 显示最近打开的工程\n"
         "  lumora 工程文件.PST    启动程序并打开该工程\n"
-        "  lumora --list 工程.PST 按显示顺序列出工程目录树 (ID, UID, NodeType, SortNo, NodeName)\n"
+        "  lumora --list 工程.PST|模板库.mdb  按显示顺序列出工程或模板库的目录树 (ID, UID, NodeType, SortNo, NodeName)\n"
         "  lumora --check 工程.PST 检查工程文件: 结构, 版本, 目录树, 每个表格文档; 完好时返回 0, 有损坏时返回 1\n"
         "  lumora --export-pdf 表格.CLL 输出.pdf  把表格文件的全部工作表输出为 PDF\n"
         "  lumora --export-pdf 工程.PST 输出.pdf [--node ID]  按目录树顺序把工程 (或某节点以下) 的全部表格输出为一个 PDF\n"
+        "  lumora --export-pdf 模板库.mdb 输出.pdf [--node ID]  把模板库 (或某节点以下) 的全部模板输出为一个 PDF\n"
         "  lumora --export-jpg 表格.CLL 输出.jpg  把表格文件的当前工作表输出为图片 (jpg/png)\n"
         "  lumora --version       显示版本并退出\n"
         "  lumora --help          显示本说明并退出\n"

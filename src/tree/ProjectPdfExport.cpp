@@ -16,10 +16,18 @@ namespace lumora {
 
 namespace {
 
-// The stored document of a project node; empty when there is none.
-QByteArray storedDocument(db::Connection &connection, int id)
+bool isLibraryFile(const QString &file)
 {
-    db::Statement q = connection.prepare(QStringLiteral("select OLE from D_DataResources where ID = :id"));
+    return QFileInfo(file).suffix().compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0;
+}
+
+// The stored document of a node; empty when there is none. Project tables keep theirs in
+// D_DataResources, templates in their own tree row.
+QByteArray storedDocument(db::Connection &connection, bool library, int id)
+{
+    db::Statement q = connection.prepare(
+        library ? QStringLiteral("select OLE from D_TreeStandard where ID = :id")
+                : QStringLiteral("select OLE from D_DataResources where ID = :id"));
     if (!q.isValid())
         return {};
     q.bind(QStringLiteral("id"), id);
@@ -31,11 +39,14 @@ QByteArray storedDocument(db::Connection &connection, int id)
 bool exportProjectToPdf(const QString &projectFile, const QString &pdfFile, int nodeId,
                         QStringList *warnings, QString *error)
 {
+    const bool library = isLibraryFile(projectFile);
     PrivateProjectCopy project;
-    if (!project.open(projectFile, error))
+    if (!(library ? project.openLibrary(projectFile, error) : project.open(projectFile, error)))
         return false;
     QList<store::TreeRow> rows;
-    if (!store::TreeReader::readProjectTree(project.connection(), &rows, error))
+    const bool read = library ? store::TreeReader::readTemplateTree(project.connection(), &rows, error)
+                              : store::TreeReader::readProjectTree(project.connection(), &rows, error);
+    if (!read)
         return false;
 
     QList<int> order;
@@ -48,7 +59,8 @@ bool exportProjectToPdf(const QString &projectFile, const QString &pdfFile, int 
                 self = i;
         }
         if (self < 0) {
-            *error = QStringLiteral("工程中没有找到节点 %1。").arg(nodeId);
+            *error = (library ? QStringLiteral("模板库中没有找到节点 %1。")
+                              : QStringLiteral("工程中没有找到节点 %1。")).arg(nodeId);
             return false;
         }
         order = store::TreeReader::displayOrder(rows, nodeId);
@@ -60,10 +72,12 @@ bool exportProjectToPdf(const QString &projectFile, const QString &pdfFile, int 
     for (int index : std::as_const(order)) {
         const store::TreeRow &row = rows.at(index);
         const auto storage = store::NodeTypeClass(row.NodeType);
-        if (!store::opensAsTable(row.NodeType)
-            || (storage != store::StorageClass::ProjectDocument && storage != store::StorageClass::Other))
+        const bool stored_here = library ? storage == store::StorageClass::TemplateDocument
+                                         : (storage == store::StorageClass::ProjectDocument
+                                            || storage == store::StorageClass::Other);
+        if (!store::opensAsTable(row.NodeType) || !stored_here)
             continue;
-        const QByteArray stored = storedDocument(project.connection(), row.ID);
+        const QByteArray stored = storedDocument(project.connection(), library, row.ID);
         if (stored.isEmpty())
             continue;
         QByteArray document;

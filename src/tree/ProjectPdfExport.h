@@ -6,8 +6,9 @@
 namespace lumora {
 
 // Prints every table of a project (or of the subtree of one node), in tree order, into one PDF
-// without a window, through the same renderer as the screen and the printer. The project file
-// is never changed: the work is done on a private copy.
+// without a window, through the same renderer as the screen and the printer. A template library
+// (a file ending in .mdb) is printed the same way, template by template. The file is never
+// changed: the work is done on a private copy.
 //
 // `nodeId` selects the subtree (the node itself first when it is a table); kAllNodes prints the
 // whole project. Tables whose stored document is damaged are left out and named in `warnings`.

@@ -107,3 +107,48 @@ TEST(ProjectPdfExport, RefusesWhatCannotBePrinted)
     EXPECT_EQ(error, QStringLiteral("没有可输出的表格。"));
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("x.pdf"))));
 }
+
+TEST(ProjectPdfExport, PrintsTheTemplatesOfALibrary)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    test::TempDir dir;
+    const QString library = dir.file(QStringLiteral("core1.mdb"));
+    {
+        db::Connection c;
+        ASSERT_TRUE(c.open(library, db::kDatabasePassword, db::Connection::OpenMode::Create));
+        ASSERT_TRUE(store::ProjectSchema::create(c, store::ProjectSchema::Kind::TemplateLibrary));
+        ASSERT_TRUE(store::ProjectSchema::writeModelInfo(c, QStringLiteral("测试库"), QStringLiteral("全国"),
+                                                         QStringLiteral("2013"), QStringLiteral("T")));
+        auto node = [&](int id, int uid, int type, int sort, const QString &name, const QByteArray &ole) {
+            EXPECT_TRUE(c.exec(QStringLiteral("insert into D_TreeStandard (ID, UID, NodeType, SortNo, NodeName, "
+                                              "ModelID, ModelSign, OLE) values (:id, :uid, :t, :s, :n, :id, 'T', :ole)"),
+                               {{"id", id}, {"uid", uid}, {"t", type}, {"s", sort}, {"n", name},
+                                {"ole", ole.isEmpty() ? QVariant() : QVariant(ole)}}))
+                << c.lastError().toStdString();
+        };
+        auto stored = [](const QString &text) {
+            cell::TCell t;
+            t.SetCellString(1, 1, 0, text);
+            return TStreamZip::CompressStream(t.SaveToBuffer());
+        };
+        node(1, -1, 1, 1, QStringLiteral("通用表格"), {});
+        node(2, 1, 2, 1, QStringLiteral("开工报告"), stored(QStringLiteral("开工报告模板")));
+        node(3, -1, 1, 2, QStringLiteral("主体结构"), {});
+        node(4, 3, 31, 1, QStringLiteral("模板安装"), stored(QStringLiteral("模板安装模板")));
+    }
+    const QByteArray before = test::readAll(library);
+    QString error;
+    const QString all = dir.file(QStringLiteral("库.pdf"));
+    ASSERT_TRUE(exportProjectToPdf(library, all, kAllNodes, nullptr, &error)) << error.toStdString();
+    const QString text = pdfText(all);
+    const qsizetype a = text.indexOf(QStringLiteral("开工报告模板"));
+    EXPECT_TRUE(a >= 0 && text.indexOf(QStringLiteral("模板安装模板")) > a) << text.toStdString();
+
+    const QString one = dir.file(QStringLiteral("一个.pdf"));
+    ASSERT_TRUE(exportProjectToPdf(library, one, 4, nullptr, &error)) << error.toStdString();
+    EXPECT_FALSE(pdfText(one).contains(QStringLiteral("开工报告模板")));
+    EXPECT_FALSE(exportProjectToPdf(library, one, 99, nullptr, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("模板库中没有找到节点 99")));
+    EXPECT_EQ(test::readAll(library), before);
+}

@@ -1,11 +1,12 @@
 #include "TemplateLibrary.h"
 
+#include "DatabaseFile.h"
 #include "FormSource.h"
+#include "IndentedList.h"
+#include "SampleFill.h"
 
 #include "cell/TCell.h"
 #include "platform/db/Connection.h"
-#include "platform/db/DatabaseHelpers.h"
-#include "platform/db/Transaction.h"
 #include "store/NodeTypes.h"
 #include "store/ProjectSchema.h"
 #include "store/TStreamZip.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -29,62 +31,35 @@ struct Folder {
     QString code;  // leading digits of the name, empty for folders without a code
     QString plain; // the name without its code
     int children = 0;
+    int volume = 0; // T_Volume row of a 分部 or 子分部
 };
 
 // divisions.txt: one folder per line, two spaces of indentation per level below its parent.
 bool readDivisions(const QString &path, QList<Folder> *folders, QString *error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1: cannot read: %2").arg(path, f.errorString());
+    QList<IndentedLine> lines;
+    if (!readIndentedList(path, &lines, error))
         return false;
-    }
-    const QByteArray bytes = f.readAll();
-    const QString text = QString::fromUtf8(bytes);
-    if (text.toUtf8() != bytes) {
-        *error = QStringLiteral("%1:1: the file is not valid UTF-8").arg(path);
-        return false;
-    }
     static const QRegularExpression codeRe(QStringLiteral("^(\\d*)(.*)$"));
-    QList<int> stack; // folder index per depth
-    int lineNo = 0;
-    for (QString line : text.split(u'\n')) {
-        ++lineNo;
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.trimmed().isEmpty() || line.trimmed().startsWith(u'#'))
-            continue;
-        int spaces = 0;
-        while (spaces < line.size() && line.at(spaces) == u' ')
-            ++spaces;
-        if (spaces < line.size() && line.at(spaces).isSpace())
-            return *error = QStringLiteral("%1:%2: indent with spaces only").arg(path).arg(lineNo), false;
-        if (spaces % 2)
-            return *error = QStringLiteral("%1:%2: indentation must be two spaces a level").arg(path).arg(lineNo), false;
-        const int depth = spaces / 2;
-        if (depth > stack.size())
-            return *error = QStringLiteral("%1:%2: indented deeper than one level below its parent").arg(path).arg(lineNo), false;
+    for (const IndentedLine &line : std::as_const(lines)) {
         Folder folder;
-        folder.name = line.trimmed();
-        folder.depth = depth;
+        folder.name = line.text;
+        folder.depth = line.depth;
+        folder.parent = line.parent;
         const QRegularExpressionMatch m = codeRe.match(folder.name);
         folder.code = m.captured(1);
         folder.plain = m.captured(2).trimmed();
         if (folder.plain.isEmpty())
-            return *error = QStringLiteral("%1:%2: a folder needs a name").arg(path).arg(lineNo), false;
+            return *error = QStringLiteral("%1:%2: a folder needs a name").arg(path).arg(line.line), false;
         if (!folder.code.isEmpty()) {
-            const Folder *parent = depth > 0 ? &folders->at(stack.at(depth - 1)) : nullptr;
-            if (folder.code.size() != 2 * (depth + 1)
-                || (parent && !folder.code.startsWith(parent->code)))
+            const Folder *parent = folder.parent >= 0 ? &folders->at(folder.parent) : nullptr;
+            if (folder.code.size() != 2 * (folder.depth + 1) || (parent && !folder.code.startsWith(parent->code)))
                 return *error = QStringLiteral("%1:%2: code %3 does not continue its parent's code")
-                                    .arg(path).arg(lineNo).arg(folder.code), false;
+                                    .arg(path).arg(line.line).arg(folder.code), false;
         }
         for (const Folder &other : std::as_const(*folders))
             if (other.name == folder.name || (!folder.code.isEmpty() && other.code == folder.code))
-                return *error = QStringLiteral("%1:%2: folder \"%3\" given twice").arg(path).arg(lineNo).arg(folder.name), false;
-        stack.resize(depth);
-        folder.parent = depth > 0 ? stack.at(depth - 1) : -1;
-        stack.append(int(folders->size()));
+                return *error = QStringLiteral("%1:%2: folder \"%3\" given twice").arg(path).arg(line.line).arg(folder.name), false;
         folders->append(folder);
     }
     if (folders->isEmpty())
@@ -92,23 +67,15 @@ bool readDivisions(const QString &path, QList<Folder> *folders, QString *error)
     return true;
 }
 
-} // namespace
-
-bool writeTemplateLibrary(const QString &dataDir, const QString &target, QString *error)
+bool readForms(const QString &sourceDir, const QList<Folder> &folders, QList<FormSource> *forms,
+               QList<int> *formFolder, QString *error)
 {
-    const QString divisionsPath = QDir(dataDir).filePath(QStringLiteral("divisions.txt"));
-    QList<Folder> folders;
-    if (!readDivisions(divisionsPath, &folders, error))
-        return false;
-
-    QDir formDir(QDir(dataDir).filePath(QStringLiteral("forms")));
+    QDir formDir(QDir(sourceDir).filePath(QStringLiteral("forms")));
     const QStringList formFiles = formDir.entryList({QStringLiteral("*.form")}, QDir::Files, QDir::Name);
     if (formFiles.isEmpty()) {
         *error = QStringLiteral("%1: no *.form files").arg(formDir.path());
         return false;
     }
-    QList<FormSource> forms;
-    QList<int> formFolder;
     for (const QString &name : formFiles) {
         FormSource form;
         if (!parseFormSource(formDir.filePath(name), &form, error))
@@ -121,112 +88,358 @@ bool writeTemplateLibrary(const QString &dataDir, const QString &target, QString
             *error = QStringLiteral("%1:1: folder \"%2\" is not in divisions.txt").arg(form.file, form.folder);
             return false;
         }
-        for (const FormSource &other : std::as_const(forms))
+        for (const FormSource &other : std::as_const(*forms))
             if (other.name == form.name) {
                 *error = QStringLiteral("%1:1: a second form named \"%2\"").arg(form.file, form.name);
                 return false;
             }
-        forms << form;
-        formFolder << found;
+        forms->append(form);
+        formFolder->append(found);
+    }
+    return true;
+}
+
+// The volume marks a node carries, in the order of the columns shigong_zj, jianli_zj,
+// guanli_zj, danganguan_zj, jianshe_zj, shiji_zj: who keeps the document at hand-over. Folders
+// take part in every volume their documents may go to; the administration volume is local
+// practice and left to the user.
+QStringList marksFor(int nodeType)
+{
+    const QString m = QStringLiteral("●");
+    const QString none;
+    switch (nodeType) {
+    case store::NodeType::TemplateFolder:
+        return {m, m, none, m, m, m};
+    case store::NodeType::InspectionLotTemplate:
+        return {m, m, none, none, m, none};
+    case store::NodeType::DivisionTemplate:
+    case store::NodeType::SubDivisionTemplate:
+    case store::NodeType::SubItemTemplate:
+    case store::NodeType::NumberedC1C7Template:
+        return {m, m, none, m, m, none};
+    case store::NodeType::NumberedABC0Template:
+        return {m, m, none, none, m, none};
+    default:
+        return {m, none, none, none, m, none};
+    }
+}
+
+// The filled example of a form: a document number and a position as a clerk would give them.
+QByteArray filledExample(const FormSource &form, const Folder &folder, int id, const SampleValues &sample,
+                         QString *error)
+{
+    cell::TCell cell;
+    if (!buildForm(form, cell, error))
+        return {};
+    SampleValues values = sample;
+    values.seed = unsigned(id);
+    values.number = form.nodeType == store::NodeType::InspectionLotTemplate && folder.code.size() == 6
+                        ? folder.code + QStringLiteral("01001")
+                        : QStringLiteral("001");
+    fillSample(cell, values);
+    return TStreamZip::CompressStream(cell.SaveToBuffer());
+}
+
+class LibraryWriter
+{
+public:
+    LibraryWriter(db::Connection &c, const LibraryInfo &info, QString *error)
+        : c(c), info(info), error(error)
+    {
     }
 
+    bool node(int id, int uid, int type, int sort, const QString &name, const QByteArray &ole,
+              const QString (&names)[3])
+    {
+        const QStringList marks = marksFor(type);
+        const bool lot = type == store::NodeType::InspectionLotTemplate;
+        return run(QStringLiteral("INSERT INTO D_TreeStandard (ID, UID, NodeType, SortNo, NodeName, ModelID, "
+                                  "ModelSign, OLE, hasAre, shigong_zj, jianli_zj, guanli_zj, danganguan_zj, "
+                                  "jianshe_zj, shiji_zj, F_SUBSECTIONCELLNAME, F_CHILDSUBSECTIONNAME, "
+                                  "F_SUBENTRYNAME, F_SUBSECTIONCELLID, F_CHILDSUBSECTIONCELLID, F_SUBENTRYCELLID) "
+                                  "VALUES (:id, :uid, :type, :sort, :name, :model, :sign, :ole, 0, :m0, :m1, :m2, "
+                                  ":m3, :m4, :m5, :fb, :zfb, :fx, 0, 0, 0)"),
+                   {{QStringLiteral(":id"), id},
+                    {QStringLiteral(":uid"), uid},
+                    {QStringLiteral(":type"), type},
+                    {QStringLiteral(":sort"), sort},
+                    {QStringLiteral(":name"), name},
+                    {QStringLiteral(":model"), type == store::NodeType::TemplateFolder ? 0 : id},
+                    {QStringLiteral(":sign"), info.sign},
+                    {QStringLiteral(":ole"), ole.isEmpty() ? QVariant() : QVariant(ole)},
+                    {QStringLiteral(":m0"), marks.at(0)},
+                    {QStringLiteral(":m1"), marks.at(1)},
+                    {QStringLiteral(":m2"), marks.at(2)},
+                    {QStringLiteral(":m3"), marks.at(3)},
+                    {QStringLiteral(":m4"), marks.at(4)},
+                    {QStringLiteral(":m5"), marks.at(5)},
+                    {QStringLiteral(":fb"), lot ? QVariant(names[0]) : QVariant()},
+                    {QStringLiteral(":zfb"), lot ? QVariant(names[1]) : QVariant()},
+                    {QStringLiteral(":fx"), lot ? QVariant(names[2]) : QVariant()}});
+    }
+
+    // Volume positions: one per 分部 and 子分部, in the order of the division list.
+    bool volumes(QList<Folder> &folders)
+    {
+        int next = 1;
+        QHash<int, int> sorts;
+        for (Folder &f : folders) {
+            if (f.code.isEmpty() || f.depth > 1)
+                continue;
+            f.volume = next++;
+            const int parent = f.parent >= 0 ? folders.at(f.parent).volume : -1;
+            if (!run(QStringLiteral("INSERT INTO T_Volume (ID, Uid, NodeName, SortNo) VALUES (:id, :uid, :name, :sort)"),
+                     {{QStringLiteral(":id"), f.volume},
+                      {QStringLiteral(":uid"), parent},
+                      {QStringLiteral(":name"), f.name},
+                      {QStringLiteral(":sort"), ++sorts[parent]}}))
+                return false;
+        }
+        return true;
+    }
+
+    // Numbering tables: the 分部 (NodeType 3) with their 子分部 (4) under both numbered roots,
+    // carrying their volume positions; the categories of the archive (group -337).
+    bool numbering(const QList<Folder> &folders, const QList<IndentedLine> &categories, const QString &categoriesPath)
+    {
+        int next = 1;
+        for (const int root : {-300, -400}) {
+            QHash<int, int> ids;
+            for (int k = 0; k < folders.size(); ++k) {
+                const Folder &f = folders.at(k);
+                if (f.code.isEmpty() || f.depth > 1)
+                    continue;
+                ids[k] = next++;
+                if (!bianHao(ids[k], f.depth == 0 ? root : ids.value(f.parent), f.volume, f.name,
+                             f.depth == 0 ? 3 : 4))
+                    return false;
+            }
+        }
+        QList<int> ids(categories.size());
+        for (int k = 0; k < categories.size(); ++k) {
+            const IndentedLine &line = categories.at(k);
+            if (line.depth > 1) {
+                *error = QStringLiteral("%1:%2: categories are one level below their group").arg(categoriesPath).arg(line.line);
+                return false;
+            }
+            ids[k] = next++;
+            if (!bianHao(ids[k], line.depth == 0 ? -337 : ids.at(line.parent), 0, line.text, line.depth == 0 ? 71 : 74))
+                return false;
+        }
+        return true;
+    }
+
+    // An inspection-lot form files with the volume of its 子分部 and is summed up by the
+    // library's summary templates.
+    bool lotLinks(int id, int volume, int division, int subDivision, int subItem)
+    {
+        if (volume > 0
+            && !run(QStringLiteral("INSERT INTO T_FBFXVolume (UID, NodeType, VolemuID) VALUES (:id, 31, :v)"),
+                    {{QStringLiteral(":id"), id}, {QStringLiteral(":v"), volume}}))
+            return false;
+        return run(QStringLiteral("UPDATE D_TreeStandard SET F_SUBSECTIONCELLID = :fb, F_CHILDSUBSECTIONCELLID = :zfb, "
+                                  "F_SUBENTRYCELLID = :fx WHERE ID = :id"),
+                   {{QStringLiteral(":fb"), division},
+                    {QStringLiteral(":zfb"), subDivision},
+                    {QStringLiteral(":fx"), subItem},
+                    {QStringLiteral(":id"), id}});
+    }
+
+    bool systemTable(int requestForm)
+    {
+        return run(QStringLiteral("INSERT INTO SystemTable (ID, NodeID, NodeName) VALUES (0, :id, '工程报验单')"),
+                   {{QStringLiteral(":id"), requestForm}});
+    }
+
+    // regions.txt: "地区 = 左|中|右 文字": the footer a table of that region carries.
+    bool regions(const QList<IndentedLine> &lines, const QString &path)
+    {
+        int id = 0;
+        for (const IndentedLine &line : lines) {
+            QString region, footer;
+            splitAssignment(line.text, &region, &footer);
+            const QString where = footer.section(u' ', 0, 0);
+            const QString text = footer.section(u' ', 1).trimmed();
+            const int slot = where == QStringLiteral("左") ? 0 : where == QStringLiteral("中") ? 1 : where == QStringLiteral("右") ? 2 : -1;
+            if (line.depth != 0 || region.isEmpty() || slot < 0 || text.isEmpty()) {
+                *error = QStringLiteral("%1:%2: a region is \"地区 = 左|中|右 页脚文字\"").arg(path).arg(line.line);
+                return false;
+            }
+            QString foot[3];
+            foot[slot] = text;
+            if (!run(QStringLiteral("INSERT INTO D_RGCharacteristic (ID, AreType, FootL, FootM, FootR) "
+                                    "VALUES (:id, :area, :l, :m, :r)"),
+                     {{QStringLiteral(":id"), ++id},
+                      {QStringLiteral(":area"), region},
+                      {QStringLiteral(":l"), foot[0]},
+                      {QStringLiteral(":m"), foot[1]},
+                      {QStringLiteral(":r"), foot[2]}}))
+                return false;
+        }
+        return true;
+    }
+
+    bool example(int id, int templateId, const QString &name, const QByteArray &ole)
+    {
+        return run(QStringLiteral("INSERT INTO T_Example (ID, UID, NodeType, ModelID, NodeName, OLE) "
+                                  "VALUES (:id, -1, 202, :model, :name, :ole)"),
+                   {{QStringLiteral(":id"), id},
+                    {QStringLiteral(":model"), templateId},
+                    {QStringLiteral(":name"), name},
+                    {QStringLiteral(":ole"), ole}});
+    }
+
+private:
+    bool bianHao(int id, int uid, int vid, const QString &name, int type)
+    {
+        return run(QStringLiteral("INSERT INTO T_BianHao (ID, UID, VID, NodeName, NodeType) VALUES (:id, :uid, :vid, :name, :type)"),
+                   {{QStringLiteral(":id"), id},
+                    {QStringLiteral(":uid"), uid},
+                    {QStringLiteral(":vid"), vid},
+                    {QStringLiteral(":name"), name},
+                    {QStringLiteral(":type"), type}});
+    }
+
+    bool run(const QString &sql, const db::Bindings &values)
+    {
+        if (c.exec(sql, values))
+            return true;
+        *error = c.lastError();
+        return false;
+    }
+
+    db::Connection &c;
+    const LibraryInfo &info;
+    QString *error;
+};
+
+// An optional list beside the sources; missing means empty.
+bool readOptionalList(const QString &path, QList<IndentedLine> *lines, QString *error)
+{
+    lines->clear();
+    return !QFileInfo::exists(path) || readIndentedList(path, lines, error);
+}
+
+} // namespace
+
+QString exampleName(const QString &templateName)
+{
+    return templateName + QStringLiteral("(范例)");
+}
+
+bool writeTemplateLibrary(const QString &sourceDir, const QString &target, QString *error)
+{
+    return writeTemplateLibrary(sourceDir, kDefaultLibrary, nullptr, target, error);
+}
+
+bool writeTemplateLibrary(const QString &sourceDir, const LibraryInfo &info, const SampleValues *sample,
+                          const QString &target, QString *error)
+{
+    const QDir dir(sourceDir);
+    QList<Folder> folders;
+    if (!readDivisions(dir.filePath(QStringLiteral("divisions.txt")), &folders, error))
+        return false;
+    QList<FormSource> forms;
+    QList<int> formFolder;
+    if (!readForms(sourceDir, folders, &forms, &formFolder, error))
+        return false;
+    const QString categoriesPath = dir.filePath(QStringLiteral("categories.txt"));
+    const QString regionsPath = dir.filePath(QStringLiteral("regions.txt"));
+    QList<IndentedLine> categories, regions;
+    if (!readOptionalList(categoriesPath, &categories, error) || !readOptionalList(regionsPath, &regions, error))
+        return false;
+
+    return writeDatabaseFile(target, store::ProjectSchema::Kind::TemplateLibrary, [&](db::Connection &c) {
+        LibraryWriter w(c, info, error);
+        if (!store::ProjectSchema::writeModelInfo(c, info.name, info.region, info.year, info.sign)) {
+            *error = c.lastError();
+            return false;
+        }
+        const QString none[3];
+        int nextId = 1;
+        for (Folder &folder : folders) {
+            folder.id = nextId++;
+            const int uid = folder.parent < 0 ? -1 : folders.at(folder.parent).id;
+            const int sort = folder.parent < 0 ? folder.id : ++folders[folder.parent].children;
+            if (!w.node(folder.id, uid, store::NodeType::TemplateFolder, sort, folder.name, {}, none))
+                return false;
+        }
+        if (!w.volumes(folders) || !w.numbering(folders, categories, categoriesPath) || !w.regions(regions, regionsPath))
+            return false;
+
+        // Forms follow the subfolders of their folder, in their "order" and then by file name.
+        QList<int> order(forms.size());
+        for (int k = 0; k < forms.size(); ++k)
+            order[k] = k;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return forms.at(a).order < forms.at(b).order; });
+        QList<int> formIds(forms.size());
+        QHash<int, int> firstOfType;
+        for (int k : std::as_const(order)) {
+            const FormSource &form = forms.at(k);
+            cell::TCell cell;
+            if (!buildForm(form, cell, error))
+                return false;
+            Folder &folder = folders[formFolder.at(k)];
+            // An inspection-lot form names its 分部, 子分部 and 分项 (its folder's line).
+            QString names[3];
+            for (int f = formFolder.at(k); f >= 0; f = folders.at(f).parent)
+                if (folders.at(f).depth < 3 && !folders.at(f).code.isEmpty())
+                    names[folders.at(f).depth] = folders.at(f).plain;
+            formIds[k] = nextId++;
+            if (!firstOfType.contains(form.nodeType))
+                firstOfType.insert(form.nodeType, formIds.at(k));
+            if (!w.node(formIds.at(k), folder.id, form.nodeType, ++folder.children, form.name,
+                        TStreamZip::CompressStream(cell.SaveToBuffer()), names))
+                return false;
+        }
+
+        int exampleId = 0;
+        for (int k : std::as_const(order)) {
+            const FormSource &form = forms.at(k);
+            const Folder &folder = folders.at(formFolder.at(k));
+            if (form.nodeType == store::NodeType::InspectionLotTemplate) {
+                int volume = 0;
+                for (int f = formFolder.at(k); f >= 0 && volume == 0; f = folders.at(f).parent)
+                    if (folders.at(f).depth == 1)
+                        volume = folders.at(f).volume;
+                if (!w.lotLinks(formIds.at(k), volume, firstOfType.value(store::NodeType::DivisionTemplate),
+                                firstOfType.value(store::NodeType::SubDivisionTemplate),
+                                firstOfType.value(store::NodeType::SubItemTemplate)))
+                    return false;
+            }
+            if (form.name.contains(QStringLiteral("报审、报验表")) && !w.systemTable(formIds.at(k)))
+                return false;
+            const bool filled = form.nodeType == store::NodeType::InspectionLotTemplate
+                                || form.nodeType == store::NodeType::NumberedC1C7Template
+                                || form.nodeType == store::NodeType::NumberedABC0Template;
+            if (sample && filled) {
+                const QByteArray ole = filledExample(form, folder, formIds.at(k), *sample, error);
+                if (ole.isEmpty() || !w.example(++exampleId, formIds.at(k), exampleName(form.name), ole))
+                    return false;
+            }
+        }
+        return true;
+    }, error);
+}
+
+bool writeFormDocument(const QString &formFile, const QString &target, QString *error)
+{
+    FormSource form;
+    if (!parseFormSource(formFile, &form, error))
+        return false;
+    cell::TCell cell;
+    if (!buildForm(form, cell, error))
+        return false;
     QDir().mkpath(QFileInfo(target).absolutePath());
     const QString temp = target + QStringLiteral(".new");
     QFile::remove(temp);
-    if (!store::ProjectSchema::createFile(temp, store::ProjectSchema::Kind::TemplateLibrary, error))
-        return false;
-    bool ok = false;
-    {
-        db::Connection c;
-        if (!c.open(temp, db::kDatabasePassword)) {
-            *error = c.lastError();
-            QFile::remove(temp);
-            return false;
-        }
-        ok = [&]() {
-            db::Transaction tx(c);
-            if (!store::ProjectSchema::writeModelInfo(c, kLibraryName, kLibraryRegion, kLibraryYear,
-                                                      kLibrarySign)) {
-                *error = c.lastError();
-                return false;
-            }
-            const QString insert = QStringLiteral(
-                "INSERT INTO D_TreeStandard (ID, UID, NodeType, SortNo, NodeName, ModelID, "
-                "ModelSign, OLE, F_SUBSECTIONCELLNAME, F_CHILDSUBSECTIONNAME, F_SUBENTRYNAME) "
-                "VALUES (:id, :uid, :type, :sort, :name, :model, :sign, :ole, :fb, :zfb, :fx)");
-            int nextId = 1;
-            for (Folder &folder : folders) {
-                folder.id = nextId++;
-                const int uid = folder.parent < 0 ? -1 : folders.at(folder.parent).id;
-                const int sort = folder.parent < 0 ? 0 : ++folders[folder.parent].children;
-                if (!c.exec(insert, {{QStringLiteral(":id"), folder.id},
-                                     {QStringLiteral(":uid"), uid},
-                                     {QStringLiteral(":type"), store::NodeType::TemplateFolder},
-                                     {QStringLiteral(":sort"), folder.parent < 0 ? folder.id : sort},
-                                     {QStringLiteral(":name"), folder.name},
-                                     {QStringLiteral(":model"), 0},
-                                     {QStringLiteral(":sign"), kLibrarySign},
-                                     {QStringLiteral(":ole"), QVariant()},
-                                     {QStringLiteral(":fb"), QVariant()},
-                                     {QStringLiteral(":zfb"), QVariant()},
-                                     {QStringLiteral(":fx"), QVariant()}})) {
-                    *error = c.lastError();
-                    return false;
-                }
-            }
-            // Forms follow the subfolders of their folder, in their "order" and then by name.
-            QList<int> order(forms.size());
-            for (int k = 0; k < forms.size(); ++k)
-                order[k] = k;
-            std::stable_sort(order.begin(), order.end(),
-                             [&](int a, int b) { return forms.at(a).order < forms.at(b).order; });
-            for (int k : std::as_const(order)) {
-                const FormSource &form = forms.at(k);
-                cell::TCell cell;
-                if (!buildForm(form, cell, error))
-                    return false;
-                const QByteArray stored = TStreamZip::CompressStream(cell.SaveToBuffer());
-                Folder &folder = folders[formFolder.at(k)];
-                // An inspection-lot form names its 分部, 子分部 and 分项 (its folder's line).
-                QString names[3];
-                for (int f = formFolder.at(k); f >= 0; f = folders.at(f).parent)
-                    if (folders.at(f).depth < 3 && !folders.at(f).code.isEmpty())
-                        names[folders.at(f).depth] = folders.at(f).plain;
-                const bool lot = form.nodeType == store::NodeType::InspectionLotTemplate;
-                const int id = nextId++;
-                if (!c.exec(insert, {{QStringLiteral(":id"), id},
-                                     {QStringLiteral(":uid"), folder.id},
-                                     {QStringLiteral(":type"), form.nodeType},
-                                     {QStringLiteral(":sort"), ++folder.children},
-                                     {QStringLiteral(":name"), form.name},
-                                     {QStringLiteral(":model"), id},
-                                     {QStringLiteral(":sign"), kLibrarySign},
-                                     {QStringLiteral(":ole"), stored},
-                                     {QStringLiteral(":fb"), lot ? QVariant(names[0]) : QVariant()},
-                                     {QStringLiteral(":zfb"), lot ? QVariant(names[1]) : QVariant()},
-                                     {QStringLiteral(":fx"), lot ? QVariant(names[2]) : QVariant()}})) {
-                    *error = c.lastError();
-                    return false;
-                }
-            }
-            if (!tx.commit()) {
-                *error = c.lastError();
-                return false;
-            }
-            return true;
-        }();
-    }
-    if (!ok) {
+    if (cell.SaveFile(temp) <= 0) {
+        *error = QStringLiteral("cannot write %1").arg(temp);
         QFile::remove(temp);
         return false;
     }
-    QFile::remove(target);
-    if (!QFile::rename(temp, target)) {
-        *error = QStringLiteral("cannot replace %1").arg(target);
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
+    return replaceFile(temp, target, error);
 }
 
 } // namespace lumora::mkdata

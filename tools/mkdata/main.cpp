@@ -1,72 +1,71 @@
-// Build-time generator of the installed databases. It writes, below the given installation
-// root, the empty project that new projects are copied from (support/projectmodule.psm) and,
-// when given the data folder, the default template library compiled from its form sources
-// (Template/GB50300-2013/core1.mdb).
+// Build-time generator of the installed content. Below the given installation root it writes,
+// from the data folder:
+//   support/projectmodule.psm        the project template new projects are copied from
+//   support/public.mdb               common terms and the clause library
+//   Template/GB50300-2013/core1.mdb  the default template library, with filled examples
+//   Template/施工日志/core1.mdb        the construction-log library (data/logbook)
+//   support/Empty.CLL, Volume/组卷目录表.cll  table files compiled from data/support-forms
+//   support/施工日记模板.CLT          the day's page of the construction log
+//   User/示例工程.PST                 the sample project, made through the node store
 // Every file is written to a new name first and replaces the old one only when complete.
-#include "platform/db/Connection.h"
-#include "platform/db/DatabaseHelpers.h"
-#include "store/ProjectSchema.h"
-#include "store/SchemaUpgrade.h"
+#include "ProjectTemplate.h"
+#include "PublicDatabase.h"
+#include "SampleFill.h"
+#include "SampleProject.h"
 #include "TemplateLibrary.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
 using namespace lumora;
-
-namespace {
-
-bool writeProjectTemplate(const QString &target, QString *error)
-{
-    const QString temp = target + QStringLiteral(".new");
-    QFile::remove(temp);
-    if (!store::ProjectSchema::createFile(temp, store::ProjectSchema::Kind::Project, error))
-        return false;
-    {
-        db::Connection c;
-        if (!c.open(temp, db::kDatabasePassword)) {
-            *error = c.lastError();
-            return false;
-        }
-        // The upgrade gives the empty tree its project folder, as every opened project has.
-        if (!store::SchemaUpgrade::run(c, error))
-            return false;
-    }
-    QFile::remove(target);
-    if (!QFile::rename(temp, target)) {
-        *error = QStringLiteral("cannot replace %1").arg(target);
-        return false;
-    }
-    return true;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 2 && args.size() != 3) {
-        err << "usage: lumora_mkdata <installation root> [<data folder>]" << Qt::endl;
+    if (args.size() != 3) {
+        err << "usage: lumora_mkdata <installation root> <data folder>" << Qt::endl;
         return 2;
     }
-    const QString root = args.at(1);
-    QDir().mkpath(root + QStringLiteral("/support"));
+    const QDir root(args.at(1));
+    const QDir data(args.at(2));
+    const QString projectTemplate = root.filePath(QStringLiteral("support/projectmodule.psm"));
+    const QString library = root.filePath(QStringLiteral("Template/GB50300-2013/core1.mdb"));
     QString error;
-    if (!writeProjectTemplate(root + QStringLiteral("/support/projectmodule.psm"), &error)) {
+    const auto fail = [&]() {
         err << "lumora_mkdata: " << error << Qt::endl;
         return 1;
+    };
+
+    if (!mkdata::writeProjectTemplate(data.path(), projectTemplate, &error))
+        return fail();
+    if (!mkdata::writePublicDatabase(data.path(), root.filePath(QStringLiteral("support/public.mdb")), &error))
+        return fail();
+    mkdata::SampleValues sample;
+    if (!mkdata::readSampleValues(data.path(), &sample, &error))
+        return fail();
+    if (!mkdata::writeTemplateLibrary(data.path(), mkdata::kDefaultLibrary, &sample, library, &error))
+        return fail();
+    if (QFileInfo::exists(data.filePath(QStringLiteral("logbook/divisions.txt")))
+        && !mkdata::writeTemplateLibrary(data.filePath(QStringLiteral("logbook")), mkdata::kLogbookLibrary, &sample,
+                                         root.filePath(QStringLiteral("Template/施工日志/core1.mdb")), &error))
+        return fail();
+    const struct {
+        const char *source, *target;
+    } documents[] = {{"support-forms/Empty.form", "support/Empty.CLL"},
+                     {"support-forms/组卷目录表.form", "Volume/组卷目录表.cll"},
+                     {"logbook/forms/施工日志.form", "support/施工日记模板.CLT"}};
+    for (const auto &d : documents) {
+        const QString source = data.filePath(QString::fromUtf8(d.source));
+        if (QFileInfo::exists(source)
+            && !mkdata::writeFormDocument(source, root.filePath(QString::fromUtf8(d.target)), &error))
+            return fail();
     }
-    if (args.size() == 3) {
-        const QString library = root + QStringLiteral("/Template/GB50300-2013/core1.mdb");
-        if (!mkdata::writeTemplateLibrary(args.at(2), library, &error)) {
-            err << "lumora_mkdata: " << error << Qt::endl;
-            return 1;
-        }
-    }
+    if (!mkdata::writeSampleProject(data.path(), projectTemplate, library, root.filePath(QStringLiteral("support")),
+                                    root.filePath(QStringLiteral("User/示例工程.PST")), &error))
+        return fail();
     return 0;
 }
