@@ -226,7 +226,8 @@ TEST(InstalledContent, ExamplesAreFilledWithinTheLimits)
                 const QStringList lines = cell.GetCellNote(col, row, 0).split(u'\n');
                 named |= lines.first() == QStringLiteral("工程信息工程名称")
                          && cell.GetCellString(col, row, 0) == QStringLiteral("示例小区3号住宅楼");
-                if (lines.first() != QLatin1String("AssesCell") || lines.size() <= 20)
+                if (lines.first() != QLatin1String("AssesCell") || lines.size() <= 20
+                    || !mkdata::definitionApplies(cell, 0, col, row))
                     continue;
                 double lower = -1e9, upper = 1e9;
                 for (auto m = bound.globalMatch(lines.at(1)); m.hasNext();) {

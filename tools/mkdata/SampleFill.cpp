@@ -89,6 +89,24 @@ int fillMeasured(cell::TCell &cell, int sheet, const QStringList &lines, std::mt
 
 } // namespace
 
+bool definitionApplies(const cell::TCell &cell, int sheet, int col, int row)
+{
+    bool header = false;
+    for (int r = row - 1; r >= 1; --r) {
+        int c1, r1, c2, r2;
+        cell.GetMergeRange(col, r, sheet, c1, r1, c2, r2);
+        const QString note = cell.GetCellNote(c1, r1, sheet).section(u'\n', 0, 0).trimmed();
+        if (note.compare(QLatin1String("Multigroup"), Qt::CaseInsensitive) != 0)
+            continue;
+        header = true;
+        const QString text = cell.GetCellString(c1, r1, sheet).trimmed();
+        if (text == QStringLiteral("√") || text.toDouble() > 0)
+            return true;
+        r = r1; // the rest of the header's merged area
+    }
+    return !header;
+}
+
 int fillSample(cell::TCell &cell, const SampleValues &values)
 {
     std::mt19937 random(values.seed);
@@ -105,7 +123,8 @@ int fillSample(cell::TCell &cell, const SampleValues &values)
                 const QStringList lines = note.split(u'\n');
                 const QString key = lines.first().trimmed();
                 if (key.compare(QLatin1String("AssesCell"), Qt::CaseInsensitive) == 0 && lines.size() > 20) {
-                    measured += fillMeasured(cell, sheet, lines, random);
+                    if (definitionApplies(cell, sheet, col, row))
+                        measured += fillMeasured(cell, sheet, lines, random);
                     continue;
                 }
                 // A date cell may hold the blank "年 月 日" of the paper form; it is filled over.
