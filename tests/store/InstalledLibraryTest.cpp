@@ -178,8 +178,16 @@ TEST(InstalledLibrary, FormworkLotCarriesTheAllowedDeviationsOfTheStandard)
     QString why;
     ASSERT_TRUE(loadDocument(stored, cell, &why)) << qPrintable(why);
 
-    // GB 50204-2015 表4.2.10 (mm), read from the definitions of the stored document.
+    // GB 50204-2015 表4.2.9 and 表4.2.10 (mm), read from the definitions of the stored document.
     const QHash<QString, std::pair<int, int>> expected{
+        {QStringLiteral("预埋板中心线位置"), {0, 3}},
+        {QStringLiteral("预埋管、预留孔中心线位置"), {0, 3}},
+        {QStringLiteral("插筋 中心线位置"), {0, 5}},
+        {QStringLiteral("插筋 外露长度"), {0, 10}},
+        {QStringLiteral("预埋螺栓 中心线位置"), {0, 2}},
+        {QStringLiteral("预埋螺栓 外露长度"), {0, 10}},
+        {QStringLiteral("预留洞 中心线位置"), {0, 10}},
+        {QStringLiteral("预留洞 尺寸"), {0, 10}},
         {QStringLiteral("轴线位置"), {0, 5}},
         {QStringLiteral("底模上表面标高"), {-5, 5}},
         {QStringLiteral("模板内部尺寸 基础"), {-10, 10}},
@@ -198,7 +206,16 @@ TEST(InstalledLibrary, FormworkLotCarriesTheAllowedDeviationsOfTheStandard)
             const QStringList lines = note.split(u'\n');
             if (lines.size() <= 20 || lines.at(0).trimmed().compare(QStringLiteral("AssesCell"), Qt::CaseInsensitive) != 0)
                 continue;
-            const QString item = cell.GetCellString(3, r, 0);
+            // The item: the texts of the row's cells between the item column and the definition
+            // (a heading merged over several rows counts for each of them).
+            QStringList parts;
+            for (int x = 3; x < col; ++x) {
+                int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+                cell.GetMergeRange(x, r, 0, c1, r1, c2, r2);
+                if (c1 == x && !cell.GetCellString(c1, r1, 0).isEmpty())
+                    parts << cell.GetCellString(c1, r1, 0);
+            }
+            const QString item = parts.join(u' ');
             const int lo = lines.value(11).toInt(), hi = lines.value(12).toInt();
             SCOPED_TRACE(item.toStdString());
             EXPECT_EQ(lines.value(1), QStringLiteral("(VC>=%1*GBScale) and (VC<=%2*GBScale)").arg(lo).arg(hi));
@@ -226,9 +243,11 @@ TEST(InstalledLibrary, FormworkLotCarriesTheAllowedDeviationsOfTheStandard)
 TEST(InstalledLibrary, BrokenSourcesAreRefusedWithFileAndLine)
 {
     const QString good = QStringLiteral("form \"样表\"\nfolder 验收记录\ngrid 2 2\ncols 20 20\nrows 8 8\n");
+    const QString wide = QStringLiteral("form \"样表\"\nfolder 验收记录\ngrid 14 4\ncols 14*10\nrows 4*8\n");
     mkdata::FormSource form;
     QString error;
     ASSERT_TRUE(mkdata::parseFormText(QStringLiteral("x.form"), good, &form, &error)) << qPrintable(error);
+    ASSERT_TRUE(mkdata::parseFormText(QStringLiteral("x.form"), wide, &form, &error)) << qPrintable(error);
 
     const QList<std::pair<QString, QString>> broken{
         {good + QStringLiteral("cell C1 \"x\"\n"), QStringLiteral("x.form:6: range C1 lies outside")},
@@ -237,7 +256,45 @@ TEST(InstalledLibrary, BrokenSourcesAreRefusedWithFileAndLine)
         {good + QStringLiteral("cell A1:B1\ncell B1:B2\n"), QStringLiteral("x.form:7: range B1:B2 overlaps")},
         {QStringLiteral("form \"a\"\ngrid 2 2\ncols 20\n"), QStringLiteral("x.form:3: 1 sizes given for 2 cols")},
         {good + QStringLiteral("deviation A1 lower=5 upper=1 cells=B1\n"), QStringLiteral("x.form:6: lower limit above")},
-        {good + QStringLiteral("bogus\n"), QStringLiteral("x.form:6: unknown statement")}};
+        {good + QStringLiteral("bogus\n"), QStringLiteral("x.form:6: unknown statement")},
+        // Limits: numbers or expressions of the form's variables, at least one side.
+        {wide + QStringLiteral("deviation A1 upper=V1+x cells=B1:K1\n"), QStringLiteral("x.form:6: upper needs a number or an expression")},
+        {wide + QStringLiteral("variables \"H=\"\ndeviation A1 upper=(V1 cells=B1\n"), QStringLiteral("x.form:7: upper needs a number or an expression")},
+        {wide + QStringLiteral("variables \"H=\"\ndeviation A1 upper=V1/ cells=B1:K1\n"), QStringLiteral("x.form:7: the limit does not compute")},
+        {wide + QStringLiteral("variables \"H=\"\ndeviation A1 upper=V2 cells=B1:K1\n"), QStringLiteral("x.form:7: the limit names V2 but the form defines 1")},
+        {wide + QStringLiteral("deviation A1 lower=0 upper=V1 cells=B1:K1\n"), QStringLiteral("x.form:6: the limit names V1 but the form defines 0")},
+        {wide + QStringLiteral("deviation A1 cells=B1:K1\n"), QStringLiteral("x.form:6: deviation needs lower= or upper=")},
+        {wide + QStringLiteral("deviation A1 upper=5 cells=B1:L1\n"), QStringLiteral("x.form:6: the measured cells must be at most ten")},
+        {wide + QStringLiteral("deviation A1 upper=5 decimals=9 cells=B1\n"), QStringLiteral("x.form:6: decimals must be 0..6")},
+        // Variables: "description=value", kept in B2.
+        {wide + QStringLiteral("variables \"H\"\n"), QStringLiteral("x.form:6: a variable is written")},
+        {wide + QStringLiteral("variables \"H=abc\"\n"), QStringLiteral("x.form:6: a variable is written")},
+        {wide + QStringLiteral("variables \"=1\"\n"), QStringLiteral("x.form:6: a variable is written")},
+        {wide + QStringLiteral("variables \"H=1\"\nvariables \"B=1\"\n"), QStringLiteral("x.form:7: \"variables\" given twice")},
+        {wide + QStringLiteral("variables \"H=1\"\ncell B2 note=\"x\"\n"), QStringLiteral("x.form:7: B2 holds the variables")},
+        // Alternative groups: each definition of a row meets its own header above it.
+        {wide + QStringLiteral("deviation A3 upper=1 cells=C3:L3\ndeviation B3 upper=2 cells=C3:L3\n"),
+         QStringLiteral("x.form:6: in a row with several definitions each needs exactly one")},
+        {wide + QStringLiteral("cell A2:B2 note=\"Multigroup\" list=\"√|×\"\ndeviation A3 upper=1 cells=C3:L3\n"
+                               "deviation B3 upper=2 cells=C3:L3\n"),
+         QStringLiteral("x.form:8: two definitions of the row share one")},
+        {wide + QStringLiteral("cell A2 note=\"Multigroup\" list=\"√|×\"\ncell C2 note=\"Multigroup\" list=\"√|×\"\n"
+                               "deviation A3 upper=1 cells=D3:M3\ndeviation C3 upper=2 cells=D3:M3\n"),
+         QStringLiteral("x.form:9: the \"Multigroup\" cells of one row's definitions must stand side by side")},
+        {wide + QStringLiteral("cell A2 note=\"Multigroup\" list=\"√|×\"\ncell A1 note=\"Multigroup\" list=\"√|×\"\n"
+                               "cell B2 note=\"Multigroup\" list=\"√|×\"\n"
+                               "deviation A3 upper=1 cells=C3:L3\ndeviation B3 upper=2 cells=C3:L3\n"),
+         QStringLiteral("x.form:9: in a row with several definitions each needs exactly one \"Multigroup\" cell above "
+                        "its first column (found 2)")},
+        {wide + QStringLiteral("cell A2 note=\"Multigroup\" list=\"a|b\"\ncell B2 note=\"Multigroup\" list=\"√|×\"\n"
+                               "deviation A3 upper=1 cells=C3:L3\ndeviation B3 upper=2 cells=C3:L3\n"),
+         QStringLiteral("x.form:6: a \"Multigroup\" cell needs a list with \"√\"")},
+        {wide + QStringLiteral("cell A2 note=\"Multigroup\" list=\"√|×\"\ncell B2 note=\"Multigroup\" list=\"√|×\"\n"
+                               "deviation A3 upper=1 cells=C3:L3\ndeviation B3 upper=2 cells=B4:K4\n"),
+         QStringLiteral("x.form:9: the measured cells must be at most ten")},
+        {wide + QStringLiteral("cell A2 note=\"Multigroup\" list=\"√|×\"\ncell B2 note=\"Multigroup\" list=\"√|×\"\n"
+                               "deviation A3 upper=1 cells=B3:K3\ndeviation B3 upper=2 cells=C3:L3\n"),
+         QStringLiteral("x.form:8: the measured cells of a row with several definitions must lie right")}};
     for (const auto &[text, message] : broken) {
         EXPECT_FALSE(mkdata::parseFormText(QStringLiteral("x.form"), text, &form, &error)) << qPrintable(text);
         EXPECT_TRUE(error.startsWith(message)) << qPrintable(error);
@@ -268,6 +325,70 @@ TEST(InstalledLibrary, BrokenSourcesAreRefusedWithFileAndLine)
     source.close();
     EXPECT_TRUE(mkdata::writeTemplateLibrary(dir.path(), target, &error)) << qPrintable(error);
     EXPECT_TRUE(QFileInfo::exists(target));
+}
+
+TEST(InstalledLibrary, DeviationVariablesAndGroupsBecomeTheNotesTheEditorReads)
+{
+    const QString source = QStringLiteral(
+        "form \"样表\"\nfolder 验收记录\ngrid 14 4\ncols 14*10\nrows 4*8\n"
+        "variables \"全高H(mm)=\" \"厚度(mm)=20\"\n"
+        "cell A2:C2 \"标题\"\n"                    // B2 lies inside a merged range
+        "cell D2:F2 note=\"变量打印\"\n"
+        "cell G2:H2 note=\"Multigroup\" list=\"√|×\"\n"
+        "deviation A1 lower=-20 cells=B1:D1\n"       // one-sided, three measured cells
+        "deviation A3 lower=0 upper=V1/30000+20 decimals=1 cells=C3:L3\n"
+        "deviation A4 upper=8 cells=B4\n");
+    mkdata::FormSource form;
+    QString error;
+    ASSERT_TRUE(mkdata::parseFormText(QStringLiteral("x.form"), source, &form, &error)) << qPrintable(error);
+    cell::TCell built;
+    ASSERT_TRUE(mkdata::buildForm(form, built, &error)) << qPrintable(error);
+    // Read back from a saved copy, as the library stores it.
+    cell::TCell c;
+    ASSERT_GT(c.ReadFromBuffer(built.SaveToBuffer()), 0) << qPrintable(c.LastError());
+
+    EXPECT_EQ(c.GetCellNote(2, 2, 0), QStringLiteral("VariableCell\n全高H(mm)=\n厚度(mm)=20"));
+    EXPECT_EQ(c.GetCellNote(1, 2, 0), QString());
+    EXPECT_EQ(c.GetCellString(4, 2, 0), QStringLiteral("全高H(mm)=;厚度(mm)=20;"));
+    EXPECT_EQ(c.GetCellNote(7, 2, 0), QStringLiteral("Multigroup"));
+    EXPECT_EQ(c.GetCellType(7, 2, 0), 3);
+    EXPECT_EQ(c.GetDroplistItems(7, 2, 0), (QStringList{QStringLiteral("√"), QStringLiteral("×")}));
+
+    struct Expected {
+        int col, row;
+        QString national, lower, upper;
+        QStringList cellSlots;
+    };
+    const QList<Expected> cases{
+        {1, 1, QStringLiteral("(VC>=-20*GBScale)"), QStringLiteral("-20"), QString(),
+         {QStringLiteral("B,1,B,1,B,1,B,1"), QStringLiteral("C,1,C,1,C,1,C,1"), QStringLiteral("D,1,D,1,D,1,D,1")}},
+        {1, 3, QStringLiteral("(VC>=0*GBScale) and (VC<=(V1/30000+20)*GBScale)"), QStringLiteral("0"),
+         QStringLiteral("V1/30000+20"),
+         {QStringLiteral("C,3,C,3,C,3,C,3"), QStringLiteral("D,3,D,3,D,3,D,3"), QStringLiteral("E,3,E,3,E,3,E,3"),
+          QStringLiteral("F,3,F,3,F,3,F,3"), QStringLiteral("G,3,G,3,G,3,G,3"), QStringLiteral("H,3,H,3,H,3,H,3"),
+          QStringLiteral("I,3,I,3,I,3,I,3"), QStringLiteral("J,3,J,3,J,3,J,3"), QStringLiteral("K,3,K,3,K,3,K,3"),
+          QStringLiteral("L,3,L,3,L,3,L,3")}},
+        {1, 4, QStringLiteral("(VC<=8*GBScale)"), QString(), QStringLiteral("8"), {QStringLiteral("B,4,B,4,B,4,B,4")}}};
+    for (const Expected &e : cases) {
+        SCOPED_TRACE(e.national.toStdString());
+        const QStringList lines = c.GetCellNote(e.col, e.row, 0).split(u'\n');
+        ASSERT_EQ(lines.size(), 31); // ten slots always, the unused ones empty
+        EXPECT_EQ(lines.at(0), QStringLiteral("AssesCell"));
+        EXPECT_EQ(lines.at(1), e.national);
+        EXPECT_EQ(lines.at(4), QString(e.national).replace(QStringLiteral("GBScale"), QStringLiteral("QBScale")));
+        EXPECT_EQ(lines.at(2), QStringLiteral("0.80"));
+        EXPECT_EQ(lines.at(3), QStringLiteral("1.50"));
+        EXPECT_EQ(lines.at(11), e.lower);
+        EXPECT_EQ(lines.at(12), e.upper);
+        EXPECT_EQ(lines.at(13), e.lower);
+        EXPECT_EQ(lines.at(14), e.upper);
+        EXPECT_EQ(lines.at(20), QStringLiteral("10"));
+        for (int k = 0; k < 10; ++k)
+            EXPECT_EQ(lines.at(21 + k), e.cellSlots.value(k)) << "slot " << k + 1;
+    }
+    EXPECT_EQ(c.GetCellDigital(3, 3, 0), 1);
+    EXPECT_EQ(c.GetCellDigital(12, 3, 0), 1);
+    EXPECT_EQ(c.GetCellDigital(2, 4, 0), 0);
 }
 
 TEST(InstalledLibrary, ListsItsTemplateTreeInDisplayOrder)

@@ -6,7 +6,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMap>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace lumora::mkdata {
 
@@ -185,6 +189,137 @@ bool isNumber(const QString &text)
     return re.match(text).hasMatch();
 }
 
+// A limit written as an expression of the deviation variables ("V1/30000+20"): digits, V with a
+// number, + - * / . and parentheses only, so the text can only ever compute a number. Sets
+// `highest` to the largest variable number named. Whether it computes is checked later.
+bool isLimitExpression(const QString &text, int *highest)
+{
+    static const QRegularExpression chars(QStringLiteral("^[0-9V+\\-*/.()]{1,80}$"));
+    static const QRegularExpression variable(QStringLiteral("V(\\d{0,3})"));
+    if (!chars.match(text).hasMatch())
+        return false;
+    int depth = 0;
+    for (const QChar ch : text) {
+        depth += ch == u'(' ? 1 : ch == u')' ? -1 : 0;
+        if (depth < 0)
+            return false;
+    }
+    if (depth != 0)
+        return false;
+    *highest = 0;
+    for (auto it = variable.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int n = m.captured(1).toInt();
+        if (m.captured(1).isEmpty() || n < 1)
+            return false;
+        *highest = std::max(*highest, n);
+    }
+    return true;
+}
+
+// The variable number of "V12" and the like.
+int highestVariable(const QString &limit)
+{
+    int highest = 0;
+    return isNumber(limit) || !isLimitExpression(limit, &highest) ? 0 : highest;
+}
+
+// True when `condition` computes a number with VC, the scales and `variables` variables
+// defined; a limit expression such as "V1/" or "()" does not.
+bool conditionComputes(const QString &condition, int variables)
+{
+    cell::TCell scratch;
+    scratch.DefineDoubleVar(QStringLiteral("VC"), 0.0);
+    scratch.DefineDoubleVar(QStringLiteral("GBScale"), 1.0);
+    scratch.DefineDoubleVar(QStringLiteral("QBScale"), 1.0);
+    for (int k = 1; k <= variables; ++k)
+        scratch.DefineDoubleVar(QStringLiteral("V%1").arg(k), 1.0);
+    int kind = -1;
+    scratch.CalcNumFormula(condition, 1, 1, 0, kind);
+    return kind == 0;
+}
+
+// The merged area holding a cell (the cell itself when it is not merged).
+CellRect areaAt(const QList<CellRect> &merges, int col, int row)
+{
+    for (const CellRect &r : merges)
+        if (r.col1 <= col && col <= r.col2 && r.row1 <= row && row <= r.row2)
+            return r;
+    return CellRect{col, row, col, row};
+}
+
+// Alternative groups: when a row holds several definitions, the program picks the one whose
+// column has a ticked "Multigroup" cell above it, walking up the definition's first column one
+// merged area at a time, and it clears the other headers of a group by walking sideways over
+// adjacent header cells. A layout where a definition meets no header, two headers, or a header
+// shared with another definition, or where the headers of a row are not side by side, makes
+// the row unusable; say which statement is at fault.
+bool checkGroups(const FormSource &form, const QList<CellRect> &merges, int *line, QString *message)
+{
+    QHash<quint32, const FormStatement *> noted; // top-left cell → its last note statement
+    auto key = [](int col, int row) { return quint32(col) << 16 | quint32(row); };
+    for (const FormStatement &st : form.statements)
+        if ((st.kind == FormStatement::Cell && st.hasNote) || st.kind == FormStatement::Deviation)
+            noted.insert(key(st.rect.col1, st.rect.row1), &st);
+    QMap<int, QList<const FormStatement *>> byRow;
+    for (const FormStatement &st : form.statements)
+        if (st.kind == FormStatement::Deviation)
+            byRow[st.rect.row1] << &st;
+    for (auto it = byRow.cbegin(); it != byRow.cend(); ++it) {
+        const QList<const FormStatement *> &defs = it.value();
+        if (defs.size() < 2)
+            continue;
+        QList<CellRect> headers;
+        for (const FormStatement *d : defs) {
+            *line = d->line;
+            for (const FormStatement *other : defs)
+                if (d->measured.col1 <= other->rect.col2) {
+                    *message = QStringLiteral("the measured cells of a row with several definitions "
+                                              "must lie right of all of them");
+                    return false;
+                }
+            QList<CellRect> found;
+            for (int row = d->rect.row1 - 1; row >= 1;) {
+                const CellRect area = areaAt(merges, d->rect.col1, row);
+                const FormStatement *st = noted.value(key(area.col1, area.row1));
+                if (st && st->kind == FormStatement::Cell
+                    && st->note.section(u'\n', 0, 0).trimmed().compare(QLatin1String("Multigroup"),
+                                                                       Qt::CaseInsensitive) == 0) {
+                    if (!st->list.contains(QStringLiteral("√"))) {
+                        *line = st->line;
+                        *message = QStringLiteral("a \"Multigroup\" cell needs a list with \"√\"");
+                        return false;
+                    }
+                    found << area;
+                }
+                row = area.row1 - 1;
+            }
+            if (found.size() != 1) {
+                *message = QStringLiteral("in a row with several definitions each needs exactly one "
+                                          "\"Multigroup\" cell above its first column (found %1)")
+                               .arg(found.size());
+                return false;
+            }
+            for (const CellRect &h : std::as_const(headers))
+                if (h.col1 == found.at(0).col1 && h.row1 == found.at(0).row1) {
+                    *message = QStringLiteral("two definitions of the row share one \"Multigroup\" cell");
+                    return false;
+                }
+            headers << found.at(0);
+        }
+        std::sort(headers.begin(), headers.end(),
+                  [](const CellRect &a, const CellRect &b) { return a.col1 < b.col1; });
+        for (int k = 1; k < headers.size(); ++k)
+            if (headers.at(k).row1 != headers.at(0).row1
+                || headers.at(k).col1 != headers.at(k - 1).col2 + 1) {
+                *message = QStringLiteral("the \"Multigroup\" cells of one row's definitions must "
+                                          "stand side by side in one row");
+                return false;
+            }
+    }
+    return true;
+}
+
 } // namespace
 
 QString columnLetters(int col)
@@ -212,11 +347,39 @@ bool parseCellName(const QString &text, int *col, int *row)
     return true;
 }
 
+QString deviationCondition(const QString &lower, const QString &upper, const QString &scale)
+{
+    // A number stays bare ("-5*GBScale"); an expression is bracketed so that the scale
+    // multiplies all of it ("(V1/30000+20)*GBScale").
+    auto term = [&](const QString &op, const QString &limit) {
+        const QString value = isNumber(limit) ? limit : QStringLiteral("(%1)").arg(limit);
+        return QStringLiteral("(VC%1%2*%3)").arg(op, value, scale);
+    };
+    if (upper.isEmpty())
+        return term(QStringLiteral(">="), lower);
+    if (lower.isEmpty())
+        return term(QStringLiteral("<="), upper);
+    return term(QStringLiteral(">="), lower) + QStringLiteral(" and ") + term(QStringLiteral("<="), upper);
+}
+
+QString variableNote(const QStringList &variables)
+{
+    return (QStringList{QStringLiteral("VariableCell")} + variables).join(u'\n');
+}
+
+QString variableListText(const QStringList &variables)
+{
+    QString text;
+    for (const QString &v : variables)
+        text += v + u';';
+    return text;
+}
+
 QString assessmentNote(const FormStatement &d)
 {
     QStringList lines(31);
-    const QString national = QStringLiteral("(VC>=%1*GBScale) and (VC<=%2*GBScale)").arg(d.lower, d.upper);
-    const QString enterprise = QStringLiteral("(VC>=%1*QBScale) and (VC<=%2*QBScale)").arg(d.lower, d.upper);
+    const QString national = deviationCondition(d.lower, d.upper, QStringLiteral("GBScale"));
+    const QString enterprise = deviationCondition(d.lower, d.upper, QStringLiteral("QBScale"));
     lines[0] = QStringLiteral("AssesCell");
     lines[1] = national;
     lines[2] = d.rate;
@@ -262,6 +425,7 @@ bool parseFormText(const QString &path, const QString &text, FormSource *form, Q
     QStringList seen; // header statements given once
     QList<CellRect> merges;
     int lineNo = 0;
+    int variablesLine = 0;
     auto fail = [&](const QString &message) {
         *error = QStringLiteral("%1:%2: %3").arg(path).arg(lineNo).arg(message);
         return false;
@@ -286,7 +450,8 @@ bool parseFormText(const QString &path, const QString &text, FormSource *form, Q
                                       QStringLiteral("folder"), QStringLiteral("order"),
                                       QStringLiteral("page"),  QStringLiteral("margins"),
                                       QStringLiteral("grid"),  QStringLiteral("cols"),
-                                      QStringLiteral("rows"),  QStringLiteral("font")};
+                                      QStringLiteral("rows"),  QStringLiteral("font"),
+                                      QStringLiteral("variables")};
         if (once.contains(word)) {
             if (seen.contains(word))
                 return fail(QStringLiteral("\"%1\" given twice").arg(word));
@@ -372,6 +537,22 @@ bool parseFormText(const QString &path, const QString &text, FormSource *form, Q
             form->defaultSize = tokens.at(2).value.toInt(&ok);
             if (!ok || form->defaultSize < 5 || form->defaultSize > 36)
                 return fail(QStringLiteral("font size must be 5..36 points"));
+        } else if (word == QLatin1String("variables")) {
+            if (tokens.size() < 2)
+                return fail(QStringLiteral("\"variables\" needs at least one \"description=value\""));
+            for (int k = 1; k < tokens.size(); ++k) {
+                const Token &t = tokens.at(k);
+                static const QRegularExpression value(QStringLiteral("^(-?\\d+(\\.\\d+)?)?$"));
+                const qsizetype eq = t.value.indexOf(u'=');
+                const QString description = t.value.left(eq).trimmed();
+                if (!t.key.isEmpty() || !t.quoted || eq < 0 || description.isEmpty()
+                    || description.contains(u'\n') || description.contains(u';')
+                    || !value.match(t.value.mid(eq + 1)).hasMatch())
+                    return fail(QStringLiteral("a variable is written \"description=value\" (the value a "
+                                               "number or empty)"));
+                form->variables << description + u'=' + t.value.mid(eq + 1);
+            }
+            variablesLine = lineNo;
         } else if (word == QLatin1String("cell") || word == QLatin1String("lines")
                    || word == QLatin1String("box") || word == QLatin1String("deviation")) {
             if (form->cols == 0)
@@ -412,8 +593,11 @@ bool parseFormText(const QString &path, const QString &text, FormSource *form, Q
                 const bool flag = t.key.isEmpty();
                 if (st.kind == FormStatement::Deviation) {
                     if (key == QLatin1String("lower") || key == QLatin1String("upper")) {
-                        if (flag || !isNumber(t.value))
-                            return fail(QStringLiteral("%1 needs a number of millimetres").arg(key));
+                        int highest = 0;
+                        if (flag || (!isNumber(t.value) && !isLimitExpression(t.value, &highest)))
+                            return fail(QStringLiteral("%1 needs a number or an expression of V1, V2 … "
+                                                       "with digits, + - * / . and parentheses")
+                                            .arg(key));
                         (key == QLatin1String("lower") ? st.lower : st.upper) = t.value;
                     } else if (key == QLatin1String("rate") || key == QLatin1String("max")) {
                         static const QRegularExpression re(QStringLiteral("^\\d\\.\\d\\d$"));
@@ -424,6 +608,11 @@ bool parseFormText(const QString &path, const QString &text, FormSource *form, Q
                         if (flag || !parseRange(t.value, &st.measured))
                             return fail(QStringLiteral("cells needs a range such as J8:S8"));
                         hasCells = true;
+                    } else if (key == QLatin1String("decimals")) {
+                        bool ok = false;
+                        st.decimals = flag ? -1 : t.value.toInt(&ok);
+                        if (!ok || st.decimals < 0 || st.decimals > 6)
+                            return fail(QStringLiteral("decimals must be 0..6"));
                     } else {
                         return fail(QStringLiteral("unknown deviation option \"%1\"").arg(key));
                     }
@@ -521,9 +710,9 @@ bool parseFormText(const QString &path, const QString &text, FormSource *form, Q
                 }
             }
             if (st.kind == FormStatement::Deviation) {
-                if (st.lower.isEmpty() || st.upper.isEmpty() || !hasCells)
-                    return fail(QStringLiteral("deviation needs lower=, upper= and cells="));
-                if (st.lower.toDouble() > st.upper.toDouble())
+                if ((st.lower.isEmpty() && st.upper.isEmpty()) || !hasCells)
+                    return fail(QStringLiteral("deviation needs lower= or upper= (or both) and cells="));
+                if (isNumber(st.lower) && isNumber(st.upper) && st.lower.toDouble() > st.upper.toDouble())
                     return fail(QStringLiteral("lower limit above upper limit"));
                 const CellRect &m = st.measured;
                 if (m.row1 != m.row2 || m.row1 != st.rect.row1 || m.col1 <= st.rect.col2
@@ -570,6 +759,37 @@ bool parseFormText(const QString &path, const QString &text, FormSource *form, Q
     if (width > paperWidth - form->margins[0] - form->margins[2])
         return fail(QStringLiteral("the columns (%1 mm) are wider than the page between its margins")
                         .arg(width / 10.0));
+
+    // Definitions name only the variables the form defines, and their conditions compute.
+    for (const FormStatement &st : std::as_const(form->statements)) {
+        if (st.kind != FormStatement::Deviation)
+            continue;
+        lineNo = st.line;
+        const int used = std::max(highestVariable(st.lower), highestVariable(st.upper));
+        if (used > form->variables.size())
+            return fail(QStringLiteral("the limit names V%1 but the form defines %2 variable(s)")
+                            .arg(used)
+                            .arg(form->variables.size()));
+        if (!conditionComputes(deviationCondition(st.lower, st.upper, QStringLiteral("GBScale")),
+                               int(form->variables.size())))
+            return fail(QStringLiteral("the limit does not compute: %1")
+                            .arg(deviationCondition(st.lower, st.upper, QStringLiteral("GBScale"))));
+    }
+    // The variables live in the note of cell B2, which no statement may take for itself.
+    if (!form->variables.isEmpty()) {
+        lineNo = variablesLine;
+        if (form->cols < 2 || form->rows < 2)
+            return fail(QStringLiteral("variables need a grid of at least 2x2 (they are kept in B2)"));
+        for (const FormStatement &st : std::as_const(form->statements))
+            if ((st.kind == FormStatement::Deviation || (st.kind == FormStatement::Cell && st.hasNote))
+                && st.rect.col1 == 2 && st.rect.row1 == 2) {
+                lineNo = st.line;
+                return fail(QStringLiteral("B2 holds the variables; it takes no note"));
+            }
+    }
+    QString message;
+    if (!checkGroups(*form, merges, &lineNo, &message))
+        return fail(message);
     return true;
 }
 
@@ -627,7 +847,7 @@ bool buildForm(const FormSource &form, cell::TCell &c, QString *error)
                 c.MergeCells(r.col1, r.row1, r.col2, r.row2, sheet);
             c.SetCellNote(r.col1, r.row1, sheet, assessmentNote(st));
             for (int col = st.measured.col1; col <= st.measured.col2; ++col)
-                c.SetCellDigital(col, st.measured.row1, sheet, 0);
+                c.SetCellDigital(col, st.measured.row1, sheet, std::max(st.decimals, 0));
             break;
         case FormStatement::Cell: {
             if (!r.single())
@@ -670,6 +890,19 @@ bool buildForm(const FormSource &form, cell::TCell &c, QString *error)
             break;
         }
         }
+    }
+    if (!form.variables.isEmpty()) {
+        const QString note = variableNote(form.variables);
+        c.SetCellNote(2, 2, sheet, note);
+        if (c.GetCellNote(2, 2, sheet) != note) {
+            *error = QStringLiteral("%1:1: the variables could not be stored in B2").arg(form.file);
+            return false;
+        }
+        // The variable list shows where the form asks for it, until the user changes a value.
+        for (const FormStatement &st : form.statements)
+            if (st.kind == FormStatement::Cell && st.hasNote && st.note.trimmed() == QStringLiteral("变量打印")
+                && st.text.isEmpty())
+                c.SetCellString(st.rect.col1, st.rect.row1, sheet, variableListText(form.variables));
     }
     c.SetModified(false);
     return true;

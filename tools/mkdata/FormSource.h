@@ -37,7 +37,8 @@ struct FormStatement {
     QStringList list;  // drop-down items
     int decimals = -1;
     int borderStyle = 0;
-    // Deviation: the limits (lower, upper) in mm, rates, the measured cells.
+    // Deviation: the limits as written (a number or an expression of the variables V1, V2 …;
+    // one of them may be empty for a one-sided limit), rates, the measured cells.
     QString lower, upper;
     QString rate = QStringLiteral("0.80"), maxFactor = QStringLiteral("1.50");
     CellRect measured;
@@ -57,6 +58,8 @@ struct FormSource {
     QString defaultFont = QStringLiteral("宋体");
     int defaultSize = 10;
     QList<FormStatement> statements;
+    // Deviation variables, "description=value" each; written as the variable note of cell B2.
+    QStringList variables;
 };
 
 // Reads one form source. False with "file:line: message" in `error` on the first fault.
@@ -74,5 +77,12 @@ QString columnLetters(int col);
 
 // The note of an assessment definition for limits [lower, upper] over the measured cells.
 QString assessmentNote(const FormStatement &deviation);
+// The condition of a definition for one standard ("GBScale" or "QBScale"): "(VC>=L*S) and
+// (VC<=U*S)", or the one condition of a one-sided limit; an expression limit is parenthesised.
+QString deviationCondition(const QString &lower, const QString &upper, const QString &scale);
+// The note of cell B2 that defines the variables ("VariableCell", then one line a variable), and
+// the text shown in the cells marked "变量打印" ("description=value;" a variable).
+QString variableNote(const QStringList &variables);
+QString variableListText(const QStringList &variables);
 
 } // namespace lumora::mkdata

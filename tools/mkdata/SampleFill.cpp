@@ -91,20 +91,31 @@ int fillMeasured(cell::TCell &cell, int sheet, const QStringList &lines, std::mt
 
 bool definitionApplies(const cell::TCell &cell, int sheet, int col, int row)
 {
-    bool header = false;
+    // The only definition of its row governs whatever headers stand above it.
+    int definitions = 0;
+    for (int c = 1; c < cell.GetCols(sheet); ++c) {
+        int c1, r1, c2, r2;
+        cell.GetMergeRange(c, row, sheet, c1, r1, c2, r2);
+        if (c1 != c)
+            continue;
+        const QStringList lines = cell.GetCellNote(c1, r1, sheet).trimmed().split(u'\n');
+        if (lines.size() > 20 && lines.first().trimmed().compare(QLatin1String("AssesCell"), Qt::CaseInsensitive) == 0)
+            ++definitions;
+    }
+    if (definitions <= 1)
+        return true;
     for (int r = row - 1; r >= 1; --r) {
         int c1, r1, c2, r2;
         cell.GetMergeRange(col, r, sheet, c1, r1, c2, r2);
         const QString note = cell.GetCellNote(c1, r1, sheet).section(u'\n', 0, 0).trimmed();
         if (note.compare(QLatin1String("Multigroup"), Qt::CaseInsensitive) != 0)
             continue;
-        header = true;
         const QString text = cell.GetCellString(c1, r1, sheet).trimmed();
         if (text == QStringLiteral("√") || text.toDouble() > 0)
             return true;
         r = r1; // the rest of the header's merged area
     }
-    return !header;
+    return false;
 }
 
 int fillSample(cell::TCell &cell, const SampleValues &values)

@@ -22,9 +22,9 @@ struct SampleValues {
     unsigned seed = 1;             // the measured values depend on it alone
 };
 
-// Whether the assessment definition at (col, row) governs its measured cells: true unless one
-// of alternative definitions is chosen by "Multigroup" headers above it and none of those is
-// ticked ("√" or a number above 0).
+// Whether the assessment definition at (col, row) governs its measured cells: the only
+// definition of its row always does; of several alternatives in a row, the one below a ticked
+// "Multigroup" header ("√" or a number above 0).
 bool definitionApplies(const cell::TCell &cell, int sheet, int col, int row);
 
 // Fills every sheet of `cell`. Cells that already hold a text keep it. Returns the number of
