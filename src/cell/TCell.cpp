@@ -26,6 +26,7 @@ int TCell::ReadFromBuffer(const QByteArray &data)
         return -1;
     mLastError.clear();
     mDoc.replaceBook(std::move(fresh));
+    ++mGeneration;
     mFloatCursor = -1;
     return 1;
 }
@@ -72,6 +73,7 @@ int TCell::SaveFile(const QString &fileName) const
 void TCell::ResetContent()
 {
     mDoc.replaceBook(Book());
+    ++mGeneration;
     mFloatCursor = -1;
     mSelCol1 = mSelRow1 = mSelCol2 = mSelRow2 = 1;
 }

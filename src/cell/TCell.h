@@ -39,6 +39,9 @@ public:
     int SaveFile(const QString &fileName) const;
     QString LastError() const { return mLastError; }
     void ResetContent();  // one empty sheet, no undo history, not modified
+    // Counts the times the whole document was replaced (a successful load, a reset), so that a
+    // holder can tell a new document from edits of the one it knows.
+    quint64 contentGeneration() const { return mGeneration; }
     bool IsModified() const { return mDoc.isModified(); }
     void SetModified(bool modified) { mDoc.setModified(modified); }
     // Ends in-cell editing: a view that edits in place sets `editFinisher` to commit its editor.
@@ -310,6 +313,7 @@ private:
                   const std::function<bool(LineInfo &)> &change);
 
     CellDocument mDoc;
+    quint64 mGeneration = 0;
     QString mLastError;
     FormulaEvaluator::Variables mVariables;
     int mSelCol1 = 1, mSelRow1 = 1, mSelCol2 = 1, mSelRow2 = 1;

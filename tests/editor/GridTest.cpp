@@ -1,10 +1,17 @@
+#include "EditorFixture.h"
+
 #include "cell/TCell.h"
+#include "cell/view/CellView.h"
 #include "editor/TGrid.h"
 #include "editor/TGridForm.h"
 #include "store/TStreamZip.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QToolBar>
 #include <QWidget>
 
 using namespace lumora;
@@ -104,4 +111,220 @@ TEST(TGrid, PlacesItsWindowInTheHostPanel)
     EXPECT_EQ(grid.NodeType(), 5);
     form->ActivePage(99);
     EXPECT_EQ(form->activePageIndex(), int(TGridForm::TipsTabSheet1));
+}
+
+namespace {
+
+bool toolbarsShown(TGrid &grid)
+{
+    const TGridForm *form = grid.gridForm();
+    return !form->ToolBar1()->isHidden() && form->ToolBar1()->isEnabled()
+        && !form->ToolBar3()->isHidden() && form->ToolBar3()->isEnabled();
+}
+
+bool toolbarsHidden(TGrid &grid)
+{
+    const TGridForm *form = grid.gridForm();
+    return form->ToolBar1()->isHidden() && !form->ToolBar1()->isEnabled()
+        && form->ToolBar3()->isHidden() && !form->ToolBar3()->isEnabled();
+}
+
+QByteArray damagedStream()
+{
+    QByteArray damaged = TStreamZip::CompressStream(documentWith(QStringLiteral("原表")));
+    damaged.truncate(damaged.size() / 2);
+    return damaged;
+}
+
+} // namespace
+
+TEST(TGrid, ToolbarsFollowTheReadOnlyStateAndTheAdministratorMode)
+{
+    test::EditorFixture env;
+    TGrid grid;
+    grid.ActivePage(TGridForm::Cell_TabSheet);
+    EXPECT_TRUE(toolbarsShown(grid));
+
+    grid.setReadOnly(true);
+    EXPECT_TRUE(grid.SheetReadOnly());
+    EXPECT_TRUE(toolbarsHidden(grid));
+    grid.setReadOnly(false);
+    EXPECT_TRUE(toolbarsShown(grid));
+
+    // Template administrators keep the toolbars on read-only tables.
+    env.ini->SuperMan = true;
+    grid.setReadOnly(true);
+    EXPECT_TRUE(grid.SheetReadOnly());
+    EXPECT_TRUE(toolbarsShown(grid));
+}
+
+TEST(TGrid, UndoCommandsAndTheModifiedSignalFollowTheDocument)
+{
+    test::EditorFixture env;
+    TGrid grid;
+    grid.ActivePage(TGridForm::Cell_TabSheet);
+    TGridForm *form = grid.gridForm();
+    QSignalSpy modified(form, &TGridForm::modifiedChanged);
+    QAction *undo = form->toolAction(QStringLiteral("后退"));
+    QAction *redo = form->toolAction(QStringLiteral("重做"));
+    ASSERT_TRUE(undo && redo);
+    EXPECT_FALSE(undo->isEnabled());
+
+    grid.GetCell()->SetCellString(1, 1, 0, QStringLiteral("改"));
+    EXPECT_TRUE(grid.Modified());
+    EXPECT_TRUE(undo->isEnabled());
+    ASSERT_EQ(modified.size(), 1);
+    EXPECT_TRUE(modified.at(0).at(0).toBool());
+
+    undo->trigger();
+    EXPECT_TRUE(grid.GetCell()->GetCellString(1, 1, 0).isEmpty());
+    EXPECT_TRUE(redo->isEnabled());
+    EXPECT_FALSE(grid.Modified());
+    ASSERT_EQ(modified.size(), 2);
+    EXPECT_FALSE(modified.at(1).at(0).toBool());
+
+    // A read-only table refuses the toolbar's changes with the program's words.
+    redo->trigger();
+    grid.setModified(false);
+    grid.setReadOnly(true);
+    form->toolAction(QStringLiteral("粗体"))->trigger();
+    EXPECT_EQ(env.messages.last().text, QStringLiteral("不能修改只读表格!"));
+    EXPECT_EQ(grid.GetCell()->GetCellFontStyle(1, 1, 0), 0);
+    EXPECT_FALSE(grid.Modified());
+}
+
+TEST(TGrid, ToolbarStyleCommandsToggleFromTheCurrentCell)
+{
+    test::EditorFixture env;
+    TGrid grid;
+    grid.ActivePage(TGridForm::Cell_TabSheet);
+    cell::TCell *c = grid.GetCell();
+    c->SetCellFontStyle(2, 2, 0, cell::FontBold);
+    grid.GetCellView()->moveTo(2, 2);
+    grid.GetCellView()->moveTo(3, 3, true);
+    QAction *bold = grid.gridForm()->toolAction(QStringLiteral("粗体"));
+    EXPECT_TRUE(bold->isChecked());
+    // The current cell is bold, so the whole selection loses bold, in one undo step.
+    c->SetCellFontStyle(3, 3, 0, cell::FontBold | cell::FontItalic);
+    bold->trigger();
+    EXPECT_EQ(c->GetCellFontStyle(2, 2, 0), 0);
+    EXPECT_EQ(c->GetCellFontStyle(3, 3, 0), int(cell::FontItalic));
+    bold->trigger();
+    EXPECT_EQ(c->GetCellFontStyle(2, 3, 0), int(cell::FontBold));
+    c->Undo();
+    EXPECT_EQ(c->GetCellFontStyle(2, 3, 0), 0);
+
+    grid.gridForm()->toolAction(QStringLiteral("居中"))->trigger();
+    EXPECT_EQ(c->GetCellAlign(3, 2, 0), cell::AlignHCenter | cell::AlignVCenter);
+
+    // "锁定" shows the current cell's state; clicked on a locked cell it unlocks the selection.
+    c->SetCellInput(2, 2, 0, cell::InputReadOnly);
+    grid.gridForm()->refreshToolbarState();
+    QAction *lock = grid.gridForm()->toolAction(QStringLiteral("锁定"));
+    EXPECT_TRUE(lock->isChecked());
+    lock->trigger();
+    EXPECT_EQ(c->GetCellInput(2, 2, 0), 1);
+    EXPECT_EQ(c->GetCellInput(3, 3, 0), 1);
+    EXPECT_FALSE(lock->isChecked());
+    lock->trigger();
+    EXPECT_EQ(c->GetCellInput(3, 2, 0), int(cell::InputReadOnly));
+    EXPECT_TRUE(lock->isChecked());
+}
+
+TEST(TGrid, DamagedStoredTableOpensEmptyReadOnlyAndIsNeverHandedBack)
+{
+    test::EditorFixture env;
+    TGrid grid;
+    grid.ActivePage(TGridForm::Cell_TabSheet);
+    ASSERT_TRUE(grid.LoadCLLFromCompressStream(documentWith(QStringLiteral("上一张"))));
+
+    EXPECT_FALSE(grid.LoadStoredTable(damagedStream(), QStringLiteral("隐蔽工程验收记录")));
+    cell::TCell *c = grid.GetCell();
+    EXPECT_TRUE(c->GetCellString(1, 1, 0).isEmpty());
+    EXPECT_TRUE(grid.Unreadable());
+    EXPECT_TRUE(grid.SheetReadOnly());
+    EXPECT_TRUE(toolbarsHidden(grid));
+    ASSERT_EQ(env.messages.messages().size(), 1);
+    EXPECT_EQ(env.messages.last().title, kTitleError);
+    EXPECT_TRUE(env.messages.last().text.contains(QStringLiteral("隐蔽工程验收记录")));
+    EXPECT_TRUE(env.messages.last().text.contains(QStringLiteral("不会被改写")));
+
+    // Nothing makes the stand-in something to store.
+    grid.setID(-1003);
+    grid.setModified(true);
+    EXPECT_FALSE(grid.Modified());
+    grid.setReadOnly(false);
+    EXPECT_TRUE(grid.SheetReadOnly());
+    EXPECT_FALSE(grid.GetCellView()->startEdit(QStringLiteral("x"), true));
+    c->SetCellString(1, 1, 0, QStringLiteral("直接写入"));  // past the view
+    EXPECT_FALSE(grid.Modified());
+    EXPECT_TRUE(grid.compressedDocument().isEmpty());
+    QByteArray stored;
+    QString why;
+    EXPECT_FALSE(grid.documentForStoring(&stored, &why));
+    EXPECT_TRUE(stored.isEmpty());
+    EXPECT_FALSE(why.isEmpty());
+}
+
+TEST(TGrid, UnreadableStateLastsUntilAnotherDocumentIsShown)
+{
+    test::EditorFixture env;
+    TGrid grid;
+    grid.ActivePage(TGridForm::Cell_TabSheet);
+    cell::TCell *c = grid.GetCell();
+
+    // The tree's road: a failed load, an empty read-only page, the node's ID.
+    QString error;
+    ASSERT_FALSE(grid.LoadCLLFromCompressStream(damagedStream(), &error));
+    c->ResetContent();
+    grid.setReadOnly(true);
+    grid.setID(-1003);
+    c->SetModified(false);
+    EXPECT_TRUE(grid.Unreadable());
+
+    // The node renumbered (moved) or put aside: still the same stand-in.
+    grid.setID(-1010);
+    EXPECT_TRUE(grid.Unreadable());
+    grid.setID(-1);
+    EXPECT_TRUE(grid.Unreadable());
+
+    // A new empty table of another node: editable again and stored as usual.
+    c->ResetContent();
+    grid.setReadOnly(false);
+    EXPECT_TRUE(grid.SheetReadOnly());  // not before the new node is set
+    grid.setID(-1011);
+    EXPECT_FALSE(grid.Unreadable());
+    EXPECT_FALSE(grid.SheetReadOnly());
+    EXPECT_TRUE(toolbarsShown(grid));
+    c->SetCellString(1, 1, 0, QStringLiteral("新表"));
+    EXPECT_TRUE(grid.Modified());
+    EXPECT_FALSE(grid.compressedDocument().isEmpty());
+
+    // A good document ends it as well.
+    ASSERT_FALSE(grid.LoadCLLFromCompressStream(QByteArrayLiteral("XUZ\x16garbage"), &error));
+    EXPECT_TRUE(grid.Unreadable());
+    ASSERT_TRUE(grid.LoadCLLFromCompressStream(documentWith(QStringLiteral("好"))));
+    EXPECT_FALSE(grid.Unreadable());
+    EXPECT_FALSE(grid.SheetReadOnly());
+}
+
+TEST(TGrid, TipsPageShowsTheNextTipEachTime)
+{
+    test::EditorFixture env;
+    TGrid grid;
+    TGridForm *form = grid.GetGridForm();
+    ASSERT_EQ(form->Tips.size(), 2);  // the empty line is no tip
+    EXPECT_EQ(form->currentTip(), QStringLiteral("第一条提示"));
+    form->ActivePage(TGridForm::Cell_TabSheet);
+    form->ActivePage(TGridForm::TipsTabSheet1);
+    EXPECT_EQ(form->currentTip(), QStringLiteral("第二条提示"));
+    form->showNextTip();
+    EXPECT_EQ(form->currentTip(), QStringLiteral("第一条提示"));
+    EXPECT_TRUE(env.messages.messages().isEmpty());
+
+    EXPECT_FALSE(form->loadTips(env.root.file(QStringLiteral("missing/daytip.dll"))));
+    EXPECT_TRUE(env.messages.last().text.startsWith(QStringLiteral("没找到文件:  ")));
+    EXPECT_TRUE(env.messages.last().text.endsWith(QStringLiteral("\n请检查系统安装是否正确.")));
+    form->showNextTip();
+    EXPECT_TRUE(form->currentTip().isEmpty());
 }
