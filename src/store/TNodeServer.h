@@ -4,6 +4,7 @@
 #include "store/TNodeData.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,13 @@ struct TNewNode {
     QString ModelSign;
     // Placed directly after the target node rather than appended below the parent.
     bool afterTarget = false;
+};
+
+// A sort number to write: node `id` of kind `NodeType` takes `SortNo`.
+struct TSortEntry {
+    int id = 0;
+    int NodeType = 0;
+    int SortNo = 0;
 };
 
 // The six volume marks of a template node, one per receiving party.
@@ -154,6 +162,28 @@ public:
     bool EditedNodeName(const TNodeData &data, const QString &name);
     // Writes the node's SortNo, in the database its kind lives in. False when no row changed.
     bool UpdateNodeSortNo(int value, int ID, int NodeType);
+    // Writes every entry's SortNo, each in the database its kind lives in, all or nothing.
+    // Entries whose row is missing are skipped. False (nothing written, the reason in `error`)
+    // when a statement fails.
+    bool UpdateNodeSortNos(const QList<TSortEntry> &entries, QString *error = nullptr);
+
+    // --- Move (TNodeServerMove.cpp) -----------------------------------------------------------
+    // Moves the project subtrees `sources` below project node `targetId`, each appended after
+    // the target's children, and gives every moved node a fresh ID below every existing one:
+    // the tree row, the stored document and the sub-division row follow the new ID. Inner order
+    // is kept (children numbered 1, 2, 3 …; rows below a node that the tree does not show
+    // follow the shown ones). With `targetProject` not 0 the moved rows join that project item.
+    // One transaction: the map from old to new IDs, or nothing (nothing moved, the reason in
+    // `error`).
+    std::optional<QHash<int, int>> MoveSubtreeRows(const QList<TCopySource> &sources, int targetId,
+                                                   int targetProject, QString *error = nullptr);
+
+    // --- Region flag --------------------------------------------------------------------------
+    // Adds the yes/no column hasAre to the library's tree table when it lacks it. False when the
+    // column is missing and could not be added.
+    bool EnsureRegionColumn(QString *error = nullptr);
+    // Writes the region flag (-1 on, 0 off) of the library rows `ids`, all or nothing.
+    bool SetRegionFlag(const QList<int> &ids, bool on, QString *error = nullptr);
 
     // --- Copy, paste, delete -----------------------------------------------------------------
     // "name(n)": a trailing "(…)" is replaced, otherwise "(n)" is appended.

@@ -1,3 +1,4 @@
+// The document tree window: its panels, loading the trees and opening nodes in the editor.
 #include "tree/TTreeView1Form.h"
 
 #include "cell/TCell.h"
@@ -8,14 +9,26 @@
 #include "platform/db/DatabaseHelpers.h"
 #include "shell/TAppIni.h"
 #include "store/NodeTypes.h"
+#include "store/ProjectSchema.h"
 #include "store/TNodeServer.h"
 #include "store/TTemplateFileInfo.h"
 #include "store/ui/TBuildTV.h"
 #include "store/ui/TNearGridS.h"
+#include "store/ui/TNodeTree.h"
 #include "store/ui/TTreeNode.h"
+#include "tree/TDocTreeWidget.h"
+#include "tree/TFRRemaneForm1.h"
+#include "tree/TNodeAttribForm.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -37,59 +50,181 @@ const QString kProjectPass0Sql = QStringLiteral(
 const QString kProjectPass1Sql = QStringLiteral(
     "SELECT * FROM D_TreeStandard WHERE ((ID < :below) AND (ishide = :shown)) "
     "ORDER BY UID DESC, SortNo");
+// The examples of one template.
+const QString kExampleSql = QStringLiteral("Select * from T_Example where ModelID = :model ");
 
-QTreeWidget *makeTree(const QString &name, QWidget *parent)
+// The single hint nodes shown before anything is loaded.
+QTreeWidgetItem *hintNode(const QString &caption)
 {
-    auto *tree = new QTreeWidget(parent);
-    tree->setObjectName(name);
-    tree->setHeaderHidden(true);
-    tree->setColumnCount(1);
-    tree->setSelectionMode(QAbstractItemView::SingleSelection);
-    return tree;
+    TNodeData data;
+    data.id = -100;
+    data.Caption[0] = caption;
+    return new TTreeNode(data);
 }
 
-QWidget *headed(const QString &caption, QWidget *top, QWidget *body, QWidget *parent)
+QWidget *headed(const QString &caption, const QList<QWidget *> &top, QWidget *body, QWidget *parent)
 {
     auto *box = new QWidget(parent);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     layout->addWidget(new QLabel(caption, box));
-    if (top)
-        layout->addWidget(top);
+    for (QWidget *w : top)
+        layout->addWidget(w);
     layout->addWidget(body, 1);
     return box;
+}
+
+// A search box with its " 查找 " button.
+QWidget *searchRow(QComboBox *box, QPushButton *button, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(box, 1);
+    layout->addWidget(button);
+    return row;
+}
+
+QComboBox *searchBox(const char *name, const QString &text, QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    // The hint is shown in grey in the empty box, never typed over or searched for.
+    box->lineEdit()->setPlaceholderText(text);
+    box->setToolTip(QStringLiteral("输入关键词后按回车键查找模板,继续按回车键找查下一个"));
+    return box;
+}
+
+bool isTableTemplate(int t)
+{
+    return t == NodeType::Template
+           || (t >= NodeType::InspectionLotTemplate && t <= NodeType::NumberedABC0Template2009);
 }
 
 } // namespace
 
 TTreeView1Form::TTreeView1Form(TNodeServer &server, QWidget *parent)
-    : QWidget(parent), NodeServer(server), FGrid_Frame(std::make_unique<TGrid>())
+    : QWidget(parent), NodeServer(server), FGrid_Frame(std::make_unique<TGrid>()),
+      mNodeTree(std::make_unique<TNodeTree>(server))
 {
     setObjectName(QStringLiteral("TreeView1Form"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *split = new QSplitter(Qt::Vertical, this);
-    layout->addWidget(split);
-
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(false);
-    TV1 = makeTree(QStringLiteral("TV1"), this);
-    TV3 = makeTree(QStringLiteral("TV3"), this);
-    split->addWidget(headed(QStringLiteral("模板目录:"), ComboBox1, TV1, split));
-    split->addWidget(headed(QStringLiteral("用户目录:"), nullptr, TV3, split));
-    CurTV = TV1;
+    askName = [this](const QString &prompt, const QString &label, QString &text) {
+        return TFRRemaneForm1::Execute(this, prompt, label, text);
+    };
+    createPanels();
+    mCurTV = TV1;
     fillLibraryList();
+    createActions();
+    createMenus();
 
     connect(ComboBox1, &QComboBox::activated, this, &TTreeView1Form::ComboBox1Change);
     connect(TV1, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *c, QTreeWidgetItem *p) { nodeFocused(TV1, c, p); });
     connect(TV3, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *c, QTreeWidgetItem *p) { nodeFocused(TV3, c, p); });
+    connect(TV2, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *c, QTreeWidgetItem *) { exampleFocused(c); });
+    for (QTreeWidget *tree : {TV1, TV2, TV3}) {
+        connect(tree, &QTreeWidget::itemSelectionChanged, this, &TTreeView1Form::updateCurrentTreeCommands);
+        tree->installEventFilter(this);
+    }
+    // Collapsing a template branch lets go of what was selected in it.
+    connect(TV1, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *item) {
+        QTreeWidgetItem *current = TV1->currentItem();
+        if (current && current != item && TNodeTree::ParentinChild(item, current))
+            TV1->clearSelection();
+    });
+
+    // The recent tables of the project open from the main window's menu.
+    if (auto *recent = dynamic_cast<TNearGridS *>(NodeServer.NearGridS()))
+        connect(recent, &TMru::entryChosen, this, &TTreeView1Form::openRecentTable);
+
+    const TAppIni *ini = TAppIni::instance();
+    TV3CankDragDrop = ini && ini->CanChangCel;
+    loadSearchHistory();
+    // The saved layout comes back by switching once from the other one.
+    mStacked = !(ini && ini->LockTVStyle);
+    if (TAppIni *writable = TAppIni::instance())
+        writable->LockTVStyle = mStacked;
+    WinStyle();
+    UpdataButtonTV1();
+    UpdataButtonTV3();
+    updateCurrentTreeCommands();
 }
 
-TTreeView1Form::~TTreeView1Form() = default;
+TTreeView1Form::~TTreeView1Form()
+{
+    saveSearchHistory();
+    delete mAttribForm.data();
+}
+
+void TTreeView1Form::createPanels()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    MainSplitter = new QSplitter(Qt::Vertical, this);
+    MainSplitter->setObjectName(QStringLiteral("Splitter1"));
+    MainSplitter->setChildrenCollapsible(false);
+    layout->addWidget(MainSplitter);
+
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(false);
+    auto *tv1 = new TDocTreeWidget(this);
+    auto *tv2 = new TDocTreeWidget(this);
+    auto *tv3 = new TDocTreeWidget(this);
+    TV1 = tv1;
+    TV2 = tv2;
+    TV3 = tv3;
+    TV1->setObjectName(QStringLiteral("TV1"));
+    TV2->setObjectName(QStringLiteral("TV2"));
+    TV3->setObjectName(QStringLiteral("TV3"));
+    TV2->setSelectionMode(QAbstractItemView::SingleSelection);
+    TV1->addTopLevelItem(hintNode(QStringLiteral("新建或打开工程,选择模板表格鼠标右击\"新建表单\"")));
+    TV3->addTopLevelItem(hintNode(QStringLiteral("请先<新建工程>或<打开工程>")));
+
+    CbBFindNode = searchBox("CbBFindNode", QStringLiteral("输入关键词回车查找"), this);
+    CbBFindCursTVNode = searchBox("CbBFindCursTVNode", QStringLiteral("表格查找栏"), this);
+    auto *findTemplate = new QPushButton(QStringLiteral(" 查找 "), this);
+    findTemplate->setObjectName(QStringLiteral("Tree_FindNode"));
+    auto *findProject = new QPushButton(QStringLiteral(" 查找 "), this);
+    findProject->setObjectName(QStringLiteral("Tree_FindNode2"));
+    connect(findTemplate, &QPushButton::clicked, this, &TTreeView1Form::Tree_FindNode);
+    connect(findProject, &QPushButton::clicked, this, &TTreeView1Form::Tree_FindNode2);
+    // Enter searches; it is taken before the box sees it, which would otherwise act on it too.
+    for (QComboBox *box : {CbBFindNode, CbBFindCursTVNode})
+        box->lineEdit()->installEventFilter(this);
+
+    mTemplatePanel = headed(QStringLiteral("模板目录:"),
+                            {ComboBox1, searchRow(CbBFindNode, findTemplate, this)}, TV1, MainSplitter);
+    mTemplatePanel->setObjectName(QStringLiteral("TemplatePanel"));
+    mTemplatePanel->setMinimumWidth(40);
+    ExamplePanel = headed(QStringLiteral("范例 "), {}, TV2, this);
+    ExamplePanel->setObjectName(QStringLiteral("ExamplePanel"));
+    ExamplePanel->hide();
+    mProjectSplitter = new QSplitter(Qt::Vertical, this);
+    mProjectSplitter->addWidget(TV3);
+    mProjectSplitter->addWidget(ExamplePanel);
+    mProjectSplitter->setStretchFactor(0, 1);
+    mProjectPanel = headed(QStringLiteral("用户目录:"), {searchRow(CbBFindCursTVNode, findProject, this)},
+                           mProjectSplitter, MainSplitter);
+    mProjectPanel->setObjectName(QStringLiteral("ProjectPanel"));
+    MainSplitter->addWidget(mTemplatePanel);
+    MainSplitter->addWidget(mProjectPanel);
+    for (QSplitter *splitter : {MainSplitter, mProjectSplitter})
+        connect(splitter, &QSplitter::splitterMoved, this, [this] { mUserSized = true; });
+
+    connect(tv1, &TDocTreeWidget::mousePressed, this, [this] { setCurTV(TV1); });
+    connect(tv2, &TDocTreeWidget::mousePressed, this, [this] { setCurTV(TV2); });
+    connect(tv3, &TDocTreeWidget::mousePressed, this, [this] { setCurTV(TV3); });
+    tv3->setInternalDrops(true);
+    tv3->canDropOn = [this](QTreeWidgetItem *onto) { return TV3DragOver(onto); };
+    tv3->dropOn = [this](QTreeWidgetItem *onto) { TV3DragDrop(onto); };
+}
 
 void TTreeView1Form::fillLibraryList()
 {
@@ -99,6 +234,35 @@ void TTreeView1Form::fillLibraryList()
     ComboBox1->clear();
     ComboBox1->addItems(captions);
     ComboBox1->setCurrentIndex(FWorkingTemplate);
+}
+
+void TTreeView1Form::setSYSTemplateMenuItem(QMenu *menu)
+{
+    if (FSysTemplateMenuItem)
+        disconnect(FSysTemplateMenuItem, nullptr, this, nullptr);
+    FSysTemplateMenuItem = menu;
+    if (!menu)
+        return;
+    connect(menu, &QMenu::triggered, this, [this](QAction *item) {
+        bool ok = false;
+        const int index = item->data().toInt(&ok);
+        if (ok)
+            ComboBox1Change(index);
+        tickLibraryMenu();
+    });
+    tickLibraryMenu();
+}
+
+void TTreeView1Form::tickLibraryMenu()
+{
+    if (!FSysTemplateMenuItem)
+        return;
+    for (QAction *item : FSysTemplateMenuItem->actions()) {
+        bool ok = false;
+        const int index = item->data().toInt(&ok);
+        if (ok && item->isCheckable())
+            item->setChecked(index == FWorkingTemplate);
+    }
 }
 
 bool TTreeView1Form::templateAdministrator() const
@@ -121,9 +285,63 @@ void TTreeView1Form::SetWorkParent(int index)
     CurChildMode = index;
 }
 
+void TTreeView1Form::setCurTV(QTreeWidget *tree)
+{
+    if (tree == mCurTV)
+        return;
+    mCurTV = tree;
+    updateCurrentTreeCommands();
+}
+
+void TTreeView1Form::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Until the user moves a splitter, the panels keep the proportions of the layout.
+    if (!mUserSized)
+        applyLayout(mStacked);
+}
+
+bool TTreeView1Form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == CbBFindNode->lineEdit()) {
+                searchBoxEntered(CbBFindNode, TV1, true);
+                return true;
+            }
+            if (watched == CbBFindCursTVNode->lineEdit()) {
+                searchBoxEntered(CbBFindCursTVNode, TV3, false);
+                return true;
+            }
+        }
+    }
+    if (event->type() == QEvent::FocusIn) {
+        for (QTreeWidget *tree : {TV1, TV2, TV3}) {
+            if (watched == tree)
+                setCurTV(tree);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 TNodeData *TTreeView1Form::CurNodeData() const
 {
-    return CurTV ? TTreeNode::dataOf(CurTV->currentItem()) : nullptr;
+    return mCurTV ? TTreeNode::dataOf(mCurTV->currentItem()) : nullptr;
+}
+
+QTreeWidgetItem *TTreeView1Form::CurNode() const
+{
+    QTreeWidgetItem *node = TV1->currentItem();
+    return TNodeTree::isPseudoNode(node) ? nullptr : node;
+}
+
+QTreeWidgetItem *TTreeView1Form::Tv3CurNode() const
+{
+    const QList<QTreeWidgetItem *> selected = TV3->selectedItems();
+    if (!selected.isEmpty() && !TNodeTree::isPseudoNode(selected.first()))
+        return selected.first();
+    return TNodeTree::GetCURPJNode(TV3);
 }
 
 void TTreeView1Form::setWorkingTemplate(int n)
@@ -152,32 +370,47 @@ void TTreeView1Form::setWorkingTemplate(int n)
         return;
     }
 
-    TV1->setEnabled(false);
-    TV3->setEnabled(false);
-    ComboBox1->setEnabled(false);
+    for (QWidget *w : {static_cast<QWidget *>(TV1), static_cast<QWidget *>(TV2),
+                       static_cast<QWidget *>(TV3), mTemplatePanel})
+        w->setEnabled(false);
     const bool wasWaiting = await;
     await = true;
     if (db::SetADOConnectionString1(&NodeServer.TemplateFileConn, libraries.FileNameS.at(n),
                                     db::kDatabasePassword, true)) {
+        // Older libraries lack the region flag; it is added once.
+        QString error;
+        NodeServer.EnsureRegionColumn(&error);
         loadTemplateTree();
         loadProjectTree();
+        loadExampleTree(-1);
         FWorkingTemplate = n;
+        // The library in use is the one the next start opens.
+        if (TAppIni *ini = TAppIni::instance())
+            ini->WorkingMode = n;
+        tickLibraryMenu();
         FGrid_Frame->TemplateAreaCode = NodeServer.GetTemplateModelSign();
         FGrid_Frame->setID(-1);
         SetWorkParent(TGridForm::TipsTabSheet1);
+        const bool examples =
+            NodeServer.TemplateFileConn.queryInt(QStringLiteral("select count(*) from %1").arg(tbl::T_Example)) > 0;
+        ExamplePanel->setVisible(examples);
         QSignalBlocker block(ComboBox1);
         ComboBox1->setCurrentIndex(n);
     }
     await = wasWaiting;
-    TV1->setEnabled(true);
-    TV3->setEnabled(true);
-    ComboBox1->setEnabled(true);
+    for (QWidget *w : {static_cast<QWidget *>(TV1), static_cast<QWidget *>(TV2),
+                       static_cast<QWidget *>(TV3), mTemplatePanel})
+        w->setEnabled(true);
+    UpdataButtonTV1();
+    UpdataButtonTV3();
+    updateCurrentTreeCommands();
 }
 
 void TTreeView1Form::loadTemplateTree()
 {
     QSignalBlocker block(TV1);
     TV1->clear();
+    mOnlyUserNodes = false;
     showStatus(0, QStringLiteral("正在装载模板库,请稍候..."));
     TBuildTV builder;
     builder.BuildMVCTree(NodeServer.TemplateFileConn, TV1, nullptr, kTemplateTreeSql, -1, nullptr);
@@ -190,6 +423,7 @@ void TTreeView1Form::loadTemplateTree()
 
 void TTreeView1Form::loadProjectTree()
 {
+    delete mAttribForm.data();
     QSignalBlocker block(TV3);
     TV3->clearSelection();
     TV3->clear();
@@ -198,6 +432,7 @@ void TTreeView1Form::loadProjectTree()
     showStatus(0, QStringLiteral("正在读入工程目录,请稍候..."));
     TBuildTV builder;
     builder.VisbNotPanter = true;
+    builder.TriStateChecks = true;
     builder.BuildMVCTree(NodeServer.PJFileConn, TV3, nullptr, kProjectPass0Sql, -1, nullptr,
                          {{QStringLiteral("above"), -1}, {QStringLiteral("shown"), 0}});
     builder.BuildMVCTree(NodeServer.PJFileConn, TV3, nullptr, kProjectPass1Sql, -1, nullptr,
@@ -209,11 +444,27 @@ void TTreeView1Form::loadProjectTree()
     showStatus(0, QString());
 }
 
+void TTreeView1Form::loadExampleTree(int modelId)
+{
+    QSignalBlocker block(TV2);
+    TV2->clear();
+    if (modelId < 0 || !NodeServer.TemplateFileConn.isOpen())
+        return;
+    TBuildTV builder;
+    builder.BuildMVCTree(NodeServer.TemplateFileConn, TV2, nullptr, kExampleSql, -1, nullptr,
+                         {{QStringLiteral("model"), modelId}});
+}
+
 void TTreeView1Form::projectClosed()
 {
+    delete mAttribForm.data();
     {
         QSignalBlocker block(TV3);
         TV3->clear();
+    }
+    {
+        QSignalBlocker block(TV2);
+        TV2->clear();
     }
     if (cell::TCell *c = FGrid_Frame->GetCell()) {
         c->ResetContent();
@@ -223,7 +474,9 @@ void TTreeView1Form::projectClosed()
     FGrid_Frame->setNodeType(0);
     if (FGrid_Frame->gridForm())
         SetWorkParent(TGridForm::TipsTabSheet1);
-    CurTV = TV1;
+    mCurTV = TV1;
+    UpdataButtonTV3();
+    updateCurrentTreeCommands();
 }
 
 void TTreeView1Form::ComboBox1Change(int index)
@@ -246,8 +499,25 @@ void TTreeView1Form::nodeFocused(QTreeWidget *tree, QTreeWidgetItem *current,
 {
     if (await)
         return;
-    CurTV = tree;
-    openNode(tree, current, previous);
+    mCurTV = tree;
+    if (tree->selectedItems().size() < 2)
+        openNode(tree, current, previous);
+    if (tree == TV1)
+        UpdataButtonTV1();
+    else
+        UpdataButtonTV3();
+    updateCurrentTreeCommands();
+}
+
+void TTreeView1Form::exampleFocused(QTreeWidgetItem *current)
+{
+    if (await)
+        return;
+    mCurTV = TV2;
+    const TNodeData *data = TTreeNode::dataOf(current);
+    if (!data || data->NodeType != NodeType::Example || !CreateXLGChild(*data))
+        SetWorkParent(TGridForm::TipsTabSheet1);
+    updateCurrentTreeCommands();
 }
 
 void TTreeView1Form::openNode(QTreeWidget *tree, QTreeWidgetItem *node, QTreeWidgetItem *previous)
@@ -256,20 +526,48 @@ void TTreeView1Form::openNode(QTreeWidget *tree, QTreeWidgetItem *node, QTreeWid
     if (!data || await)
         return;
     await = true;
+    // The current project item follows the focused node.
+    if (data->id < -1) {
+        if (TAppIni *ini = TAppIni::instance())
+            ini->CURPJID = data->PJid;
+    }
+    // Nodes selected together must share their parent.
+    const QList<QTreeWidgetItem *> selected = tree->selectedItems();
+    for (QTreeWidgetItem *item : selected) {
+        if (item->parent() == selected.first()->parent())
+            continue;
+        QSignalBlocker block(tree);
+        tree->clearSelection();
+        showStatus(0, QStringLiteral("不能同时选择多种模板类型的节点"));
+        if (previous) {
+            tree->setCurrentItem(previous);
+            previous->setSelected(true);
+        }
+        if (FinishAndSaveEdit()) {
+            SetWorkParent(TGridForm::TipsTabSheet1);
+            FGrid_Frame->setID(-1);
+        }
+        await = false;
+        return;
+    }
+
     NodeServer.Modified = true;
     const int t = data->NodeType;
-    const bool tableTemplate =
-        t == NodeType::Template
-        || (t >= NodeType::InspectionLotTemplate && t <= NodeType::NumberedABC0Template2009);
     bool stay = true;
     if (opensAsTable(t)) {
-        if (tableTemplate || data->id != FGrid_Frame->ID())
+        if (isTableTemplate(t) || data->id != FGrid_Frame->ID())
             stay = CreateXLGChild(*data);
+        if (stay) {
+            const bool fromProject = t == NodeType::Table || t == NodeType::InspectionLotTable
+                                     || (t >= NodeType::SubItemTable && t <= NodeType::DivisionTable);
+            loadExampleTree(fromProject ? data->ModelID : data->id);
+        }
     } else {
         stay = FinishAndSaveEdit();
         if (stay) {
             SetWorkParent(TGridForm::TipsTabSheet1);
             FGrid_Frame->setID(-1);
+            loadExampleTree(-1);
         }
     }
     if (!stay && previous) {

@@ -1,28 +1,45 @@
 #pragma once
 
 #include "store/TNodeData.h"
+#include "tree/TreeCommandStates.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
+class QAction;
 class QComboBox;
 class QLabel;
+class QMenu;
+class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace lumora {
 
+class TAppIni;
+class TDocTreeWidget;
 class TGrid;
+class TNodeAttribForm;
 class TNodeServer;
+class TNodeTree;
 
 // The document tree window docked at the side of the main window: the template tree TV1 of
-// the working template library with the library list ComboBox1, and the project tree TV3 of the
-// open project. Focusing a table node loads its document into the table editor through the
+// the working template library with the library list ComboBox1, the project tree TV3 of the
+// open project, and below it the example tree TV2 with the sample tables of the focused
+// table's template. Focusing a table node loads its document into the table editor through the
 // document holder (TGrid); leaving the table, switching library or saving stores it back into
 // the project through the node store. Template and example tables are read-only unless the
 // template administrator mode (SuperMan) is on.
+//
+// The window's commands (pop-up menus of the trees, keys) edit the trees: delete, move,
+// drag and drop, copy and paste, rename, node attributes, folders and outside files, and in
+// administrator mode the template library's own folders, region flags and sort numbers. Every
+// command writes its rows through the node store first and changes the tree only for what was
+// stored. The commands are split by area over TTreeView1Form*.cpp.
 class TTreeView1Form : public QWidget
 {
     Q_OBJECT
@@ -34,14 +51,19 @@ public:
 
     // The document holder the window drives.
     TGrid &Grid_Frame() const { return *FGrid_Frame; }
+    // The tree-control side of the node store the window works through.
+    TNodeTree &nodeTree() const { return *mNodeTree; }
 
-    // Selects working library `n` (out of range: the first) and loads both trees. Nothing
+    // Selects working library `n` (out of range: the first) and loads the trees. Nothing
     // happens without an installed library; without an open project the user is told so.
     void setWorkingTemplate(int n);
     int WorkingTemplate() const { return FWorkingTemplate; }
 
     // Re-reads the library list into ComboBox1 (libraries installed or removed meanwhile).
     void fillLibraryList();
+    // The main window's template-library menu: choosing its item i (data i) selects library i
+    // as ComboBox1 does, and the working library's item is ticked. The menu may be refilled.
+    void setSYSTemplateMenuItem(QMenu *menu);
 
     // Empties the project tree and the editor after the project was closed.
     void projectClosed();
@@ -55,34 +77,175 @@ public:
     // Shows table editor page `index` (TGridForm::Page).
     void SetWorkParent(int index);
 
-    // The record of the focused node of TV1 or TV3; nullptr when none.
+    // The record of the focused node of the current tree; nullptr when none.
     TNodeData *CurNodeData() const;
+    // The tree the user works in (the one last pressed in or focused): TV1 at start.
+    QTreeWidget *CurTV() const { return mCurTV; }
+    void setCurTV(QTreeWidget *tree);
+    // The last focused node of the template tree.
+    QTreeWidgetItem *CurNode() const;
+    // The project node commands act on: the first selected node of TV3, or else the top node
+    // of the current project item.
+    QTreeWidgetItem *Tv3CurNode() const;
     // True in template administrator mode (SuperMan of the settings).
     bool templateAdministrator() const;
 
+    // --- Search and filter (TTreeView1FormSearch.cpp) ----------------------------------------
+    // Searches `tree` for the next (or, without `Next`, the previous) node whose caption
+    // contains `text` (any letter case), starting after the first selected node. Found: it is
+    // selected alone and focused, returned in `found`, and the result is true. At the end the
+    // user may start again from the first node.
+    bool SelectTvNodeByName(QTreeWidget *tree, const QString &text, bool Next,
+                            QTreeWidgetItem **found = nullptr);
+    // Shows the template (project) nodes whose caption contains the search box's text.
+    void Tree_FindNode();
+    void Tree_FindNode2();
+    // Shows only the template branches that hold project documents, or all again.
+    void Tree_OnlyShowUserNode();
+
+    // --- Tree editing (TTreeView1FormEdit.cpp) -----------------------------------------------
+    void Tree_del();
+    void Tree_MoveUp();
+    void Tree_MoveDown();
+    void Tree_Copy();
+    void Tree_Paste();
+    void Tree_RenameName();
+    // Renames a template-tree node (its row first) and focuses it.
+    void SetNodeText(QTreeWidgetItem *node, const QString &text);
+    void Tree_ShowNodeAttribute();
+    void Tree_LockDragDrop();
+    void SetAredata();
+    void UpdateTemplateNodeStor();
+    // Dragging the selected project nodes: whether they may be dropped on `onto`, and the drop.
+    bool TV3DragOver(QTreeWidgetItem *onto) const;
+    void TV3DragDrop(QTreeWidgetItem *onto);
+    // Whether project folders may be dragged (setting CanChangCel at start).
+    bool TV3CankDragDrop = false;
+    // The node attributes dialog while it is open.
+    TNodeAttribForm *nodeAttribForm() const;
+
+    // --- Other commands (TTreeView1FormCommands.cpp) -----------------------------------------
+    void Tree_NodeTotal();
+    void Tree_FullExpand();
+    void Tree_FullClose();
+    // Switches between the stacked and the side-by-side layout (setting LockTVStyle).
+    void WinStyle();
+    // A new project table from the focused template, in folders that mirror the template's
+    // (or, OnlyMe, at the project's current node). The name is asked with the name dialog.
+    void Tree_addFileByTemplateNode();
+    void Tree_addFileByTemplateNodeOnlyMe();
+    void Tree_AddNewPJ();
+    void Tree_addFolderByTemplateNode();
+    void Tree_addSubFolderByTemplateNode();
+    void Tree_Cloning();
+    void Tree_addLinkFile_InCurNode();
+    void Tree_addLinkFile_byTemplate();
+    // Mirrors the template folders above template node `T` (and T itself) in the current
+    // project; the project folder that mirrors T, or nullptr.
+    QTreeWidgetItem *Tree_addParnetNode(QTreeWidgetItem *T);
+    void Template_addFolderChild();
+    void Template_addFolder();
+    void Template_addLink();
+    void Template_addNuLLCell();
+    void Template_addXLG();
+    void Example_ModiftNode();
+    void Example_delNode();
+    bool File_setPassword();
+    bool File_ClearPassword();
+    // Opens the table of entry `position` of the recent-tables list.
+    void openRecentTable(int position);
+
+    // Recomputes the command states of the template tree, the project tree, and those of the
+    // commands that act on the current tree.
+    void UpdataButtonTV1();
+    void UpdataButtonTV3();
+    void updateCurrentTreeCommands();
+
+    // A command of the window by name; nullptr when there is none.
+    QAction *action(const QString &name) const { return mActions.value(name); }
+    QMenu *TemplateMenu() const { return mTemplateMenu; }
+    QMenu *ProjectMenu() const { return mProjectMenu; }
+    QMenu *ExampleMenu() const { return mExampleMenu; }
+    // Fits the menus to the mode and the node (administrator items, states) before showing.
+    void prepareMenu(QMenu *menu);
+
     // Shows a text in a status panel of the main window; unset: texts go nowhere.
     std::function<void(int panel, const QString &text)> statusText;
+    // Asks for a name (the name dialog); true with the name in `text`. Tests replace it.
+    std::function<bool(const QString &prompt, const QString &label, QString &text)> askName;
 
     QComboBox *ComboBox1 = nullptr;
+    QComboBox *CbBFindNode = nullptr;
+    QComboBox *CbBFindCursTVNode = nullptr;
     QTreeWidget *TV1 = nullptr;
+    QTreeWidget *TV2 = nullptr;
     QTreeWidget *TV3 = nullptr;
+    QWidget *ExamplePanel = nullptr;
+    QSplitter *MainSplitter = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Construction (TTreeView1Form.cpp, TTreeView1FormCommands.cpp).
+    void createPanels();
+    void createActions();
+    void createMenus();
+    QAction *addCommand(const char *name, const QString &caption, void (TTreeView1Form::*slot)(),
+                        const QKeySequence &key = {});
+    void applyStates(const CommandStates &states);
+    void applyLayout(bool stacked);
+    void loadSearchHistory();
+    void saveSearchHistory();
+    void searchBoxEntered(QComboBox *box, QTreeWidget *tree, bool templateBox);
+
     void loadTemplateTree();
     void loadProjectTree();
+    void loadExampleTree(int modelId);
     void nodeFocused(QTreeWidget *tree, QTreeWidgetItem *current, QTreeWidgetItem *previous);
+    void exampleFocused(QTreeWidgetItem *current);
     void openNode(QTreeWidget *tree, QTreeWidgetItem *node, QTreeWidgetItem *previous);
     void ComboBox1Change(int index);
+    void tickLibraryMenu();
     void showStatus(int panel, const QString &text);
+    void showTreeMenu(QTreeWidget *tree, QMenu *menu, const QPoint &at);
     static bool opensAsTable(int nodeType);
+
+    // Editing helpers (TTreeView1FormEdit.cpp).
+    void moveSelected(bool up);
+    void forgetOpenTableIn(const QList<QTreeWidgetItem *> &removed);
+    void followMovedIds(const QHash<int, int> &moved);
+    bool askForName(const QString &prompt, const QString &label, QString &text);
+    QTreeWidgetItem *addProjectFolder(QTreeWidgetItem *place, bool beside);
+    void addTableFromTemplate(bool withFolders);
+    void addLinkedSummaryTables(int templateId);
 
     TNodeServer &NodeServer;
     std::unique_ptr<TGrid> FGrid_Frame;
-    QTreeWidget *CurTV = nullptr;
+    std::unique_ptr<TNodeTree> mNodeTree;
+    QTreeWidget *mCurTV = nullptr;
     int FWorkingTemplate = -1;
     int CurChildMode = -1;
     // Set while a node is being opened or the trees load: focus changes are then ignored.
     bool await = false;
+    // The layout when no settings object is installed (stacked: true).
+    bool mStacked = false;
+    bool mOnlyUserNodes = false;
+    // Set once the user moved a splitter: resizing then keeps the user's sizes.
+    bool mUserSized = false;
+
+    QHash<QString, QAction *> mActions;
+    QMenu *mTemplateMenu = nullptr;
+    QMenu *mProjectMenu = nullptr;
+    QMenu *mExampleMenu = nullptr;
+    QMenu *mTemplateAdminMenu = nullptr;
+    QMenu *mTemplateAdminMenu2 = nullptr;
+    QWidget *mTemplatePanel = nullptr;
+    QWidget *mProjectPanel = nullptr;
+    QSplitter *mProjectSplitter = nullptr;
+    QPointer<TNodeAttribForm> mAttribForm;
+    QPointer<QMenu> FSysTemplateMenuItem;
 };
 
 } // namespace lumora

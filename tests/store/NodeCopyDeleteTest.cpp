@@ -200,3 +200,65 @@ TEST_F(NodeCopyDelete, DeleteKeepsToTheDatabaseOfTheNode)
     EXPECT_EQ(treeRows(), 2);
     EXPECT_EQ(projectDocument(6), QByteArray("project"));
 }
+
+TEST_F(NodeCopyDelete, MovedSubtreeTakesFreshIdsWithItsDocumentsAndSubDivisionRow)
+{
+    makeFolderWithTables();
+    // A row below the folder that the tree does not show moves along.
+    addProjectRow(-1009, -1002, 5, 3, QStringLiteral("隐藏"), -1000, 43);
+    ASSERT_TRUE(server->PJFileConn.exec(QStringLiteral("update D_TreeStandard set ishide = 1 where ID = -1009")));
+    const int before = treeRows();
+    QString error;
+    const auto moved = server->MoveSubtreeRows({folderWithTables()}, -1005, -1000, &error);
+    ASSERT_TRUE(moved) << error.toStdString();
+    // Fresh IDs below the smallest one, parents first, shown children in their order.
+    EXPECT_EQ(moved->value(-1002), -1010);
+    EXPECT_EQ(moved->value(-1003), -1011);
+    EXPECT_EQ(moved->value(-1004), -1012);
+    EXPECT_EQ(moved->value(-1009), -1013);
+    EXPECT_EQ(treeRows(), before);
+    const QString where = QStringLiteral("select UID || '/' || SortNo || '/' || NodeName from D_TreeStandard where ID = :id");
+    EXPECT_EQ(projectText(where, -1010), QStringLiteral("-1005/1/地基(3)"));
+    EXPECT_EQ(projectText(where, -1011), QStringLiteral("-1010/1/表A"));
+    EXPECT_EQ(projectText(where, -1012), QStringLiteral("-1010/2/表B"));
+    EXPECT_EQ(projectText(where, -1013), QStringLiteral("-1010/3/隐藏"));
+    EXPECT_EQ(projectDocument(-1011), QByteArray("document A"));
+    EXPECT_EQ(projectDocument(-1012), QByteArray("document B"));
+    EXPECT_EQ(projectText(QStringLiteral("select LeibieID || '/' || VID from D_FenBuNode where ID = :id"), -1010),
+              QStringLiteral("2/9"));
+    for (int old : {-1002, -1003, -1004, -1009}) {
+        EXPECT_EQ(projectCount(QStringLiteral("D_TreeStandard"), QStringLiteral("ID = :id"), old), 0) << old;
+        EXPECT_EQ(projectCount(QStringLiteral("D_DataResources"), QStringLiteral("ID = :id"), old), 0) << old;
+        EXPECT_EQ(projectCount(QStringLiteral("D_FenBuNode"), QStringLiteral("ID = :id"), old), 0) << old;
+    }
+    EXPECT_TRUE(server->Modified);
+}
+
+TEST_F(NodeCopyDelete, AMoveThatCannotBeCompletedMovesNothing)
+{
+    makeFolderWithTables();
+    // The second source is not in the project: the first one must not move either.
+    const auto moved = server->MoveSubtreeRows({source(-1003, 5, QStringLiteral("表A")), source(-1999, 5, QStringLiteral("无"))},
+                                               -1005, -1000);
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(projectText(QStringLiteral("select UID from D_TreeStandard where ID = :id"), -1003), QStringLiteral("-1002"));
+    EXPECT_EQ(projectDocument(-1003), QByteArray("document A"));
+    EXPECT_FALSE(server->Modified);
+}
+
+TEST_F(NodeCopyDelete, SortNumbersAndRegionFlagsAreWrittenWhereTheNodeLives)
+{
+    addTemplateRow(5, -1, 1, QStringLiteral("模板目录"));
+    addTemplateRow(6, 5, 2, QStringLiteral("模板"), "t");
+    addProjectRow(6, -1, 4, 9, QStringLiteral("同号目录"));
+    QString error;
+    ASSERT_TRUE(server->UpdateNodeSortNos({{6, 2, 0}, {5, 1, 3}}, &error)) << error.toStdString();
+    EXPECT_EQ(server->TemplateFileConn.queryInt(QStringLiteral("select SortNo from D_TreeStandard where ID = 6")), 0);
+    EXPECT_EQ(server->TemplateFileConn.queryInt(QStringLiteral("select SortNo from D_TreeStandard where ID = 5")), 3);
+    EXPECT_EQ(projectText(QStringLiteral("select SortNo from D_TreeStandard where ID = :id"), 6), QStringLiteral("9"));
+
+    ASSERT_TRUE(server->SetRegionFlag({6}, true, &error)) << error.toStdString();
+    EXPECT_EQ(server->TemplateFileConn.queryInt(QStringLiteral("select hasAre from D_TreeStandard where ID = 6")), -1);
+    ASSERT_TRUE(server->SetRegionFlag({6}, false, &error));
+    EXPECT_EQ(server->TemplateFileConn.queryInt(QStringLiteral("select hasAre from D_TreeStandard where ID = 6")), 0);
+}

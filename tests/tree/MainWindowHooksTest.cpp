@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QMenu>
 #include <QSignalSpy>
 
 using namespace lumora;
@@ -86,6 +87,17 @@ TEST_F(MainWindowHooksTest, OpenAndCloseAreSignalled)
     form->File_CloseProject();
     EXPECT_EQ(closed.count(), 1);
     EXPECT_FALSE(projects.open);
+}
+
+TEST_F(MainWindowHooksTest, TheRecentTablesMenuIsOfferedWhileAProjectIsOpen)
+{
+    QMenu *tables = form->menu(QStringLiteral("重新打开表格"));
+    ASSERT_NE(tables, nullptr);
+    EXPECT_FALSE(tables->isEnabled());
+    ASSERT_TRUE(form->OpenProject(QStringLiteral("/p/A.PST")));
+    EXPECT_TRUE(tables->isEnabled());
+    form->File_CloseProject();
+    EXPECT_FALSE(tables->isEnabled());
 }
 
 TEST_F(MainWindowHooksTest, TheOpenTableIsStoredBeforeSaveAndClose)

@@ -14,6 +14,8 @@
 #include "support/TestSupport.h"
 #include "tree/TTreeView1Form.h"
 
+#include "TreeFormFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -30,156 +32,13 @@ using store::ProjectSchema;
 
 namespace {
 
-QByteArray storedTable(const QString &text)
+// The document tree window over a library with one template and a project with two tables.
+class TreeView1FormTest : public test::TreeFormFixture
 {
-    cell::TCell table;
-    table.SetCellString(1, 1, 0, text);
-    return TStreamZip::CompressStream(table.SaveToBuffer());
-}
-
-QString firstCellOf(const QByteArray &stored)
-{
-    QByteArray plain;
-    if (TStreamZip::UnCompressStream(stored, &plain) != TStreamZip::Result::Ok)
-        return QStringLiteral("<not stored>");
-    cell::TCell table;
-    if (table.ReadFromBuffer(plain) <= 0)
-        return QStringLiteral("<not a table>");
-    return table.GetCellString(1, 1, 0);
-}
-
-QTreeWidgetItem *findById(QTreeWidget *tree, int id)
-{
-    QTreeWidgetItemIterator it(tree);
-    for (; *it; ++it)
-        if (const TNodeData *d = TTreeNode::dataOf(*it); d && d->id == id)
-            return *it;
-    return nullptr;
-}
-
-// A template library installed where the program looks for libraries (one folder with a
-// template folder and one table template) and a project with one project item, a folder and
-// two tables, both holding stored documents; the document tree window over both.
-class TreeView1FormTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        QDir(tmp.path()).mkpath(QStringLiteral("root/support"));
-        dirs = std::make_unique<TDirServer>(tmp.file(QStringLiteral("root/support")));
-        QDir().mkpath(dirs->Template() + QStringLiteral("/北京"));
-        const QString library = dirs->Template() + QStringLiteral("/北京/core2003.mdb");
-        QString error;
-        ASSERT_TRUE(ProjectSchema::createFile(library, ProjectSchema::Kind::TemplateLibrary, &error))
-            << error.toStdString();
-        {
-            db::Connection c;
-            ASSERT_TRUE(c.open(library, db::kDatabasePassword));
-            ASSERT_TRUE(ProjectSchema::writeModelInfo(c, QStringLiteral("建筑工程资料"),
-                                                      QStringLiteral("北京"),
-                                                      QStringLiteral("2003"),
-                                                      QStringLiteral("JZ-TEST")));
-            insertTree(c, 1, -1, 1, QStringLiteral("施工管理"), QByteArray());
-            insertTree(c, 10, 1, 2, QStringLiteral("开工报告模板"), storedTable(QStringLiteral("模板内容")));
-        }
-        server = std::make_unique<TNodeServer>(*dirs, nullptr);
-        ASSERT_EQ(server->TemplateFileInfo().TemplateCount(), 1);
-
-        const QString project = tmp.file(QStringLiteral("工程.PST"));
-        ASSERT_TRUE(ProjectSchema::createFile(project, ProjectSchema::Kind::Project, &error))
-            << error.toStdString();
-        ASSERT_TRUE(server->PJFileConn.open(project, db::kDatabasePassword));
-        dirs->ProjectFileName = project;
-        addProjectRow(-1001, -1, 150, 1, QStringLiteral("工程一"), -1001, 0);
-        addProjectRow(-1002, -1001, 4, 1, QStringLiteral("开工资料"), -1001, 1);
-        addProjectRow(-1003, -1002, 5, 1, QStringLiteral("开工报告"), -1001, 10);
-        addProjectRow(-1004, -1002, 5, 2, QStringLiteral("开工报审表"), -1001, 10);
-        addDocument(-1003, storedTable(QStringLiteral("原值")));
-        addDocument(-1004, storedTable(QStringLiteral("第二张")));
-
-        form = std::make_unique<TTreeView1Form>(*server);
-        form->resize(300, 500);
-        form->show();
-        form->Grid_Frame().GetGridForm()->resize(600, 400);
-        form->Grid_Frame().GetGridForm()->show();
-        form->setWorkingTemplate(0);
-    }
-
-    void TearDown() override
-    {
-        form.reset();
-        server.reset();
-    }
-
-    void insertTree(db::Connection &c, int id, int uid, int type, const QString &name,
-                    const QByteArray &ole)
-    {
-        ASSERT_TRUE(c.exec(QStringLiteral("insert into D_TreeStandard (ID, UID, NodeType, SortNo, "
-                                          "NodeName, OLE) values (:id, :uid, :t, :id, :n, :ole)"),
-                           {{"id", id}, {"uid", uid}, {"t", type}, {"n", name},
-                            {"ole", ole.isNull() ? QVariant() : QVariant(ole)}}))
-            << c.lastError().toStdString();
-    }
-
-    void addProjectRow(int id, int uid, int type, int sortNo, const QString &name, int pjid,
-                       int modelId)
-    {
-        ASSERT_TRUE(server->PJFileConn.exec(
-            QStringLiteral("insert into D_TreeStandard (ID, UID, NodeType, SortNo, NodeName, PJID, "
-                           "ModelID) values (:id, :uid, :t, :s, :n, :p, :m)"),
-            {{"id", id}, {"uid", uid}, {"t", type}, {"s", sortNo}, {"n", name}, {"p", pjid},
-             {"m", modelId}}))
-            << server->PJFileConn.lastError().toStdString();
-    }
-
-    void addDocument(int id, const QByteArray &ole)
-    {
-        ASSERT_TRUE(server->PJFileConn.exec(
-            QStringLiteral("insert into D_DataResources (ID, postfix, oletype, OLE) "
-                           "values (:id, '.CLL', 6, :ole)"),
-            {{"id", id}, {"ole", ole}}))
-            << server->PJFileConn.lastError().toStdString();
-    }
-
-    // Focuses a node as a click would.
-    void focusNode(QTreeWidget *tree, int id)
-    {
-        QTreeWidgetItem *item = findById(tree, id);
-        ASSERT_NE(item, nullptr) << id;
-        tree->setCurrentItem(item);
-    }
-
-    // Types into the current cell as the user would: the first key opens the in-cell editor,
-    // the rest go to it (as key events carrying their text, like an input method's). The cell
-    // stays in editing.
-    void typeIntoCurrentCell(const QString &text)
-    {
-        cell::CellView *view = form->Grid_Frame().GetCellView();
-        for (int i = 0; i < text.size(); ++i) {
-            QWidget *target = i == 0 ? static_cast<QWidget *>(view) : view->editor();
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text.mid(i, 1));
-            QCoreApplication::sendEvent(target, &press);
-            ASSERT_TRUE(view->isEditing()) << i;
-        }
-    }
-
-    QString storedFirstCell(int id, int nodeType = 5)
-    {
-        QByteArray stored;
-        if (!server->LoadNodeDocument(id, nodeType, &stored))
-            return QStringLiteral("<no document>");
-        return firstCellOf(stored);
-    }
-
-    cell::TCell *table() { return form->Grid_Frame().GetCell(); }
-
-    test::TempDir tmp;
-    MessageRecorder rec;
-    ScopedMessageService scope{&rec};
-    std::unique_ptr<TDirServer> dirs;
-    std::unique_ptr<TNodeServer> server;
-    std::unique_ptr<TTreeView1Form> form;
 };
+
+using test::firstCellOf;
+using test::storedTable;
 
 } // namespace
 

@@ -414,6 +414,9 @@ void TMainForm::updateCommandStates()
     action(QStringLiteral("RemovaRredImages"))->setEnabled(false);
     if (QMenu *recent = menu(QStringLiteral("重新打开工程")))
         recent->setEnabled(store);
+    // The recently edited tables belong to the open project.
+    if (QMenu *tables = menu(QStringLiteral("重新打开表格")))
+        tables->setEnabled(open);
 }
 
 bool TMainForm::event(QEvent *event)

@@ -51,6 +51,10 @@ bool TBuildTV::BuildMVCTree(db::Connection &connection, QTreeWidget *tree, QProg
         d.NodeType = 7;
         d.ModelID = -1;
         holder = new TTreeNode(d);
+        if (TriStateChecks) {
+            holder->setFlags(holder->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
+            holder->setCheckState(0, Qt::Unchecked);
+        }
         tree->addTopLevelItem(holder);
     }
 
@@ -86,6 +90,10 @@ bool TBuildTV::BuildMVCTree(db::Connection &connection, QTreeWidget *tree, QProg
         if (hasSign)
             d.ModelSign = q.text(QStringLiteral("ModelSign"));
         auto *node = new TTreeNode(d);
+        if (TriStateChecks) {
+            node->setFlags(node->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
+            node->setCheckState(0, Qt::Unchecked);
+        }
 
         QTreeWidgetItem *parent = known ? parentIt.value() : holder;
         if (parent)

@@ -33,6 +33,8 @@ public:
 
     // Keep rows whose parent is not found (below the holder node).
     bool VisbNotPanter = false;
+    // Give every node a tri-state check box (the project tree's marks for batch commands).
+    bool TriStateChecks = false;
 
     // The node shown for an ID, from this builder's builds; nullptr when none.
     QTreeWidgetItem *nodeFor(int id) const { return FullNodeList.value(id); }

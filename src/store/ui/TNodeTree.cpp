@@ -8,6 +8,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
+
 namespace lumora {
 
 using namespace store;
@@ -67,6 +69,10 @@ TTreeNode *TNodeTree::AddTreeNode(QTreeWidget *tree, QTreeWidgetItem *parent, in
     data.Caption[0] = caption;
     data.ModelSign = mServer.GetTemplateModelSign();
     auto *node = new TTreeNode(data);
+    // In a tree whose nodes carry check boxes the new node gets one too.
+    QTreeWidgetItem *like = parent ? parent : tree->topLevelItem(0);
+    if (like && (like->flags() & Qt::ItemIsUserCheckable))
+        addTriStateCheckBox(node);
     if (parent)
         parent->addChild(node);
     else
@@ -248,6 +254,220 @@ bool TNodeTree::DeleteTreeS(QTreeWidget *tree, QTreeWidgetItem *node)
     }
     delete node; // its subtree goes with it
     return true;
+}
+
+// --- Moving ------------------------------------------------------------------------------------
+
+namespace {
+
+// Taking a node out of a tree forgets which of its branches were open; these two keep it.
+void rememberExpanded(QTreeWidgetItem *item, QList<QTreeWidgetItem *> &open)
+{
+    if (item->isExpanded())
+        open.append(item);
+    for (int i = 0; i < item->childCount(); ++i)
+        rememberExpanded(item->child(i), open);
+}
+
+void restoreExpanded(const QList<QTreeWidgetItem *> &open)
+{
+    for (QTreeWidgetItem *item : open)
+        item->setExpanded(true);
+}
+
+// Takes `item` out of its parent (or the top level) and returns where it was.
+int takeOut(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    if (QTreeWidgetItem *parent = item->parent()) {
+        const int index = parent->indexOfChild(item);
+        parent->takeChild(index);
+        return index;
+    }
+    const int index = tree->indexOfTopLevelItem(item);
+    tree->takeTopLevelItem(index);
+    return index;
+}
+
+void putIn(QTreeWidget *tree, QTreeWidgetItem *parent, int index, QTreeWidgetItem *item)
+{
+    if (parent)
+        parent->insertChild(index, item);
+    else
+        tree->insertTopLevelItem(index, item);
+}
+
+int childCount(QTreeWidget *tree, QTreeWidgetItem *parent)
+{
+    return parent ? parent->childCount() : tree->topLevelItemCount();
+}
+
+QTreeWidgetItem *childAt(QTreeWidget *tree, QTreeWidgetItem *parent, int index)
+{
+    return parent ? parent->child(index) : tree->topLevelItem(index);
+}
+
+int indexIn(QTreeWidget *tree, QTreeWidgetItem *parent, QTreeWidgetItem *item)
+{
+    return parent ? parent->indexOfChild(item) : tree->indexOfTopLevelItem(item);
+}
+
+// Moves `item` to position `index` among the children of its parent, keeping what was open.
+void moveWithin(QTreeWidget *tree, QTreeWidgetItem *item, int index)
+{
+    QTreeWidgetItem *parent = item->parent();
+    QList<QTreeWidgetItem *> open;
+    rememberExpanded(item, open);
+    const bool selected = item->isSelected();
+    takeOut(tree, item);
+    putIn(tree, parent, index, item);
+    item->setSelected(selected);
+    restoreExpanded(open);
+}
+
+} // namespace
+
+QList<QTreeWidgetItem *> TNodeTree::upperMostSelected(QTreeWidget *tree)
+{
+    QList<QTreeWidgetItem *> upper;
+    const QList<QTreeWidgetItem *> selected = tree->selectedItems();
+    for (QTreeWidgetItem *item : selected) {
+        if (!TTreeNode::dataOf(item))
+            continue;
+        bool inside = false;
+        for (QTreeWidgetItem *p = item->parent(); p && !inside; p = p->parent())
+            inside = p->isSelected();
+        if (!inside)
+            upper.append(item);
+    }
+    return upper;
+}
+
+bool TNodeTree::isPseudoNode(QTreeWidgetItem *item)
+{
+    const TNodeData *data = TTreeNode::dataOf(item);
+    return !data || data->id == -2 || data->id == -100;
+}
+
+QTreeWidgetItem *TNodeTree::dropTargetFor(QTreeWidgetItem *onto)
+{
+    const TNodeData *data = TTreeNode::dataOf(onto);
+    if (!data)
+        return nullptr;
+    QTreeWidgetItem *target = isDocumentNode(data->NodeType) ? onto->parent() : onto;
+    return isPseudoNode(target) ? nullptr : target;
+}
+
+bool TNodeTree::canMoveTo(const QList<QTreeWidgetItem *> &dragged, QTreeWidgetItem *target)
+{
+    if (dragged.isEmpty() || isPseudoNode(target))
+        return false;
+    for (QTreeWidgetItem *item : dragged) {
+        const TNodeData *data = TTreeNode::dataOf(item);
+        // A project folder is the top of its project: it keys its information and every node
+        // of the project, so it stays where it is.
+        if (isPseudoNode(item) || data->NodeType == NodeType::ProjectFolder)
+            return false;
+        if (item->parent() == target || ParentinChild(item, target))
+            return false;
+    }
+    return true;
+}
+
+std::optional<QHash<int, int>> TNodeTree::MoveNodes(QTreeWidget *tree,
+                                                    const QList<QTreeWidgetItem *> &nodes,
+                                                    QTreeWidgetItem *target)
+{
+    if (!canMoveTo(nodes, target))
+        return std::nullopt;
+    const TNodeData *targetData = TTreeNode::dataOf(target);
+    QList<TCopySource> sources;
+    for (QTreeWidgetItem *node : nodes)
+        sources.append(sourceOf(node));
+    QString error;
+    const auto moved = mServer.MoveSubtreeRows(sources, targetData->id, targetData->PJid, &error);
+    if (!moved) {
+        Msg::error(QStringLiteral("移动节点时发生错误: %1").arg(error));
+        return std::nullopt;
+    }
+    for (QTreeWidgetItem *node : nodes) {
+        QList<QTreeWidgetItem *> pending{node};
+        while (!pending.isEmpty()) {
+            QTreeWidgetItem *item = pending.takeLast();
+            for (int i = 0; i < item->childCount(); ++i)
+                pending.append(item->child(i));
+            TNodeData *data = TTreeNode::dataOf(item);
+            if (!data || !moved->contains(data->id))
+                continue;
+            data->id = moved->value(data->id);
+            if (targetData->PJid != 0)
+                data->PJid = targetData->PJid;
+        }
+        QList<QTreeWidgetItem *> open;
+        rememberExpanded(node, open);
+        const bool selected = node->isSelected();
+        takeOut(tree, node);
+        target->addChild(node);
+        node->setSelected(selected);
+        restoreExpanded(open);
+    }
+    target->setExpanded(true);
+    return moved;
+}
+
+bool TNodeTree::RenumberChildren(QTreeWidget *tree, QTreeWidgetItem *parent, QString *error)
+{
+    QList<TSortEntry> entries;
+    const int n = childCount(tree, parent);
+    for (int i = 0; i < n; ++i) {
+        QTreeWidgetItem *child = childAt(tree, parent, i);
+        if (isPseudoNode(child))
+            continue;
+        const TNodeData *data = TTreeNode::dataOf(child);
+        entries.append({data->id, data->NodeType, i});
+    }
+    return mServer.UpdateNodeSortNos(entries, error);
+}
+
+TNodeTree::SiblingMove TNodeTree::MoveSelected(QTreeWidget *tree, bool up)
+{
+    QList<QTreeWidgetItem *> block;
+    for (QTreeWidgetItem *item : tree->selectedItems()) {
+        if (TTreeNode::dataOf(item))
+            block.append(item);
+    }
+    if (block.isEmpty())
+        return SiblingMove::Nothing;
+    QTreeWidgetItem *parent = block.first()->parent();
+    block.erase(std::remove_if(block.begin(), block.end(),
+                               [parent](QTreeWidgetItem *item) { return item->parent() != parent; }),
+                block.end());
+    QTreeWidgetItem *first = block.first();
+    QTreeWidgetItem *last = block.last();
+
+    QTreeWidgetItem *neighbour = nullptr;
+    int from = 0;
+    if (up) {
+        from = indexIn(tree, parent, first) - 1;
+        if (from < 0)
+            return SiblingMove::NoNeighbour;
+        neighbour = childAt(tree, parent, from);
+        // The sibling before the block goes right after its last node.
+        moveWithin(tree, neighbour, indexIn(tree, parent, last));
+    } else {
+        from = indexIn(tree, parent, last) + 1;
+        if (from >= childCount(tree, parent))
+            return SiblingMove::NoNeighbour;
+        neighbour = childAt(tree, parent, from);
+        // The sibling after the block goes right before its first node.
+        moveWithin(tree, neighbour, indexIn(tree, parent, first));
+    }
+    QString error;
+    if (!RenumberChildren(tree, parent, &error)) {
+        moveWithin(tree, neighbour, from);
+        Msg::error(QStringLiteral("移动节点时发生错误: %1").arg(error));
+        return SiblingMove::Failed;
+    }
+    return SiblingMove::Moved;
 }
 
 // --- Creation ----------------------------------------------------------------------------------

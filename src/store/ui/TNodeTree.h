@@ -3,7 +3,11 @@
 #include "store/TNodeData.h"
 #include "store/TNodeServer.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -52,6 +56,33 @@ public:
     // Deletes the node, its subtree and every dependent row; the tree node goes only when the
     // rows went. False (the node stays, the reason shown) on failure.
     bool DeleteTreeS(QTreeWidget *tree, QTreeWidgetItem *node);
+
+    // --- Moving ----------------------------------------------------------------------------
+    // The selected nodes (with a record) whose parent is not itself selected, in selection order.
+    static QList<QTreeWidgetItem *> upperMostSelected(QTreeWidget *tree);
+    // True for the nodes that stand for no row: the hint node and the placeholder root.
+    static bool isPseudoNode(QTreeWidgetItem *item);
+    // Where nodes dropped on `onto` go: its folder when it is a document node (a document holds
+    // no nodes), else `onto` itself; nullptr when there is no such project node.
+    static QTreeWidgetItem *dropTargetFor(QTreeWidgetItem *onto);
+    // True when `dragged` may be moved below `target`: no dragged node is a project folder or a
+    // placeholder, has `target` as its parent already, or holds `target` in its subtree.
+    static bool canMoveTo(const QList<QTreeWidgetItem *> &dragged, QTreeWidgetItem *target);
+    // Moves the project nodes `nodes` (with their subtrees) below `target`, each appended after
+    // its last child, with fresh IDs below every existing one (TNodeServer::MoveSubtreeRows):
+    // the records take the new IDs and the target's project. The map from old to new IDs, or
+    // nothing when refused or not stored (the reason shown; the tree unchanged).
+    std::optional<QHash<int, int>> MoveNodes(QTreeWidget *tree, const QList<QTreeWidgetItem *> &nodes,
+                                             QTreeWidgetItem *target);
+
+    enum class SiblingMove { Moved, Nothing, NoNeighbour, Failed };
+    // Moves the selected siblings (the block of the first selected node's parent) one place up
+    // or down: the sibling before the block goes after it, or the sibling after it before it;
+    // then every child of the parent takes its position from 0 as SortNo. On Failed the reason
+    // was shown and the order is as before.
+    SiblingMove MoveSelected(QTreeWidget *tree, bool up);
+    // Writes every child of `parent` (top level when null) its position from 0 as SortNo.
+    bool RenumberChildren(QTreeWidget *tree, QTreeWidgetItem *parent, QString *error = nullptr);
 
     // Creation; each returns the new tree node, or nullptr when nothing was created.
     QTreeWidgetItem *addCellFileNode2(QTreeWidget *tree, QTreeWidgetItem *T, bool IsFromTemplate,
