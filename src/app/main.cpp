@@ -1,4 +1,5 @@
 // Program entry: command-line forms that need no window, then the main window.
+#include "app/assembly/ProgramWindow.h"
 #include "platform/ui/WidgetMessageService.h"
 #include "cell/TCell.h"
 #include "cell/render/CellExport.h"
@@ -11,19 +12,12 @@
 #include "store/ProjectCheck.h"
 #include "tree/ProjectPdfExport.h"
 #include "store/ProjectListing.h"
-#include "store/TNodeServer.h"
 #include "store/ui/TLoginFrom.h"
-#include "store/ui/TNearGridS.h"
-#include "store/ui/TemplateMenu.h"
-#include "editor/TGrid.h"
-#include "tree/TTreeView1Form.h"
 
 #include <QApplication>
-#include <QLayout>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-#include <QMenu>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -193,45 +187,21 @@ int main(int argc, char **argv)
                                 ? QGuiApplication::primaryScreen()->geometry().width()
                                 : 1280;
     LoginDialogPrompt passwordPrompt;
-    TNodeServer files(dirs, &passwordPrompt);
-    auto ini = std::make_unique<TAppIni>(screenWidth, dirs.SysPath());
-    const int workingLibrary = ini->WorkingMode;
-    auto window = std::make_unique<TMainForm>(dirs, std::move(ini), &files);
-    messages.setParentWidget(window.get());
-    passwordPrompt.setParent(window.get());
-    TNearGridS recentTables(&files.PJFileConn);
-    recentTables.setParentMenu(window->menu(QStringLiteral("重新打开表格")));
-    files.setNearGridS(&recentTables);
-    // The document tree window on the left, the table editor it drives on the right. The tree
-    // follows the project: loaded when one opens, emptied when it closes, and the open table is
-    // stored before every save, backup and close.
-    auto *treeWindow = new TTreeView1Form(files, window->Panel1());
-    window->Panel1()->layout()->addWidget(treeWindow);
-    treeWindow->Grid_Frame().setHost(window->Panel2());
-    treeWindow->statusText = [w = window.get()](int panel, const QString &text) {
-        w->setStatusText(panel, text);
-    };
-    window->pendingEditCommitter = [treeWindow] { return treeWindow->FinishAndSaveEdit(); };
-    QObject::connect(window.get(), &TMainForm::projectOpened, treeWindow,
-                     [treeWindow, w = window.get()] {
-                         treeWindow->setWorkingTemplate(w->appIni().WorkingMode);
-                     });
-    QObject::connect(window.get(), &TMainForm::projectClosed, treeWindow,
-                     &TTreeView1Form::projectClosed);
-    if (QMenu *libraries = window->menu(QStringLiteral("模板库(&T)"))) {
-        fillTemplateMenu(libraries, files.TemplateFileInfo(), workingLibrary);
-        libraries->setEnabled(true);
-    }
+    auto program = std::make_unique<ProgramWindow>(dirs, std::make_unique<TAppIni>(screenWidth, dirs.SysPath()),
+                                                   &passwordPrompt);
+    TMainForm *window = &program->mainForm();
+    messages.setParentWidget(window);
+    passwordPrompt.setParent(window);
     // Without a window manager "maximised" means nothing, so the window also takes the
     // screen's working area itself.
     if (QScreen *screen = QGuiApplication::primaryScreen())
         window->setGeometry(screen->availableGeometry());
     window->showMaximized();
-    splash.finish(window.get());
+    splash.finish(window);
     window->startUp(cl.files);
 
     const int rc = QApplication::exec();
-    window.reset();
+    program.reset();
     setMessageService(nullptr);
     TDirServer::setInstance(nullptr);
     return rc;

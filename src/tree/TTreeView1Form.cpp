@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,6 +115,13 @@ TTreeView1Form::TTreeView1Form(TNodeServer &server, QWidget *parent)
     setObjectName(QStringLiteral("TreeView1Form"));
     askName = [this](const QString &prompt, const QString &label, QString &text) {
         return TFRRemaneForm1::Execute(this, prompt, label, text);
+    };
+    // An embedded document saved in its own program is stored back into the project at once.
+    FGrid_Frame->embeddedDocumentChanged = [this](int id, int type, const QByteArray &stored) {
+        if (!NodeServer.SaveNodeDocument(id, type, stored, templateAdministrator()))
+            return false;
+        NodeServer.Modified = true;
+        return true;
     };
     createPanels();
     mCurTV = TV1;
@@ -458,6 +466,9 @@ void TTreeView1Form::loadExampleTree(int modelId)
 void TTreeView1Form::projectClosed()
 {
     delete mAttribForm.data();
+    // The working files of embedded documents belong to the closed project.
+    FGrid_Frame->closeEmbeddedDocuments();
+    mEmbeddedId = 0;
     {
         QSignalBlocker block(TV3);
         TV3->clear();
@@ -565,8 +576,9 @@ void TTreeView1Form::openNode(QTreeWidget *tree, QTreeWidgetItem *node, QTreeWid
     } else {
         stay = FinishAndSaveEdit();
         if (stay) {
-            SetWorkParent(TGridForm::TipsTabSheet1);
             FGrid_Frame->setID(-1);
+            if (!openOutsideDocument(*data))
+                SetWorkParent(TGridForm::TipsTabSheet1);
             loadExampleTree(-1);
         }
     }
@@ -631,8 +643,69 @@ bool TTreeView1Form::CreateXLGChild(const TNodeData &Pdata)
     return true;
 }
 
+bool TTreeView1Form::openOutsideDocument(const TNodeData &data)
+{
+    const int t = data.NodeType;
+    const bool embedded = t == NodeType::EmbeddedDocument || t == NodeType::EmbeddedTemplate;
+    if (!embedded && t != NodeType::LinkedFile)
+        return false;
+    QByteArray stream;
+    NodeServer.LoadNodeDocument(data.id, t, &stream);
+    if (embedded) {
+        if (!FGrid_Frame->LoadOleCtnrFromStream(stream, data.id, t))
+            return false;
+        mEmbeddedId = data.id;
+        mEmbeddedType = t;
+        SetWorkParent(TGridForm::OLE_TabSheet);
+        return true;
+    }
+    // A linked file: its bytes are in the project, or, for pictures kept outside, its path.
+    QString postfix;
+    QString outside;
+    if (NodeServer.PJFileConn.isOpen()) {
+        db::Statement q = NodeServer.PJFileConn.prepare(
+            QStringLiteral("select postfix, FileName from D_DataResources where ID = :id"));
+        if (q.isValid() && q.bind(QStringLiteral("id"), data.id) && q.next()) {
+            postfix = q.text(0);
+            outside = q.text(1);
+        }
+    }
+    if (stream.isEmpty() && !outside.isEmpty()) {
+        const bool picture = QImageReader::imageFormat(outside).size() > 0;
+        const bool shown = picture ? FGrid_Frame->ShowPicture(outside) : FGrid_Frame->webNavigate(outside);
+        if (shown)
+            SetWorkParent(picture ? TGridForm::ShowPic_TabSheet : TGridForm::WebBrowser_TabSheet);
+        return shown;
+    }
+    const int page = FGrid_Frame->openOutsideFile(data.id, postfix, stream);
+    if (page < 0)
+        return false;
+    SetWorkParent(page);
+    return true;
+}
+
+bool TTreeView1Form::storePendingEmbeddedDocument()
+{
+    if (mEmbeddedId == 0)
+        return true;
+    // Reads the working file now: the change may not have been noticed yet.
+    FGrid_Frame->checkEmbeddedDocuments();
+    QByteArray stored;
+    if (!FGrid_Frame->embeddedDocumentPending(mEmbeddedId) || !FGrid_Frame->takeEmbeddedDocument(mEmbeddedId, &stored))
+        return true;
+    if (!NodeServer.SaveNodeDocument(mEmbeddedId, mEmbeddedType, stored, templateAdministrator())) {
+        Msg::error(QStringLiteral("嵌入的文档没有保存成功,修改仍保留在工作文件中。请检查工程文件后重试。"));
+        return false;
+    }
+    FGrid_Frame->embeddedDocumentStored(mEmbeddedId, stored);
+    NodeServer.Modified = true;
+    return true;
+}
+
 bool TTreeView1Form::FinishAndSaveEdit()
 {
+    if (!storePendingEmbeddedDocument())
+        return false;
     cell::TCell *c = FGrid_Frame->GetCell();
     if (!c || FGrid_Frame->ID() == -1)
         return true;
@@ -652,7 +725,13 @@ bool TTreeView1Form::FinishAndSaveEdit()
     if (!templateSide && (!projectFile || FGrid_Frame->SheetReadOnly()))
         return true;
 
-    if (!NodeServer.SaveNodeDocument(id, type, FGrid_Frame->compressedDocument(), admin)) {
+    QByteArray stored;
+    QString why;
+    if (!FGrid_Frame->documentForStoring(&stored, &why)) {
+        Msg::error(QStringLiteral("表格\"%1\"没有保存: %2").arg(FGrid_Frame->nodeName, why));
+        return false;
+    }
+    if (!NodeServer.SaveNodeDocument(id, type, stored, admin)) {
         Msg::error(QStringLiteral("表格\"%1\"没有保存成功,修改仍保留在表格中。请检查工程文件后重试。")
                        .arg(FGrid_Frame->nodeName));
         return false;

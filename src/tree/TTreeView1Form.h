@@ -206,6 +206,14 @@ private:
     void nodeFocused(QTreeWidget *tree, QTreeWidgetItem *current, QTreeWidgetItem *previous);
     void exampleFocused(QTreeWidgetItem *current);
     void openNode(QTreeWidget *tree, QTreeWidgetItem *node, QTreeWidgetItem *previous);
+    // Linked files and embedded documents open on the editor's other pages.
+    bool openOutsideDocument(const TNodeData &data);
+    // Stores the embedded document of the open node when its working file changed.
+    bool storePendingEmbeddedDocument();
+    bool templateHasRegionFlag(int templateId) const;
+    // The embedded document open on the editor's page 6 (0: none) and its NodeType.
+    int mEmbeddedId = 0;
+    int mEmbeddedType = 0;
     void ComboBox1Change(int index);
     void tickLibraryMenu();
     void showStatus(int panel, const QString &text);

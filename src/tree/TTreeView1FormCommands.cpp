@@ -446,6 +446,24 @@ void TTreeView1Form::addTableFromTemplate(bool withFolders)
     setCurTV(TV3);
     if (TV3->currentItem() == made)
         openNode(TV3, made, nullptr);
+    // Then it takes the region footer when its template carries the region flag, and the
+    // default print margins of the settings; both are stored with the table.
+    const TNodeData *madeData = TTreeNode::dataOf(made);
+    if (madeData && FGrid_Frame->ID() == madeData->id) {
+        if (templateHasRegionFlag(templateId))
+            FGrid_Frame->UpdataPageFoot();
+        FGrid_Frame->UpdataDefaultPrintMargin();
+    }
+}
+
+bool TTreeView1Form::templateHasRegionFlag(int templateId) const
+{
+    db::Connection &library = NodeServer.TemplateFileConn;
+    if (!library.isOpen() || !library.columnExists(tbl::D_TreeStandard, col::hasAre))
+        return false;
+    db::Statement q = library.prepare(QStringLiteral("Select %1 from %2 where (%1 = :id) and (%3 = -1)")
+                                          .arg(col::ID, tbl::D_TreeStandard, col::hasAre));
+    return q.isValid() && q.bind(QStringLiteral("id"), templateId) && q.next();
 }
 
 void TTreeView1Form::addLinkedSummaryTables(int templateId)

@@ -431,12 +431,10 @@ bool TMainForm::event(QEvent *event)
         static_cast<GetProjectConnEvent *>(event)->connection =
             mProjects ? mProjects->projectConnection() : nullptr;
         return true;
-    case MSG_ADD_FROM_TEMPLATE: {
-        QAction *add = action(QStringLiteral("Tree_addFileByTemplateNode"));
-        if (add && add->isEnabled())
-            add->trigger();
+    case MSG_ADD_FROM_TEMPLATE:
+        if (addFromTemplate)
+            addFromTemplate();
         return true;
-    }
     case QEvent::StatusTip:
         setStatusText(0, static_cast<QStatusTipEvent *>(event)->tip());
         return true;

@@ -90,6 +90,9 @@ public:
     // Stores the table being edited before the project is saved, backed up or closed; false
     // when it could not be stored (the command then stops). Unset: nothing is pending.
     std::function<bool()> pendingEditCommitter;
+    // Adds the focused template to the project (the document tree's command); run on
+    // MSG_ADD_FROM_TEMPLATE, which a double click on a read-only table posts. Unset: nothing.
+    std::function<void()> addFromTemplate;
 
 signals:
     // A project was opened (its trees can be loaded) or closed (they must be emptied).

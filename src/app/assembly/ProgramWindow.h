@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace lumora {
+
+class PasswordPrompt;
+class TAppIni;
+class TDirServer;
+class TMainForm;
+class TNearGridS;
+class TNodeServer;
+class TTreeView1Form;
+
+// The program's window as the clerk meets it: the node store that keeps the project files, the
+// main window, the document tree window docked on its left with the table editor it drives on
+// the right, the recent-tables menu and the template library menu, wired together. The program
+// makes one; tests make one on a scratch installation to walk the road of a table end to end.
+class ProgramWindow
+{
+public:
+    // `prompt` asks for project passwords (not owned; may be null in tests that never meet a
+    // password).
+    ProgramWindow(TDirServer &dirs, std::unique_ptr<TAppIni> ini, PasswordPrompt *prompt);
+    ~ProgramWindow();
+    ProgramWindow(const ProgramWindow &) = delete;
+    ProgramWindow &operator=(const ProgramWindow &) = delete;
+
+    TMainForm &mainForm() const { return *mMainForm; }
+    TNodeServer &files() const { return *mFiles; }
+    TTreeView1Form &tree() const { return *mTree; }
+
+private:
+    void wirePrintCommands();
+
+    std::unique_ptr<TNodeServer> mFiles;
+    std::unique_ptr<TNearGridS> mRecentTables;
+    std::unique_ptr<TMainForm> mMainForm;
+    TTreeView1Form *mTree = nullptr; // owned by the main window's left panel
+};
+
+} // namespace lumora

@@ -1,0 +1,161 @@
+// The road of one table through the whole program: a new project, a table added from an
+// installed template, values typed into the grid, another node selected, the project saved,
+// closed and opened again; and a template table that refuses edits. Real windows and widgets
+// on the offscreen platform; the message recorder answers the dialogs.
+#include "app/assembly/ProgramWindow.h"
+
+#include "cell/TCell.h"
+#include "cell/view/CellView.h"
+#include "editor/TGrid.h"
+#include "platform/MessageRecorder.h"
+#include "shell/TAppIni.h"
+#include "shell/TDirServer.h"
+#include "shell/ui/TMainForm.h"
+#include "store/TNodeServer.h"
+#include "store/ui/TTreeNode.h"
+#include "support/TestSupport.h"
+#include "tree/TTreeView1Form.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+using namespace lumora;
+
+namespace {
+
+QTreeWidgetItem *findItem(QTreeWidget *tree, const QString &caption)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0) == caption)
+            return *it;
+    return nullptr;
+}
+
+class EndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A scratch installation: the program's folder with the project template, and the
+        // installed default library.
+        QDir root(tmp.path());
+        root.mkpath(QStringLiteral("support"));
+        root.mkpath(QStringLiteral("Template/GB50300-2013"));
+        root.mkpath(QStringLiteral("TEMP"));
+        root.mkpath(QStringLiteral("User"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(LUMORA_STAGE_DIR "/support/projectmodule.psm"),
+                                root.filePath(QStringLiteral("support/projectmodule.psm"))));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(LUMORA_STAGE_DIR "/Template/GB50300-2013/core1.mdb"),
+                                root.filePath(QStringLiteral("Template/GB50300-2013/core1.mdb"))));
+        dirs = std::make_unique<TDirServer>(root.filePath(QStringLiteral("support")));
+        program = std::make_unique<ProgramWindow>(
+            *dirs, std::make_unique<TAppIni>(tmp.file(QStringLiteral("lumora.ini")), 1280, dirs->SysPath()), nullptr);
+        program->mainForm().resize(1200, 800);
+        program->mainForm().show();
+        tree().askName = [this](const QString &, const QString &, QString &text) {
+            if (!nextName.isEmpty())
+                text = nextName;
+            return true;
+        };
+    }
+
+    void TearDown() override { program.reset(); }
+
+    TTreeView1Form &tree() { return program->tree(); }
+    TGrid &grid() { return tree().Grid_Frame(); }
+
+    // Types `text` into the cell (col, row) of the shown table through the grid widget.
+    void typeInto(int col, int row, const QString &text)
+    {
+        cell::CellView *view = grid().GetCellView();
+        ASSERT_NE(view, nullptr);
+        view->setFocus();
+        grid().GetCell()->MoveToCell(col, row);
+        // Key events carry the text as an input method would hand it over (not only ASCII).
+        // The first key opens the cell's editor, which takes the focus and the rest.
+        for (const QChar ch : text) {
+            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(target, &press);
+        }
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    test::TempDir tmp;
+    MessageRecorder rec;
+    ScopedMessageService scope{&rec};
+    std::unique_ptr<TDirServer> dirs;
+    std::unique_ptr<ProgramWindow> program;
+    QString nextName;
+};
+
+} // namespace
+
+TEST_F(EndToEnd, ATableTypedIntoIsThereAfterSaveCloseAndReopen)
+{
+    TMainForm &window = program->mainForm();
+    window.File_NewProject();
+    ASSERT_FALSE(window.windowTitle().isEmpty());
+    ASSERT_NE(tree().TV3->topLevelItemCount(), 0) << "the new project's tree is not shown";
+    const QString project = tmp.file(QStringLiteral("User/路试工程.PST"));
+    rec.answerFile(project);
+    window.File_SaveASProject();
+    ASSERT_TRUE(QFile::exists(project));
+
+    // Add the formwork lot from the library: focus the template, then the tree's command.
+    QTreeWidgetItem *formwork = findItem(tree().TV1, QStringLiteral("模板安装检验批质量验收记录"));
+    ASSERT_NE(formwork, nullptr);
+    tree().TV1->setCurrentItem(formwork);
+    nextName = QStringLiteral("3层顶板模板安装");
+    tree().Tree_addFileByTemplateNode();
+    QTreeWidgetItem *table = findItem(tree().TV3, nextName);
+    ASSERT_NE(table, nullptr) << "the new table is not in the project tree";
+    tree().TV3->setCurrentItem(table);
+    QApplication::processEvents();
+    ASSERT_FALSE(grid().SheetReadOnly());
+
+    // Type a position and two measured values, move to another node: the table is stored.
+    typeInto(20, 4, QStringLiteral("3层顶板"));
+    typeInto(13, 16, QStringLiteral("3"));
+    EXPECT_EQ(grid().GetCell()->GetCellString(20, 4, 0), QStringLiteral("3层顶板"));
+    tree().TV3->setCurrentItem(tree().TV3->topLevelItem(0));
+    QApplication::processEvents();
+    EXPECT_FALSE(grid().Modified());
+
+    window.File_SaveProject();
+    window.File_CloseProject();
+    EXPECT_EQ(tree().TV3->topLevelItemCount(), 0);
+
+    ASSERT_TRUE(window.OpenProject(project));
+    table = findItem(tree().TV3, QStringLiteral("3层顶板模板安装"));
+    ASSERT_NE(table, nullptr);
+    tree().TV3->setCurrentItem(table);
+    QApplication::processEvents();
+    EXPECT_EQ(grid().GetCell()->GetCellString(20, 4, 0), QStringLiteral("3层顶板"));
+    EXPECT_EQ(grid().GetCell()->GetCellString(13, 16, 0), QStringLiteral("3"));
+    for (const MsgRequest &m : rec.messages())
+        EXPECT_NE(m.icon, MsgIcon::Error) << qPrintable(m.text);
+}
+
+TEST_F(EndToEnd, ATemplateTableRefusesEdits)
+{
+    TMainForm &window = program->mainForm();
+    window.File_NewProject();
+    QTreeWidgetItem *formwork = findItem(tree().TV1, QStringLiteral("模板安装检验批质量验收记录"));
+    ASSERT_NE(formwork, nullptr);
+    tree().TV1->setCurrentItem(formwork);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid().SheetReadOnly());
+    const QString before = grid().GetCell()->GetCellString(20, 4, 0);
+    typeInto(20, 4, QStringLiteral("不应写入"));
+    EXPECT_EQ(grid().GetCell()->GetCellString(20, 4, 0), before);
+    EXPECT_FALSE(grid().Modified());
+}
