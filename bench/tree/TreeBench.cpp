@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -63,15 +64,19 @@ struct Installation {
     }
 };
 
+// Made on first use, and gone before the application object (main resets it).
+std::unique_ptr<Installation> gInstallation;
+
 Installation &installation()
 {
-    static Installation installed;
-    static const bool ok = installed.open();
-    if (!ok) {
-        std::fprintf(stderr, "the large project or the installed library could not be opened\n");
-        std::exit(1);
+    if (!gInstallation) {
+        gInstallation = std::make_unique<Installation>();
+        if (!gInstallation->open()) {
+            std::fprintf(stderr, "the large project or the installed library could not be opened\n");
+            std::exit(1);
+        }
     }
-    return installed;
+    return *gInstallation;
 }
 
 void BM_LoadBothTrees(benchmark::State &state)
@@ -118,5 +123,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    gInstallation.reset();
     return 0;
 }
