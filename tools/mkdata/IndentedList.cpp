@@ -1,6 +1,7 @@
 #include "IndentedList.h"
 
 #include <QFile>
+#include <QSet>
 
 namespace lumora::mkdata {
 
@@ -73,6 +74,42 @@ void splitAssignment(const QString &text, QString *name, QString *value)
     }
     *name = text.left(eq).trimmed();
     *value = text.mid(eq + 1).trimmed();
+}
+
+bool readNamedList(const QString &path, QList<NamedEntry> *entries, QString *error)
+{
+    QList<IndentedLine> lines;
+    if (!readIndentedList(path, &lines, error))
+        return false;
+    entries->clear();
+    QSet<QString> seen;
+    QList<int> children(lines.size(), 0);
+    int groups = 0;
+    for (const IndentedLine &line : std::as_const(lines)) {
+        if (line.depth > 1) {
+            *error = QStringLiteral("%1:%2: entries are one level below their group").arg(path).arg(line.line);
+            return false;
+        }
+        NamedEntry entry;
+        QString name;
+        splitAssignment(line.text, &name, &entry.value);
+        if (name.isEmpty()) {
+            *error = QStringLiteral("%1:%2: an entry needs a name").arg(path).arg(line.line);
+            return false;
+        }
+        entry.line = line.line;
+        entry.parent = line.parent;
+        entry.fullName = line.parent < 0 ? name : entries->at(line.parent).fullName + name;
+        entry.sortNo = line.parent < 0 ? ++groups : ++children[line.parent];
+        entry.value.replace(u'|', u'\n');
+        if (seen.contains(entry.fullName)) {
+            *error = QStringLiteral("%1:%2: \"%3\" given twice").arg(path).arg(line.line).arg(entry.fullName);
+            return false;
+        }
+        seen.insert(entry.fullName);
+        entries->append(entry);
+    }
+    return true;
 }
 
 } // namespace lumora::mkdata

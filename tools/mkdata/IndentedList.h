@@ -25,4 +25,18 @@ bool parseIndentedList(const QString &path, const QString &text, QList<IndentedL
 // Splits "name = value" at the first "=": the trimmed name and value (empty without "=").
 void splitAssignment(const QString &text, QString *name, QString *value);
 
+// A list of groups and their named entries ("name = value|alternative"), as the information
+// items and the common terms are written.
+struct NamedEntry {
+    int line = 0;
+    int parent = -1;   // index of the group; -1 for a group
+    int sortNo = 0;    // 1-based position among its siblings
+    QString fullName;  // the group's name followed by the entry's own
+    QString value;     // with its alternatives on lines of their own
+};
+
+// Reads groups at the left margin with entries one level below; a name is required and no
+// full name may come twice. False with "file:line: message" in `error`.
+bool readNamedList(const QString &path, QList<NamedEntry> *entries, QString *error);
+
 } // namespace lumora::mkdata

@@ -52,37 +52,22 @@ bool writeTree(db::Connection &c, const QList<IndentedLine> &tree, const QString
     return true;
 }
 
-bool writeItems(db::Connection &c, const QList<IndentedLine> &items, const QString &path, QString *error)
+bool writeItems(db::Connection &c, const QList<NamedEntry> &items, const QString &path, QString *error)
 {
-    QList<int> children(items.size(), 0);
-    QList<QString> fullNames(items.size());
-    int groups = 0;
     for (int k = 0; k < items.size(); ++k) {
-        const IndentedLine &entry = items.at(k);
-        if (entry.depth > 1) {
-            *error = QStringLiteral("%1:%2: items are one level below their group").arg(path).arg(entry.line);
-            return false;
-        }
-        QString name, value;
-        splitAssignment(entry.text, &name, &value);
-        if (name.isEmpty()) {
-            *error = QStringLiteral("%1:%2: an item needs a name").arg(path).arg(entry.line);
-            return false;
-        }
-        fullNames[k] = entry.parent < 0 ? name : fullNames.at(entry.parent) + name;
+        const NamedEntry &item = items.at(k);
         const int id = k + 1;
         if (id >= 1000) {
-            *error = QStringLiteral("%1:%2: at most 999 default items").arg(path).arg(entry.line);
+            *error = QStringLiteral("%1:%2: at most 999 default items").arg(path).arg(item.line);
             return false;
         }
-        const int sort = entry.parent < 0 ? ++groups : ++children[entry.parent];
         if (!c.exec(QStringLiteral("INSERT INTO D_ItemInfo (ID, UID, NodeType, NodeName, Value, F_FILTER, "
                                    "SortNo, PJID) VALUES (:id, :uid, 1, :name, :value, 'Project', :sort, 0)"),
                     {{QStringLiteral(":id"), id},
-                     {QStringLiteral(":uid"), entry.parent < 0 ? -1 : entry.parent + 1},
-                     {QStringLiteral(":name"), fullNames.at(k)},
-                     {QStringLiteral(":value"), value.replace(u'|', u'\n')},
-                     {QStringLiteral(":sort"), sort}})) {
+                     {QStringLiteral(":uid"), item.parent < 0 ? -1 : item.parent + 1},
+                     {QStringLiteral(":name"), item.fullName},
+                     {QStringLiteral(":value"), item.value},
+                     {QStringLiteral(":sort"), item.sortNo}})) {
             *error = c.lastError();
             return false;
         }
@@ -96,8 +81,9 @@ bool writeProjectTemplate(const QString &dataDir, const QString &target, QString
 {
     const QString treePath = QDir(dataDir).filePath(QStringLiteral("project/tree.txt"));
     const QString itemsPath = QDir(dataDir).filePath(QStringLiteral("project/information.txt"));
-    QList<IndentedLine> tree, items;
-    if (!readIndentedList(treePath, &tree, error) || !readIndentedList(itemsPath, &items, error))
+    QList<IndentedLine> tree;
+    QList<NamedEntry> items;
+    if (!readIndentedList(treePath, &tree, error) || !readNamedList(itemsPath, &items, error))
         return false;
 
     return writeDatabaseFile(target, store::ProjectSchema::Kind::Project, [&](db::Connection &c) {

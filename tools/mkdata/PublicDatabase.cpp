@@ -12,38 +12,22 @@ namespace lumora::mkdata {
 
 namespace {
 
-bool writeTerms(db::Connection &c, const QList<IndentedLine> &terms, const QString &path, QString *error)
+bool writeTerms(db::Connection &c, const QList<NamedEntry> &terms, const QString &path, QString *error)
 {
-    QList<QString> fullNames(terms.size());
-    QList<int> children(terms.size(), 0);
-    QSet<QString> seen;
-    int categories = 0;
     for (int k = 0; k < terms.size(); ++k) {
-        const IndentedLine &entry = terms.at(k);
-        if (entry.depth > 1) {
-            *error = QStringLiteral("%1:%2: terms are one level below their category").arg(path).arg(entry.line);
+        const NamedEntry &term = terms.at(k);
+        const bool category = term.parent < 0;
+        if (!category && term.value.isEmpty()) {
+            *error = QStringLiteral("%1:%2: a term needs its phrases").arg(path).arg(term.line);
             return false;
         }
-        QString name, value;
-        splitAssignment(entry.text, &name, &value);
-        fullNames[k] = entry.parent < 0 ? name : fullNames.at(entry.parent) + name;
-        if (name.isEmpty() || (entry.parent >= 0 && value.isEmpty())) {
-            *error = QStringLiteral("%1:%2: a term needs a name and its phrases").arg(path).arg(entry.line);
-            return false;
-        }
-        if (seen.contains(fullNames.at(k))) {
-            *error = QStringLiteral("%1:%2: \"%3\" given twice").arg(path).arg(entry.line).arg(fullNames.at(k));
-            return false;
-        }
-        seen.insert(fullNames.at(k));
-        const bool category = entry.parent < 0;
         if (!c.exec(QStringLiteral("INSERT INTO D_EXPERTREMARK (Id, Uid, NodeName, Value, SortNo, NodeType) "
                                    "VALUES (:id, :uid, :name, :value, :sort, :type)"),
                     {{QStringLiteral(":id"), k + 1},
-                     {QStringLiteral(":uid"), category ? -1 : entry.parent + 1},
-                     {QStringLiteral(":name"), fullNames.at(k)},
-                     {QStringLiteral(":value"), value.replace(u'|', u'\n')},
-                     {QStringLiteral(":sort"), category ? ++categories : ++children[entry.parent]},
+                     {QStringLiteral(":uid"), category ? -1 : term.parent + 1},
+                     {QStringLiteral(":name"), term.fullName},
+                     {QStringLiteral(":value"), term.value},
+                     {QStringLiteral(":sort"), term.sortNo},
                      {QStringLiteral(":type"), category ? 1 : 2}})) {
             *error = c.lastError();
             return false;
@@ -82,8 +66,9 @@ bool writePublicDatabase(const QString &dataDir, const QString &target, QString 
 {
     const QString termsPath = QDir(dataDir).filePath(QStringLiteral("public/terms.txt"));
     const QString clausesPath = QDir(dataDir).filePath(QStringLiteral("public/clauses.txt"));
-    QList<IndentedLine> terms, clauses;
-    if (!readIndentedList(termsPath, &terms, error) || !readIndentedList(clausesPath, &clauses, error))
+    QList<NamedEntry> terms;
+    QList<IndentedLine> clauses;
+    if (!readNamedList(termsPath, &terms, error) || !readIndentedList(clausesPath, &clauses, error))
         return false;
 
     return writeDatabaseFile(target, store::ProjectSchema::Kind::PublicDatabase, [&](db::Connection &c) {

@@ -104,20 +104,15 @@ bool readSampleValues(const QString &dataDir, SampleValues *values, QString *err
     if (!readSample(path, &items, &tables, error))
         return false;
     const QString termsPath = QDir(dataDir).filePath(QStringLiteral("public/terms.txt"));
-    QList<IndentedLine> terms;
-    if (!readIndentedList(termsPath, &terms, error))
+    QList<NamedEntry> terms;
+    if (!readNamedList(termsPath, &terms, error))
         return false;
     for (const auto &[name, value] : std::as_const(items))
         values->items.insert(name, value);
     // The usual phrase of each term, as the clerk picks it.
-    QList<QString> fullNames(terms.size());
-    for (int k = 0; k < terms.size(); ++k) {
-        QString name, value;
-        splitAssignment(terms.at(k).text, &name, &value);
-        fullNames[k] = terms.at(k).parent < 0 ? name : fullNames.at(terms.at(k).parent) + name;
-        if (!value.isEmpty() && !values->items.contains(fullNames.at(k)))
-            values->items.insert(fullNames.at(k), value.section(u'|', 0, 0));
-    }
+    for (const NamedEntry &term : std::as_const(terms))
+        if (!term.value.isEmpty() && !values->items.contains(term.fullName))
+            values->items.insert(term.fullName, term.value.section(u'\n', 0, 0));
     values->date = QStringLiteral("2026年4月15日");
     values->position = QStringLiteral("3层 ①～⑧/Ⓐ～Ⓓ轴");
     return true;
