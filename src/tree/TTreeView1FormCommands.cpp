@@ -232,8 +232,10 @@ void TTreeView1Form::prepareMenu(QMenu *menu)
     const bool admin = templateAdministrator();
     mTemplateAdminMenu->menuAction()->setVisible(admin);
     mTemplateAdminMenu2->menuAction()->setVisible(admin);
+    // Examples are the user's too (saved from project tables): renaming and deleting them
+    // needs no administrator mode.
     for (const char *name : {"Example_ModiftNode", "Example_delNode"})
-        action(QString::fromLatin1(name))->setEnabled(admin && TV2->currentItem());
+        action(QString::fromLatin1(name))->setEnabled(TV2->currentItem() != nullptr);
     if (menu == mTemplateMenu)
         UpdataButtonTV1();
     else if (menu == mProjectMenu)
@@ -674,7 +676,7 @@ void TTreeView1Form::Example_ModiftNode()
 {
     QTreeWidgetItem *node = TV2->currentItem();
     TNodeData *data = TTreeNode::dataOf(node);
-    if (!templateAdministrator() || !data)
+    if (!data)
         return;
     QString name = data->Caption[0];
     if (!askForName(QString(), QStringLiteral("输入名称"), name) || name == data->Caption[0])
@@ -696,7 +698,7 @@ void TTreeView1Form::Example_delNode()
 {
     const QList<QTreeWidgetItem *> selected = TV2->selectedItems();
     const TNodeData *data = selected.isEmpty() ? nullptr : TTreeNode::dataOf(selected.first());
-    if (!templateAdministrator() || !data)
+    if (!data)
         return;
     if (Msg::question(kTitleHint, QStringLiteral("是否删除所选节点!")) != MsgButton::Yes)
         return;

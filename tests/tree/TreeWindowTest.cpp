@@ -6,6 +6,7 @@
 #include "editor/TGridForm.h"
 #include "cell/TCell.h"
 #include "platform/db/DatabaseHelpers.h"
+#include "platform/db/Statement.h"
 #include "store/ProjectSchema.h"
 #include "store/TTemplateFileInfo.h"
 #include "store/ui/TTreeNode.h"
@@ -328,6 +329,21 @@ TEST_F(TreeWindowTest, ExamplesOfTheFocusedTablesTemplateShowAndOpenReadOnly)
     EXPECT_EQ(form->TV2->topLevelItemCount(), 0);
     focusNode(form->TV1, 10); // the template itself
     EXPECT_EQ(form->TV2->topLevelItemCount(), 1);
+
+    // The clerk's own examples are renamed and deleted without administrator mode.
+    focusNode(form->TV2, 1);
+    form->askName = [](const QString &, const QString &, QString &text) {
+        text = QStringLiteral("范例二");
+        return true;
+    };
+    form->Example_ModiftNode();
+    EXPECT_EQ(form->TV2->topLevelItem(0)->text(0), QStringLiteral("范例二"));
+    rec.answer(MsgButton::Yes);
+    form->Example_delNode();
+    EXPECT_EQ(form->TV2->topLevelItemCount(), 0);
+    db::Statement left = server->TemplateFileConn.prepare(QStringLiteral("select count(*) from T_Example"));
+    ASSERT_TRUE(left.next());
+    EXPECT_EQ(left.integer(0), 0);
 }
 
 // --- Command states ------------------------------------------------------------------------------
