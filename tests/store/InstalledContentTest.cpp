@@ -303,6 +303,7 @@ TEST(InstalledContent, SampleProjectIsSoundAndFilled)
     db::Statement q = c.prepare(QStringLiteral("select t.NodeName, t.NodeType, d.OLE from D_TreeStandard t "
                                                "join D_DataResources d on d.ID = t.ID"));
     int lotsWithValues = 0;
+    QSet<QString> lotNumbers;
     while (q.next()) {
         cell::TCell cell;
         ASSERT_TRUE(load(q.blob(2), cell)) << qPrintable(q.text(0));
@@ -311,6 +312,11 @@ TEST(InstalledContent, SampleProjectIsSoundAndFilled)
         for (const auto &[note, text] : notesOf(cell)) {
             named |= note == QStringLiteral("工程信息工程名称") && text == QStringLiteral("示例小区3号住宅楼");
             values += note == QLatin1String("AssesCell");
+            // Two lots of one form are numbered apart.
+            if (note == QStringLiteral("顺序码") && q.integer(1) == store::NodeType::InspectionLotTable) {
+                EXPECT_FALSE(lotNumbers.contains(text)) << qPrintable(text);
+                lotNumbers.insert(text);
+            }
         }
         EXPECT_TRUE(named) << qPrintable(q.text(0));
         if (q.integer(1) == store::NodeType::InspectionLotTable && values > 0)

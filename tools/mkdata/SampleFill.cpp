@@ -138,6 +138,17 @@ int fillSample(cell::TCell &cell, const SampleValues &values)
                         measured += fillMeasured(cell, sheet, lines, random);
                     continue;
                 }
+                const bool numberCell = key == QStringLiteral("顺序码") || key == QStringLiteral("分类编码");
+                if (numberCell && values.renumber) {
+                    // A table made from a filled example keeps the example's number but its own
+                    // sequence.
+                    QString number = cell.GetCellString(col, row, sheet).trimmed();
+                    if (number.size() > 3) {
+                        number.chop(3);
+                        cell.SetCellString(col, row, sheet, number + values.number.right(3));
+                        continue;
+                    }
+                }
                 // A date cell may hold the blank "年 月 日" of the paper form; it is filled over.
                 QString existing = cell.GetCellString(col, row, sheet);
                 existing.remove(u' ');
@@ -155,7 +166,7 @@ int fillSample(cell::TCell &cell, const SampleValues &values)
                 QString value;
                 if (key == QStringLiteral("日期"))
                     value = values.date;
-                else if (key == QStringLiteral("顺序码") || key == QStringLiteral("分类编码"))
+                else if (numberCell)
                     value = values.number;
                 else if (key == QStringLiteral("检验批部位"))
                     value = values.position;

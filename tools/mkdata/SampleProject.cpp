@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 namespace lumora::mkdata {
 
@@ -163,6 +164,8 @@ bool writeSampleProject(const QString &dataDir, const QString &projectTemplate, 
             }
         }
         int number = 0;
+        QHash<int, int> ofTemplate; // tables made from each template so far
+        values.renumber = true;
         for (const SampleTable &t : std::as_const(tables)) {
             const db::Bindings byFolder{{QStringLiteral(":n"), t.folder}};
             const int folder = firstInt(server.PJFileConn, QStringLiteral("select ID from D_TreeStandard where NodeName = :n"), byFolder);
@@ -191,8 +194,8 @@ bool writeSampleProject(const QString &dataDir, const QString &projectTemplate, 
                 return false;
             }
             values.position = t.position;
-            values.number = QStringLiteral("%1").arg(++number, 3, 10, QLatin1Char('0'));
-            values.seed = unsigned(number);
+            values.number = QStringLiteral("%1").arg(++ofTemplate[templateId], 3, 10, QLatin1Char('0'));
+            values.seed = unsigned(++number);
             if (!fillTable(server, node->id, values, error))
                 return false;
         }
