@@ -5,6 +5,7 @@
 #include "cell/model/CellStyle.h"
 #include "cell/view/CellView.h"
 #include "platform/MessageService.h"
+#include "shell/TDirServer.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -52,7 +53,9 @@ QWidget *TGridForm::makeCellPage()
     // service, so that it can be answered like every other dialog.
     mCellView->pdfFileChooser = [this] {
         const QString label = cell()->GetSheetLabel(cell()->GetCurSheet());
-        return Msg::saveFile(QStringLiteral("没有安装打印机，打印到 PDF 文件"), QString(),
+        // The PDF goes beside the user's projects unless the user picks another folder.
+        const QString folder = TDirServer::instance() ? TDirServer::instance()->UserPath() : QString();
+        return Msg::saveFile(QStringLiteral("没有安装打印机，打印到 PDF 文件"), folder,
                              QStringLiteral("PDF 文件|*.pdf"),
                              (label.isEmpty() ? QStringLiteral("表格") : label)
                                  + QStringLiteral(".pdf"),

@@ -1,6 +1,7 @@
 #include "editor/TWebBrowserServe.h"
 
 #include "platform/MessageService.h"
+#include "shell/TDirServer.h"
 
 #include <QFileInfo>
 #include <QPageSetupDialog>
@@ -38,8 +39,9 @@ bool TWebBrowserServe::Print()
         QString name = QFileInfo(WebBrowser1->source().toLocalFile()).completeBaseName();
         if (name.isEmpty())
             name = QStringLiteral("网页");
+        const QString folder = TDirServer::instance() ? TDirServer::instance()->UserPath() : QString();
         const QString file = Msg::saveFile(QStringLiteral("没有安装打印机，打印到 PDF 文件"),
-                                           QString(), QStringLiteral("PDF 文件|*.pdf"),
+                                           folder, QStringLiteral("PDF 文件|*.pdf"),
                                            name + QStringLiteral(".pdf"), QStringLiteral("pdf"));
         if (file.isEmpty())
             return false;
