@@ -6,6 +6,7 @@
 #include "cell/view/CellView.h"
 #include "platform/MessageService.h"
 #include "shell/TDirServer.h"
+#include "shell/WindowMessages.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -67,6 +68,12 @@ QWidget *TGridForm::makeCellPage()
     connect(doc.undoStack(), &QUndoStack::cleanChanged, this, [this] { documentTouched(); });
     connect(mCellView, &cell::CellView::OnSelChanged, this, [this] { refreshToolbarState(); });
     connect(mCellView, &cell::CellView::OnSheetChanged, this, [this] { refreshToolbarState(); });
+    // A double click on a read-only table (a template or an example) asks the main window to
+    // add it to the project.
+    connect(mCellView, &cell::CellView::OnMouseDClick, this, [this](int, int) {
+        if (cell()->WorkbookReadonly)
+            AddFromTemplate();
+    });
     refreshToolbarState();
     return page;
 }

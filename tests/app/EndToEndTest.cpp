@@ -158,4 +158,16 @@ TEST_F(EndToEnd, ATemplateTableRefusesEdits)
     typeInto(20, 4, QStringLiteral("不应写入"));
     EXPECT_EQ(grid().GetCell()->GetCellString(20, 4, 0), before);
     EXPECT_FALSE(grid().Modified());
+
+    // A double click on the read-only template adds it to the project instead.
+    nextName = QStringLiteral("双击加入的表格");
+    cell::CellView *view = grid().GetCellView();
+    view->setFocus();
+    const QRect cellRect = view->cellRectInViewport(3, 8);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cellRect.center());
+    QApplication::processEvents();
+    QTreeWidgetItem *added = findItem(tree().TV3, nextName);
+    ASSERT_NE(added, nullptr) << "the template was not added to the project";
+    EXPECT_EQ(tree().TV3->currentItem(), added);
+    EXPECT_FALSE(grid().SheetReadOnly());
 }
