@@ -407,16 +407,18 @@ bool TGrid::PageSetup(int sheet)
     }
 }
 
-bool TGrid::Print(int sheet)
+// Prints or previews the visible page: the web page through its own printer, the table
+// through the grid; other pages have nothing to print.
+bool TGrid::printVisiblePage(bool preview, int sheet)
 {
     if (!FGridForm)
         return false;
     switch (FGridForm->activePageIndex()) {
     case TGridForm::WebBrowser_TabSheet:
-        return FWebBrowserServe->Print();
+        return preview ? FWebBrowserServe->Preview() : FWebBrowserServe->Print();
     case TGridForm::Cell_TabSheet: {
         cell::CellView *view = GetCellView();
-        if (view->PrintSheet(1, sheet) > 0)
+        if ((preview ? view->PrintPreview(1, sheet) : view->PrintSheet(1, sheet)) > 0)
             return true;
         if (!view->PrintLastError().isEmpty())
             Msg::hint(view->PrintLastError());
@@ -427,24 +429,14 @@ bool TGrid::Print(int sheet)
     }
 }
 
+bool TGrid::Print(int sheet)
+{
+    return printVisiblePage(false, sheet);
+}
+
 bool TGrid::Preview(int sheet)
 {
-    if (!FGridForm)
-        return false;
-    switch (FGridForm->activePageIndex()) {
-    case TGridForm::WebBrowser_TabSheet:
-        return FWebBrowserServe->Preview();
-    case TGridForm::Cell_TabSheet: {
-        cell::CellView *view = GetCellView();
-        if (view->PrintPreview(1, sheet) > 0)
-            return true;
-        if (!view->PrintLastError().isEmpty())
-            Msg::hint(view->PrintLastError());
-        return false;
-    }
-    default:
-        return false;
-    }
+    return printVisiblePage(true, sheet);
 }
 
 bool TGrid::CheckPrinter()

@@ -165,6 +165,7 @@ public:
     QString TemplateAreaCode;
 
 private:
+    bool printVisiblePage(bool preview, int sheet);
     void markUnreadable();
     void clearUnreadable();
     void applyReadOnly();
