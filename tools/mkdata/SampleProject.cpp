@@ -13,10 +13,12 @@
 #include "store/TNodeServer.h"
 #include "store/TStreamZip.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 
 namespace lumora::mkdata {
 
@@ -206,6 +208,51 @@ bool writeSampleProject(const QString &dataDir, const QString &projectTemplate, 
         return false;
     }
     return replaceFile(temp, target, error);
+}
+
+namespace {
+
+QByteArray digestOf(const QString &file)
+{
+    QFile f(file);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
+        return {};
+    return hash.result().toHex();
+}
+
+} // namespace
+
+bool sampleChangedSinceMade(const QString &sample, const QString &stamp)
+{
+    if (!QFileInfo::exists(sample))
+        return false;
+    QString workingCopy = sample;
+    workingCopy.chop(QFileInfo(sample).suffix().size());
+    if (QFileInfo::exists(workingCopy + QStringLiteral("PS$")))
+        return true;
+    QFile made(stamp);
+    if (!made.open(QIODevice::ReadOnly))
+        return false;
+    return made.readAll().trimmed() != digestOf(sample);
+}
+
+bool writeSampleStamp(const QString &sample, const QString &stamp, bool made, QString *error)
+{
+    QByteArray content;
+    if (made) {
+        content = digestOf(sample) + '\n';
+    } else {
+        QFile before(stamp);
+        if (before.open(QIODevice::ReadOnly))
+            content = before.readAll();
+    }
+    QSaveFile f(stamp);
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) < 0 || !f.commit()) {
+        *error = QStringLiteral("cannot write %1").arg(stamp);
+        return false;
+    }
+    return true;
 }
 
 } // namespace lumora::mkdata

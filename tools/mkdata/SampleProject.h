@@ -19,4 +19,12 @@ bool readSampleValues(const QString &dataDir, SampleValues *values, QString *err
 bool writeSampleProject(const QString &dataDir, const QString &projectTemplate, const QString &library,
                         const QString &programDir, const QString &target, QString *error);
 
+// True when `sample` exists and is not the file this generator last made: its working copy is
+// beside it (it is open) or its contents differ from the digest kept in `stamp`. Without a
+// stamp the sample counts as made here.
+bool sampleChangedSinceMade(const QString &sample, const QString &stamp);
+// Renews `stamp`: with the digest of `sample` as it is now when this generator just `made` it;
+// otherwise with what it said before, so that a kept sample stays kept.
+bool writeSampleStamp(const QString &sample, const QString &stamp, bool made, QString *error);
+
 } // namespace lumora::mkdata

@@ -6,7 +6,8 @@
 //   Template/施工日志/core1.mdb        the construction-log library (data/logbook)
 //   support/Empty.CLL, Volume/组卷目录表.cll  table files compiled from data/support-forms
 //   support/施工日记模板.CLT          the day's page of the construction log
-//   User/示例工程.PST                 the sample project, made through the node store
+//   User/示例工程.PST                 the sample project, made through the node store (kept when
+//                                    the user changed it; User/.示例工程.stamp says what was made)
 // Every file is written to a new name first and replaces the old one only when complete.
 #include "ProjectTemplate.h"
 #include "PublicDatabase.h"
@@ -64,8 +65,17 @@ int main(int argc, char **argv)
             && !mkdata::writeFormDocument(source, root.filePath(QString::fromUtf8(d.target)), &error))
             return fail();
     }
-    if (!mkdata::writeSampleProject(data.path(), projectTemplate, library, root.filePath(QStringLiteral("support")),
-                                    root.filePath(QStringLiteral("User/示例工程.PST")), &error))
+    // The sample project is the user's to try things in: once changed (or open) it is kept,
+    // and only a sample this generator made and nobody touched is made anew.
+    const QString sampleProject = root.filePath(QStringLiteral("User/示例工程.PST"));
+    const QString stamp = root.filePath(QStringLiteral("User/.示例工程.stamp"));
+    const bool kept = mkdata::sampleChangedSinceMade(sampleProject, stamp);
+    if (kept)
+        err << "lumora_mkdata: kept " << sampleProject << ": it was changed or is open" << Qt::endl;
+    else if (!mkdata::writeSampleProject(data.path(), projectTemplate, library, root.filePath(QStringLiteral("support")),
+                                         sampleProject, &error))
+        return fail();
+    if (!mkdata::writeSampleStamp(sampleProject, stamp, !kept, &error))
         return fail();
     return 0;
 }
