@@ -64,18 +64,43 @@ bool load(const QByteArray &stored, cell::TCell &cell)
     return cell.ReadFromBuffer(document) > 0;
 }
 
-// Every first line of a cell note of the document, with the cell's text.
+// A note of 80 to 89 lines links its cell to the clause library (the key is on line 80); the
+// editor opens the clause viewer for it instead of reading its first line.
+bool isClauseNote(const QString &note)
+{
+    const qsizetype lines = note.count(u'\n') + 1;
+    return lines >= 80 && lines <= 89;
+}
+
+// Every first line of a cell note of the document, with the cell's text; clause notes are left
+// to clauseKeysOf.
 QList<QPair<QString, QString>> notesOf(const cell::TCell &cell)
 {
     QList<QPair<QString, QString>> notes;
     for (int sheet = 0; sheet < cell.GetTotalSheets(); ++sheet)
         for (int row = 1; row < cell.GetRows(sheet); ++row)
             for (int col = 1; col < cell.GetCols(sheet); ++col) {
-                const QString note = cell.GetCellNote(col, row, sheet).trimmed();
-                if (!note.isEmpty())
+                const QString raw = cell.GetCellNote(col, row, sheet);
+                const QString note = raw.trimmed();
+                if (!note.isEmpty() && !isClauseNote(raw))
                     notes.append({note.section(u'\n', 0, 0).trimmed(), cell.GetCellString(col, row, sheet)});
             }
     return notes;
+}
+
+// The clause key (line 80, trimmed; empty when the line is missing or blank) of every clause
+// note of the document.
+QStringList clauseKeysOf(const cell::TCell &cell)
+{
+    QStringList keys;
+    for (int sheet = 0; sheet < cell.GetTotalSheets(); ++sheet)
+        for (int row = 1; row < cell.GetRows(sheet); ++row)
+            for (int col = 1; col < cell.GetCols(sheet); ++col) {
+                const QString note = cell.GetCellNote(col, row, sheet);
+                if (isClauseNote(note))
+                    keys << note.section(u'\n', 80, 80).trimmed();
+            }
+    return keys;
 }
 
 } // namespace
@@ -117,6 +142,10 @@ TEST(InstalledContent, EveryNoteOfTheLibraryNamesSomethingTheProgramKnows)
         known.insert(n);
     for (const QString &n : column(shared, QStringLiteral("select NodeName from D_EXPERTREMARK where NodeType = 2")))
         known.insert(n);
+    // A clause note is known only when its key opens a clause of the library.
+    QSet<QString> clauses;
+    for (const QString &n : column(shared, QStringLiteral("select NodeName from D_ARTICLE where trim(Value) <> ''")))
+        clauses.insert(n);
     // Keys the editor and the statistics act on by themselves.
     for (const char *key : {"日期", "顺序码", "分类编码", "检验批部位", "AssesCell", "VariableCell", "Multigroup",
                             "变量打印", "序号", "部位", "结果", "结尾", "数量", "表头", "星期", "页码", "文件题名", "备注",
@@ -126,11 +155,16 @@ TEST(InstalledContent, EveryNoteOfTheLibraryNamesSomethingTheProgramKnows)
                             "净进深、开间最大偏差", "净进深、开间极差"})
         known.insert(QString::fromUtf8(key));
     db::Statement q = library.prepare(QStringLiteral("select NodeName, OLE from D_TreeStandard where NodeType <> 1"));
-    int forms = 0;
+    int forms = 0, clauseNotes = 0;
     while (q.next()) {
         cell::TCell cell;
         ASSERT_TRUE(load(q.blob(1), cell)) << qPrintable(q.text(0));
         ++forms;
+        for (const QString &key : clauseKeysOf(cell)) {
+            ++clauseNotes;
+            EXPECT_TRUE(clauses.contains(key)) << qPrintable(q.text(0)) << ": the clause \"" << qPrintable(key)
+                                               << "\" is not in the clause library";
+        }
         for (const auto &[note, text] : notesOf(cell)) {
             // The calculations of the editor key their cells by a common prefix.
             if (note.startsWith(QStringLiteral("混凝土强度评定")) || note.startsWith(QStringLiteral("空间尺寸"))
@@ -141,6 +175,7 @@ TEST(InstalledContent, EveryNoteOfTheLibraryNamesSomethingTheProgramKnows)
         }
     }
     EXPECT_GT(forms, 0);
+    EXPECT_GE(clauseNotes, 100) << "the inspection-lot forms link their clause numbers";
 }
 
 TEST(InstalledContent, SharedDatabaseHoldsTermsAndClauses)

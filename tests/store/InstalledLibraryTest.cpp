@@ -294,7 +294,24 @@ TEST(InstalledLibrary, BrokenSourcesAreRefusedWithFileAndLine)
          QStringLiteral("x.form:9: the measured cells must be at most ten")},
         {wide + QStringLiteral("cell A2 note=\"Multigroup\" list=\"√|×\"\ncell B2 note=\"Multigroup\" list=\"√|×\"\n"
                                "deviation A3 upper=1 cells=B3:K3\ndeviation B3 upper=2 cells=C3:L3\n"),
-         QStringLiteral("x.form:8: the measured cells of a row with several definitions must lie right")}};
+         QStringLiteral("x.form:8: the measured cells of a row with several definitions must lie right")},
+        // Clause links: a standard without spaces, whole keys, and no other note on a linked cell.
+        {good + QStringLiteral("clauses \"GB 50204-2015\"\n"), QStringLiteral("x.form:6: \"clauses\" takes the standard")},
+        {good + QStringLiteral("clauses \"GB50204-2015\"\nclauses \"GB50203-2011\"\n"),
+         QStringLiteral("x.form:7: \"clauses\" given twice")},
+        {good + QStringLiteral("cell A1 \"第4.2.1条\" clause=\"第4.2.1条\"\n"),
+         QStringLiteral("x.form:6: clause= takes a whole clause key")},
+        {good + QStringLiteral("cell A1 clause=\"GB50204-2015第4条\"\n"), QStringLiteral("x.form:6: clause= takes a whole clause key")},
+        {good + QStringLiteral("cell A1 \"第4.2.1条\" note=\"日期\" clause=\"GB50204-2015第4.2.1条\"\n"),
+         QStringLiteral("x.form:6: a cell linked to a clause takes no other note (line 6 gives it one)")},
+        {good + QStringLiteral("cell A1:B1 \"第4.2.1条\" clause=\"GB50204-2015第4.2.1条\"\ncell A1:B1 note=\"日期\"\n"),
+         QStringLiteral("x.form:6: a cell linked to a clause takes no other note (line 7 gives it one)")},
+        {wide + QStringLiteral("deviation A1 upper=5 cells=B1:K1\ncell A1 clause=\"GB50204-2015第4.2.10条\"\n"),
+         QStringLiteral("x.form:7: a cell linked to a clause takes no other note (line 6 gives it one)")},
+        {wide + QStringLiteral("variables \"H=\"\ncell B2 clause=\"GB50204-2015第8.3.2条\"\n"),
+         QStringLiteral("x.form:7: a cell linked to a clause takes no other note (line 6 gives it one)")},
+        {good + QStringLiteral("cell A1 clause=\"GB50204-2015第4.2.1条\"\ncell A1 clause=\"GB50203-2011第5.2.1条\"\n"),
+         QStringLiteral("x.form:7: the cell is already linked to the clause \"GB50204-2015第4.2.1条\"")}};
     for (const auto &[text, message] : broken) {
         EXPECT_FALSE(mkdata::parseFormText(QStringLiteral("x.form"), text, &form, &error)) << qPrintable(text);
         EXPECT_TRUE(error.startsWith(message)) << qPrintable(error);
@@ -389,6 +406,66 @@ TEST(InstalledLibrary, DeviationVariablesAndGroupsBecomeTheNotesTheEditorReads)
     EXPECT_EQ(c.GetCellDigital(3, 3, 0), 1);
     EXPECT_EQ(c.GetCellDigital(12, 3, 0), 1);
     EXPECT_EQ(c.GetCellDigital(2, 4, 0), 0);
+}
+
+TEST(InstalledLibrary, ClauseNumbersAreLinkedToTheClauseLibrary)
+{
+    const QString head = QStringLiteral("form \"样表\"\nfolder 验收记录\ngrid 14 4\ncols 14*10\nrows 4*8\n");
+    const QString cells = QStringLiteral(
+        "cell A1 \"第4.2.1条\"\n"                                     // linked under the prefix
+        "cell B1:C1 \" 第10.3.11条 \"\n"                               // trimmed, merged
+        "cell D1 \"第5.2.1条\" clause=\"GB50203-2011第5.2.1条\"\n"      // another standard
+        "cell E1 clause=\"GB/T50107-2010第5.1.3条\"\n"                 // no text of its own
+        "cell F1 \"第4.2.1条\" note=\"日期\"\n"                         // keeps its own note
+        "cell G1 \"第4条\"\n"                                         // not a clause number
+        "cell H1 \"见第4.2.1条\"\n"                                   // not the whole text
+        "cell I1 \"第7.4.1条\"\ncell I1 \"合格\"\n"                     // its final text is no number
+        "cell A3 \"第8.3.2条\"\ndeviation A3 upper=5 cells=B3:K3\n");  // keeps its definition
+    auto build = [](const QString &source, cell::TCell &stored) {
+        mkdata::FormSource form;
+        QString error;
+        ASSERT_TRUE(mkdata::parseFormText(QStringLiteral("x.form"), source, &form, &error)) << qPrintable(error);
+        cell::TCell built;
+        ASSERT_TRUE(mkdata::buildForm(form, built, &error)) << qPrintable(error);
+        ASSERT_GT(stored.ReadFromBuffer(built.SaveToBuffer()), 0) << qPrintable(stored.LastError());
+    };
+    // The key as the editor reads it on a double click: line 80 of a note of 80 to 89 lines,
+    // counted after trimming; the key also on line 0, the lines between empty.
+    auto keyOf = [](const cell::TCell &c, int col, int row) {
+        const QStringList lines = c.GetCellNote(col, row, 0).trimmed().split(u'\n');
+        if (lines.size() < 80 || lines.size() > 89)
+            return QString();
+        for (int k = 1; k < 80; ++k)
+            if (!lines.at(k).isEmpty())
+                return QStringLiteral("(line %1 is not empty)").arg(k);
+        if (lines.at(0) != lines.value(80))
+            return QStringLiteral("(line 0 is not the key)");
+        return lines.value(80);
+    };
+
+    cell::TCell c;
+    build(head + QStringLiteral("clauses \"GB50204-2015\"\n") + cells, c);
+    EXPECT_EQ(c.GetCellNote(1, 1, 0).split(u'\n').size(), 81);
+    EXPECT_EQ(keyOf(c, 1, 1), QStringLiteral("GB50204-2015第4.2.1条"));
+    EXPECT_EQ(keyOf(c, 2, 1), QStringLiteral("GB50204-2015第10.3.11条"));
+    EXPECT_EQ(keyOf(c, 4, 1), QStringLiteral("GB50203-2011第5.2.1条"));
+    EXPECT_EQ(keyOf(c, 5, 1), QStringLiteral("GB/T50107-2010第5.1.3条"));
+    EXPECT_EQ(c.GetCellNote(6, 1, 0), QStringLiteral("日期"));
+    for (int col : {7, 8, 9})
+        EXPECT_TRUE(c.GetCellNote(col, 1, 0).isEmpty()) << "column " << col;
+    EXPECT_TRUE(c.GetCellNote(1, 3, 0).startsWith(QStringLiteral("AssesCell\n")));
+    // The link is invisible: the texts stay as written.
+    EXPECT_EQ(c.GetCellString(1, 1, 0), QStringLiteral("第4.2.1条"));
+    EXPECT_EQ(c.GetCellString(2, 1, 0), QStringLiteral(" 第10.3.11条 "));
+    EXPECT_TRUE(c.GetCellString(5, 1, 0).isEmpty());
+
+    // Without the prefix only the cells named by clause= are linked.
+    cell::TCell plain;
+    build(head + cells, plain);
+    EXPECT_TRUE(plain.GetCellNote(1, 1, 0).isEmpty());
+    EXPECT_TRUE(plain.GetCellNote(2, 1, 0).isEmpty());
+    EXPECT_EQ(keyOf(plain, 4, 1), QStringLiteral("GB50203-2011第5.2.1条"));
+    EXPECT_EQ(keyOf(plain, 5, 1), QStringLiteral("GB/T50107-2010第5.1.3条"));
 }
 
 TEST(InstalledLibrary, ListsItsTemplateTreeInDisplayOrder)

@@ -521,6 +521,54 @@ TEST(InstalledLotForms, EveryLotFormNamesItsFolderAndItsStandard)
     EXPECT_GE(forms, 16);
 }
 
+TEST(InstalledLotForms, EveryClauseNumberOpensTheClauseOfTheFormsStandard)
+{
+    // A double click on "第4.2.1条" opens the clause library at the key on line 80 of the cell's
+    // note (a note of 81 lines, the key also on the first, the others empty): the standard of
+    // the form's 验收依据 followed by the number. No other cell carries such a note.
+    static const QRegularExpression standard(QStringLiteral("^《[^》]+》(GB) (5\\d{4}-20\\d\\d)$"));
+    static const QRegularExpression number(QStringLiteral("^第[0-9]+(\\.[0-9]+)+条$"));
+    int forms = 0;
+    for (const LotForm &form : readLotForms()) {
+        SCOPED_TRACE(form.name.toStdString());
+        ++forms;
+        cell::TCell c;
+        QString why;
+        ASSERT_TRUE(loadDocument(form.ole, c, &why)) << why.toStdString();
+        QString prefix;
+        for (int col = 1; col < c.GetCols(0); ++col) {
+            const QRegularExpressionMatch m = standard.match(c.GetCellString(col, 5, 0));
+            if (m.hasMatch())
+                prefix = m.captured(1) + m.captured(2);
+        }
+        ASSERT_FALSE(prefix.isEmpty()) << "no standard in the 验收依据 row";
+        int numbers = 0;
+        for (int row = 1; row < c.GetRows(0); ++row)
+            for (int col = 1; col < c.GetCols(0); ++col) {
+                const Area a = areaAt(c, col, row);
+                if (a.col1 != col || a.row1 != row)
+                    continue;
+                const QString text = c.GetCellString(col, row, 0).trimmed();
+                const QStringList lines = c.GetCellNote(col, row, 0).split(u'\n');
+                const bool clauseNote = lines.size() >= 80 && lines.size() <= 89;
+                if (!number.match(text).hasMatch()) {
+                    EXPECT_FALSE(clauseNote) << "a clause note on " << text.toStdString() << " in row " << row;
+                    continue;
+                }
+                ++numbers;
+                SCOPED_TRACE(text.toStdString());
+                ASSERT_EQ(lines.size(), 81) << "row " << row;
+                EXPECT_EQ(lines.at(80).toStdString(), (prefix + text).toStdString());
+                EXPECT_EQ(lines.at(0), lines.at(80));
+                EXPECT_EQ(lines.mid(1, 79).join(QString()).toStdString(), "");
+                // Trimmed as the editor compares notes, it still has its 81 lines.
+                EXPECT_EQ(c.GetCellNote(col, row, 0).trimmed().split(u'\n').size(), 81);
+            }
+        EXPECT_GE(numbers, 3);
+    }
+    EXPECT_GE(forms, 16);
+}
+
 TEST(InstalledLotForms, CastInPlaceFormCarriesTheHeightVariable)
 {
     QByteArray stored;

@@ -320,7 +320,83 @@ bool checkGroups(const FormSource &form, const QList<CellRect> &merges, int *lin
     return true;
 }
 
+// The standard part of a clause key ("GB50204-2015", "GB/T50107-2010"): one word without 第.
+bool isClausePrefix(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^[^\\s第]{1,40}$"));
+    return re.match(text).hasMatch();
+}
+
+// A whole clause key: the standard followed by a clause number ("GB50204-2015第4.2.1条").
+bool isClauseKey(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^[^\\s第]{1,40}第[0-9]{1,3}(\\.[0-9]{1,3}){1,4}条$"));
+    return re.match(text).hasMatch();
+}
+
+// Links cells to the clause library. A cell given clause= keeps that key; with the form's
+// "clauses" prefix, every other cell whose final text is a clause number and that has no note
+// gets the prefix followed by the number. A note holds one meaning only, so a clause= cell that
+// also has a note (its own, a deviation definition's or the variables of B2) is refused, as are
+// two different clauses for one cell. False with the statement's line and a message.
+bool linkClauses(FormSource *form, int variablesLine, int *line, QString *message)
+{
+    auto key = [](int col, int row) { return quint32(col) << 16 | quint32(row); };
+    QHash<quint32, int> noteLine; // top-left cell → the line of the first statement giving a note
+    QHash<quint32, int> lastText; // top-left cell → the last statement giving it a text
+    if (!form->variables.isEmpty())
+        noteLine.insert(key(2, 2), variablesLine);
+    for (int k = 0; k < form->statements.size(); ++k) {
+        const FormStatement &st = form->statements.at(k);
+        const quint32 at = key(st.rect.col1, st.rect.row1);
+        if ((st.kind == FormStatement::Deviation || (st.kind == FormStatement::Cell && st.hasNote))
+            && !noteLine.contains(at))
+            noteLine.insert(at, st.line);
+        if (st.kind == FormStatement::Cell && !st.text.isEmpty())
+            lastText.insert(at, k);
+    }
+    QHash<quint32, QString> given; // top-left cell → its clause= key
+    for (const FormStatement &st : std::as_const(form->statements)) {
+        if (st.kind != FormStatement::Cell || st.clause.isEmpty())
+            continue;
+        const quint32 at = key(st.rect.col1, st.rect.row1);
+        *line = st.line;
+        if (noteLine.contains(at)) {
+            *message = QStringLiteral("a cell linked to a clause takes no other note (line %1 gives it one)")
+                           .arg(noteLine.value(at));
+            return false;
+        }
+        if (given.contains(at) && given.value(at) != st.clause) {
+            *message = QStringLiteral("the cell is already linked to the clause \"%1\"").arg(given.value(at));
+            return false;
+        }
+        given.insert(at, st.clause);
+    }
+    if (form->clausePrefix.isEmpty())
+        return true;
+    for (auto it = lastText.cbegin(); it != lastText.cend(); ++it) {
+        FormStatement &st = form->statements[it.value()];
+        const QString number = st.text.trimmed();
+        if (isClauseNumber(number) && !noteLine.contains(it.key()) && !given.contains(it.key()))
+            st.clause = form->clausePrefix + number;
+    }
+    return true;
+}
+
 } // namespace
+
+QString clauseNote(const QString &key)
+{
+    // The key also stands on the first line, so that the note keeps its 81 lines when a reader
+    // trims it (a note of blank first lines would shrink to the key alone).
+    return key + QString(80, u'\n') + key;
+}
+
+bool isClauseNumber(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^第[0-9]{1,3}(\\.[0-9]{1,3}){1,4}条$"));
+    return re.match(text.trimmed()).hasMatch();
+}
 
 QString columnLetters(int col)
 {
@@ -451,7 +527,7 @@ bool parseFormText(const QString &path, const QString &text, FormSource *form, Q
                                       QStringLiteral("page"),  QStringLiteral("margins"),
                                       QStringLiteral("grid"),  QStringLiteral("cols"),
                                       QStringLiteral("rows"),  QStringLiteral("font"),
-                                      QStringLiteral("variables")};
+                                      QStringLiteral("variables"), QStringLiteral("clauses")};
         if (once.contains(word)) {
             if (seen.contains(word))
                 return fail(QStringLiteral("\"%1\" given twice").arg(word));
@@ -553,6 +629,13 @@ bool parseFormText(const QString &path, const QString &text, FormSource *form, Q
                 form->variables << description + u'=' + t.value.mid(eq + 1);
             }
             variablesLine = lineNo;
+        } else if (word == QLatin1String("clauses")) {
+            if (!needArgs(1))
+                return false;
+            form->clausePrefix = tokens.at(1).value;
+            if (!isClausePrefix(form->clausePrefix))
+                return fail(QStringLiteral("\"clauses\" takes the standard the clause numbers belong to, "
+                                           "one word without 第 (\"GB50204-2015\")"));
         } else if (word == QLatin1String("cell") || word == QLatin1String("lines")
                    || word == QLatin1String("box") || word == QLatin1String("deviation")) {
             if (form->cols == 0)
@@ -705,6 +788,13 @@ bool parseFormText(const QString &path, const QString &text, FormSource *form, Q
                     st.decimals = t.value.toInt(&ok);
                     if (!ok || st.decimals < 0 || st.decimals > 6)
                         return fail(QStringLiteral("decimals must be 0..6"));
+                } else if (key == QLatin1String("clause")) {
+                    if (!needValue())
+                        return false;
+                    if (!isClauseKey(t.value))
+                        return fail(QStringLiteral("clause= takes a whole clause key such as "
+                                                   "\"GB50203-2011第5.2.1条\""));
+                    st.clause = t.value;
                 } else {
                     return fail(QStringLiteral("unknown cell option \"%1\"").arg(key));
                 }
@@ -788,6 +878,8 @@ bool parseFormText(const QString &path, const QString &text, FormSource *form, Q
             }
     }
     QString message;
+    if (!linkClauses(form, variablesLine, &lineNo, &message))
+        return fail(message);
     if (!checkGroups(*form, merges, &lineNo, &message))
         return fail(message);
     return true;
@@ -887,6 +979,12 @@ bool buildForm(const FormSource &form, cell::TCell &c, QString *error)
                 return fail(QStringLiteral("the text could not be stored"));
             if (st.hasNote && c.GetCellNote(col, row, sheet) != st.note)
                 return fail(QStringLiteral("the note could not be stored"));
+            if (!st.clause.isEmpty()) {
+                const QString note = clauseNote(st.clause);
+                c.SetCellNote(col, row, sheet, note);
+                if (c.GetCellNote(col, row, sheet) != note)
+                    return fail(QStringLiteral("the clause note could not be stored"));
+            }
             break;
         }
         }

@@ -36,6 +36,9 @@ struct FormStatement {
     int input = -1;    // InputKind; -1 keeps the default
     QStringList list;  // drop-down items
     int decimals = -1;
+    // The key of the clause library the cell links to ("GB50204-2015第4.2.1条"), written as its
+    // note by clauseNote(); given by the option clause= or by the form's "clauses" prefix.
+    QString clause;
     int borderStyle = 0;
     // Deviation: the limits as written (a number or an expression of the variables V1, V2 …;
     // one of them may be empty for a one-sided limit), rates, the measured cells.
@@ -60,6 +63,9 @@ struct FormSource {
     QList<FormStatement> statements;
     // Deviation variables, "description=value" each; written as the variable note of cell B2.
     QStringList variables;
+    // The standard a clause number cell ("第4.2.1条") is linked under ("GB50204-2015"); empty
+    // when the form links no clause numbers by itself.
+    QString clausePrefix;
 };
 
 // Reads one form source. False with "file:line: message" in `error` on the first fault.
@@ -70,6 +76,13 @@ bool parseFormText(const QString &path, const QString &text, FormSource *form, Q
 // Lays the form out in an empty document. False with "file:line: message" when a statement
 // cannot be applied.
 bool buildForm(const FormSource &form, cell::TCell &cell, QString *error);
+
+// The note linking a cell to a clause of the clause library: 81 lines, the key on line 80 (the
+// editor opens the clause viewer for a note of 80 to 89 lines) and on line 0 (so that trimming
+// keeps the lines), the others empty.
+QString clauseNote(const QString &key);
+// Whether the text, trimmed, is a clause number such as "第4.2.1条" (第, numbers joined by dots, 条).
+bool isClauseNumber(const QString &text);
 
 // "A1" → (1, 1); false when the text is not a cell name.
 bool parseCellName(const QString &text, int *col, int *row);
