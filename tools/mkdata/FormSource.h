@@ -1,7 +1,8 @@
 #pragma once
 
-// The source files of the installed forms: reading them strictly and turning one into a
-// spreadsheet document. The format is described in data/README.md.
+// The source files of the installed forms: reading them strictly (FormSource.cpp) and laying
+// one out in a spreadsheet document (FormLayout.cpp). The format is described in
+// data/README.md.
 
 #include <QList>
 #include <QString>
