@@ -179,14 +179,7 @@ bool TGrid::LoadCLLFromCompressStreamToCell(cell::TCell *cell, const QByteArray 
     }
     QByteArray UNbuf;
     QString reason;
-    switch (TStreamZip::UnCompressStream(stream, &UNbuf, &reason)) {
-    case TStreamZip::Result::Ok:
-        break;
-    case TStreamZip::Result::NotCompressed:
-        // Documents stored without compression load as they are.
-        UNbuf = stream;
-        break;
-    case TStreamZip::Result::Damaged:
+    if (!TStreamZip::storedDocument(stream, &UNbuf, &reason)) {
         if (error)
             *error = reason;
         return false;

@@ -71,19 +71,12 @@ bool TGrid::LoadOleCtnrFromStream(const QByteArray &stream, int id, int nodeType
     }
     QByteArray document;
     QString reason;
-    switch (TStreamZip::UnCompressStream(stream, &document, &reason)) {
-    case TStreamZip::Result::Ok:
-        break;
-    case TStreamZip::Result::NotCompressed:
-        document = stream;
-        break;
-    case TStreamZip::Result::Damaged: {
+    if (!TStreamZip::storedDocument(stream, &document, &reason)) {
         // Nothing is written or watched, so nothing can be stored over the damaged stream.
         const QString text = QStringLiteral("嵌入文档已损坏，不能打开: ") + reason;
         form->showEmbeddedFile(QString(), false, text);
         Msg::error(text);
         return false;
-    }
     }
     QString problem;
     const QString path = FOleFiles->open(id, nodeType, document, suffix, &problem);

@@ -63,4 +63,13 @@ bool PrivateProjectCopy::open(const QString &projectFile, QString *error)
     return true;
 }
 
+bool PrivateProjectCopy::openTree(const QString &file, QList<store::TreeRow> *rows, QString *error)
+{
+    mLibrary = QFileInfo(file).suffix().compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0;
+    if (!(mLibrary ? openLibrary(file, error) : open(file, error)))
+        return false;
+    return mLibrary ? store::TreeReader::readTemplateTree(mConnection, rows, error)
+                    : store::TreeReader::readProjectTree(mConnection, rows, error);
+}
+
 } // namespace lumora

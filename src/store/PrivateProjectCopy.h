@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "store/TreeReader.h"
 
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -21,12 +23,19 @@ public:
     // (D_ModelInfo) and hold a tree; no upgrade, no version check.
     bool openLibrary(const QString &libraryFile, QString *error);
 
+    // Opens a project or, for a file ending in .mdb, a template library, and reads its tree
+    // (two passes for a project, one for a library). False with the reason in `error`.
+    bool openTree(const QString &file, QList<store::TreeRow> *rows, QString *error);
+    // True when the file opened by openTree was a template library.
+    bool isLibrary() const { return mLibrary; }
+
     db::Connection &connection() { return mConnection; }
 
 private:
     bool openCopy(const QString &file, QString *error);
 
     QTemporaryDir mScratch;
+    bool mLibrary = false;
     db::Connection mConnection;
 };
 

@@ -243,15 +243,10 @@ void Checker::checkDocuments()
         const QByteArray bytes = q.blob(2);
         QByteArray document;
         QString error;
-        switch (TStreamZip::UnCompressStream(bytes, &document, &error)) {
-        case TStreamZip::Result::Damaged:
+        // A linked table file is stored as it is and handed to the spreadsheet unchanged.
+        if (!TStreamZip::storedDocument(bytes, &document, &error)) {
             nodeProblem(id, QStringLiteral("表格文档已损坏: ") + error);
             continue;
-        case TStreamZip::Result::NotCompressed:
-            document = bytes; // a linked table file: handed to the spreadsheet as it is
-            break;
-        case TStreamZip::Result::Ok:
-            break;
         }
         if (mValidate && !mValidate(id, node->NodeType, document, &error))
             nodeProblem(id, QStringLiteral("表格不能载入: ") + error);

@@ -89,6 +89,20 @@ QByteArray TStreamZip::CompressStream(const QByteArray &document, Level level)
     return out;
 }
 
+bool TStreamZip::storedDocument(const QByteArray &stored, QByteArray *document, QString *error)
+{
+    switch (UnCompressStream(stored, document, error)) {
+    case Result::Ok:
+        return true;
+    case Result::NotCompressed:
+        *document = stored;
+        return true;
+    case Result::Damaged:
+        break;
+    }
+    return false;
+}
+
 TStreamZip::Result TStreamZip::UnCompressStream(const QByteArray &stored, QByteArray *document, QString *error)
 {
     document->clear();

@@ -46,6 +46,10 @@ public:
     // Reads a stored stream. Ok: `document` holds the uncompressed bytes. NotCompressed and
     // Damaged leave `document` empty; for Damaged, `error` says what is wrong.
     static Result UnCompressStream(const QByteArray &stored, QByteArray *document, QString *error = nullptr);
+    // The document a stored stream holds: uncompressed when the stream carries a marker, the
+    // bytes as they are when it does not (tables stored from files). False, with the reason in
+    // `error`, only for a damaged stream.
+    static bool storedDocument(const QByteArray &stored, QByteArray *document, QString *error = nullptr);
 
     // True when `data` begins with one of the four markers.
     static bool hasMarker(const QByteArray &data);

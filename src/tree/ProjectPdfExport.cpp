@@ -16,14 +16,9 @@ namespace lumora {
 
 namespace {
 
-bool isLibraryFile(const QString &file)
-{
-    return QFileInfo(file).suffix().compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0;
-}
-
 // The stored document of a node; empty when there is none. Project tables keep theirs in
 // D_DataResources, templates in their own tree row.
-QByteArray storedDocument(db::Connection &connection, bool library, int id)
+QByteArray storedStream(db::Connection &connection, bool library, int id)
 {
     db::Statement q = connection.prepare(
         library ? QStringLiteral("select OLE from D_TreeStandard where ID = :id")
@@ -39,15 +34,11 @@ QByteArray storedDocument(db::Connection &connection, bool library, int id)
 bool exportProjectToPdf(const QString &projectFile, const QString &pdfFile, int nodeId,
                         QStringList *warnings, QString *error)
 {
-    const bool library = isLibraryFile(projectFile);
     PrivateProjectCopy project;
-    if (!(library ? project.openLibrary(projectFile, error) : project.open(projectFile, error)))
-        return false;
     QList<store::TreeRow> rows;
-    const bool read = library ? store::TreeReader::readTemplateTree(project.connection(), &rows, error)
-                              : store::TreeReader::readProjectTree(project.connection(), &rows, error);
-    if (!read)
+    if (!project.openTree(projectFile, &rows, error))
         return false;
+    const bool library = project.isLibrary();
 
     QList<int> order;
     if (nodeId == kAllNodes) {
@@ -72,23 +63,17 @@ bool exportProjectToPdf(const QString &projectFile, const QString &pdfFile, int 
     for (int index : std::as_const(order)) {
         const store::TreeRow &row = rows.at(index);
         const auto storage = store::NodeTypeClass(row.NodeType);
-        const bool stored_here = library ? storage == store::StorageClass::TemplateDocument
+        const bool storedHere = library ? storage == store::StorageClass::TemplateDocument
                                          : (storage == store::StorageClass::ProjectDocument
                                             || storage == store::StorageClass::Other);
-        if (!store::opensAsTable(row.NodeType) || !stored_here)
+        if (!store::opensAsTable(row.NodeType) || !storedHere)
             continue;
-        const QByteArray stored = storedDocument(project.connection(), library, row.ID);
+        const QByteArray stored = storedStream(project.connection(), library, row.ID);
         if (stored.isEmpty())
             continue;
         QByteArray document;
         QString why;
-        switch (TStreamZip::UnCompressStream(stored, &document, &why)) {
-        case TStreamZip::Result::Ok:
-            break;
-        case TStreamZip::Result::NotCompressed:
-            document = stored;
-            break;
-        case TStreamZip::Result::Damaged:
+        if (!TStreamZip::storedDocument(stored, &document, &why)) {
             if (warnings)
                 *warnings << QStringLiteral("%1\t%2\t%3").arg(row.ID).arg(row.NodeName, why);
             continue;

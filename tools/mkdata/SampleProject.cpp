@@ -79,8 +79,7 @@ int firstInt(db::Connection &c, const QString &sql, const db::Bindings &values, 
 bool fillTable(TNodeServer &server, int id, const SampleValues &values, QString *error)
 {
     QByteArray stored, document;
-    if (!server.LoadOLEFromDataResources(id, &stored)
-        || TStreamZip::UnCompressStream(stored, &document, error) != TStreamZip::Result::Ok) {
+    if (!server.LoadOLEFromDataResources(id, &stored) || !TStreamZip::storedDocument(stored, &document, error)) {
         *error = QStringLiteral("the new table %1 cannot be read back: %2").arg(id).arg(*error);
         return false;
     }
