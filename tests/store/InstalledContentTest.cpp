@@ -6,6 +6,7 @@
 #include "SampleFill.h"
 #include "TemplateLibrary.h"
 
+#include "InstalledDocument.h"
 #include "cell/TCell.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseHelpers.h"
@@ -57,11 +58,8 @@ int count(db::Connection &c, const QString &sql)
 
 bool load(const QByteArray &stored, cell::TCell &cell)
 {
-    QByteArray document;
     QString why;
-    if (TStreamZip::UnCompressStream(stored, &document, &why) != TStreamZip::Result::Ok)
-        return false;
-    return cell.ReadFromBuffer(document) > 0;
+    return test::loadInstalledDocument(stored, cell, &why);
 }
 
 // A note of 80 to 89 lines links its cell to the clause library (the key is on line 80); the

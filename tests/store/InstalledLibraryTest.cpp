@@ -3,6 +3,7 @@
 #include "FormSource.h"
 #include "TemplateLibrary.h"
 
+#include "InstalledDocument.h"
 #include "cell/TCell.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseHelpers.h"
@@ -53,14 +54,7 @@ QList<StoredForm> readRows(db::Connection &c)
 
 bool loadDocument(const QByteArray &stored, cell::TCell &cell, QString *why)
 {
-    QByteArray document;
-    if (TStreamZip::UnCompressStream(stored, &document, why) != TStreamZip::Result::Ok)
-        return false;
-    if (cell.ReadFromBuffer(document) <= 0) {
-        *why = cell.LastError();
-        return false;
-    }
-    return true;
+    return test::loadInstalledDocument(stored, cell, why);
 }
 
 } // namespace

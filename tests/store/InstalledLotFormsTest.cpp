@@ -2,7 +2,9 @@
 // assessment definition against the figures of the specialty standards, the deviation variables
 // and the alternative groups, read back the way the program reads them.
 #include "FormSource.h"
+#include "SampleFill.h"
 
+#include "InstalledDocument.h"
 #include "cell/TCell.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseHelpers.h"
@@ -261,14 +263,7 @@ QList<LotForm> readLotForms()
 
 bool loadDocument(const QByteArray &stored, cell::TCell &cell, QString *why)
 {
-    QByteArray document;
-    if (TStreamZip::UnCompressStream(stored, &document, why) != TStreamZip::Result::Ok)
-        return false;
-    if (cell.ReadFromBuffer(document) <= 0) {
-        *why = cell.LastError();
-        return false;
-    }
-    return true;
+    return test::loadInstalledDocument(stored, cell, why);
 }
 
 struct Area {
@@ -340,32 +335,12 @@ QList<std::pair<int, int>> measuredCells(const QStringList &lines)
     return cells;
 }
 
-// The governing definition of a measured cell, as the editor finds it: walk left in the row to
-// each definition, then up its column for a ticked group header. 1 with the definition's column,
-// 0 when several groups exist and none is ticked, -1 when none is found.
+// The governing definition of a measured cell, as the editor finds it (the lookup the filled
+// examples use): 1 with the definition's column, 0 when several groups exist and none is
+// ticked, -1 when none is found.
 int findDefinition(const cell::TCell &c, int col, int row, int *defCol)
 {
-    int found = 0, headers = 0, last = -1;
-    for (int x = col - 1; x >= 1; --x) {
-        const Area a = areaAt(c, x, row);
-        if (a.col1 != x || !isDefinition(c, a.col1, a.row1))
-            continue;
-        ++found;
-        last = x;
-        for (const Area &h : headersAbove(c, x, row)) {
-            ++headers;
-            if (c.GetCellDouble(h.col1, h.row1, 0) > 0
-                || c.GetCellString(h.col1, h.row1, 0) == QStringLiteral("√")) {
-                *defCol = x;
-                return 1;
-            }
-        }
-    }
-    if (found == 1) {
-        *defCol = last;
-        return 1;
-    }
-    return headers > 1 ? 0 : -1;
+    return mkdata::findDefinitionCell(c, 0, col, row, defCol);
 }
 
 // The item a definition checks: the texts of the row's cells from the item column to the first

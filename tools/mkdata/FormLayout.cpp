@@ -3,6 +3,7 @@
 #include "FormSource.h"
 
 #include "cell/TCell.h"
+#include "cell/formula/CellAddress.h"
 #include "cell/model/CellStyle.h"
 #include "cell/model/CellData.h"
 
@@ -49,7 +50,7 @@ QString assessmentNote(const FormStatement &d)
     lines[20] = QStringLiteral("10");
     int slot = 21;
     for (int c = d.measured.col1; c <= d.measured.col2; ++c, ++slot) {
-        const QString letters = columnLetters(c);
+        const QString letters = cell::CellAddress::columnName(c);
         const QString row = QString::number(d.measured.row1);
         lines[slot] = QStringLiteral("%1,%2,%1,%2,%1,%2,%1,%2").arg(letters, row);
     }

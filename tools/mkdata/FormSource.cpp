@@ -1,6 +1,7 @@
 #include "FormSource.h"
 
 #include "cell/TCell.h"
+#include "cell/formula/CellAddress.h"
 #include "cell/model/CellStyle.h"
 #include "cell/model/CellData.h"
 
@@ -391,17 +392,6 @@ bool isClauseNumber(const QString &text)
     return re.match(text.trimmed()).hasMatch();
 }
 
-QString columnLetters(int col)
-{
-    QString s;
-    while (col > 0) {
-        const int d = (col - 1) % 26;
-        s.prepend(QChar(u'A' + d));
-        col = (col - 1) / 26;
-    }
-    return s;
-}
-
 bool parseCellName(const QString &text, int *col, int *row)
 {
     static const QRegularExpression re(QStringLiteral("^([A-Z]{1,2})([1-9]\\d{0,3})$"));
@@ -772,9 +762,9 @@ bool parseFormText(const QString &path, const QString &text, FormSource *form, Q
                         known = true;
                     } else if (overlaps(r, st.rect)) {
                         return fail(QStringLiteral("range %1 overlaps the merged range %2%3:%4%5")
-                                        .arg(tokens.at(1).value, columnLetters(r.col1))
+                                        .arg(tokens.at(1).value, cell::CellAddress::columnName(r.col1))
                                         .arg(r.row1)
-                                        .arg(columnLetters(r.col2))
+                                        .arg(cell::CellAddress::columnName(r.col2))
                                         .arg(r.row2));
                     }
                 }

@@ -87,7 +87,6 @@ bool isClauseNumber(const QString &text);
 
 // "A1" → (1, 1); false when the text is not a cell name.
 bool parseCellName(const QString &text, int *col, int *row);
-QString columnLetters(int col);
 
 // The note of an assessment definition for limits [lower, upper] over the measured cells.
 QString assessmentNote(const FormStatement &deviation);

@@ -1,5 +1,7 @@
 #include "SampleFill.h"
 
+#include "FormSource.h"
+
 #include "cell/TCell.h"
 
 #include <QRegularExpression>
@@ -41,21 +43,14 @@ Limits limitsOf(const QString &condition)
 bool measuredCell(const QString &line, int *col, int *row)
 {
     const QStringList parts = line.split(u',');
-    if (parts.size() < 2 || parts.at(0).isEmpty())
-        return false;
-    int c = 0;
-    for (const QChar ch : parts.at(0)) {
-        if (ch < u'A' || ch > u'Z')
-            return false;
-        c = c * 26 + (ch.unicode() - u'A' + 1);
-    }
-    bool ok = false;
-    const int r = parts.at(1).toInt(&ok);
-    if (!ok || c <= 0 || r <= 0)
-        return false;
-    *col = c;
-    *row = r;
-    return true;
+    return parts.size() >= 2 && parseCellName(parts.at(0) + parts.at(1), col, row);
+}
+
+// True when the top-left cell (col, row) holds an assessment definition.
+bool isDefinition(const cell::TCell &cell, int sheet, int col, int row)
+{
+    const QStringList lines = cell.GetCellNote(col, row, sheet).trimmed().split(u'\n');
+    return lines.size() > 20 && lines.first().trimmed().compare(QLatin1String("AssesCell"), Qt::CaseInsensitive) == 0;
 }
 
 // Measured values of one definition: eight of its cells, inside its limits, with one decimal
@@ -89,31 +84,47 @@ int fillMeasured(cell::TCell &cell, int sheet, const QStringList &lines, std::mt
 
 } // namespace
 
+int findDefinitionCell(const cell::TCell &cell, int sheet, int col, int row, int *defCol)
+{
+    int found = 0, headers = 0, last = -1;
+    for (int x = col - 1; x >= 1; --x) {
+        int c1, r1, c2, r2;
+        cell.GetMergeRange(x, row, sheet, c1, r1, c2, r2);
+        if (c1 != x || !isDefinition(cell, sheet, c1, r1))
+            continue;
+        ++found;
+        last = x;
+        // Up the definition's column, one merged area at a time, for a ticked header.
+        for (int r = row - 1; r >= 1; --r) {
+            int h1, hr1, h2, hr2;
+            cell.GetMergeRange(x, r, sheet, h1, hr1, h2, hr2);
+            r = hr1;
+            const QString note = cell.GetCellNote(h1, hr1, sheet).section(u'\n', 0, 0).trimmed();
+            if (note.compare(QLatin1String("Multigroup"), Qt::CaseInsensitive) != 0)
+                continue;
+            ++headers;
+            const QString text = cell.GetCellString(h1, hr1, sheet).trimmed();
+            if (text == QStringLiteral("√") || text.toDouble() > 0) {
+                *defCol = x;
+                return 1;
+            }
+        }
+    }
+    if (found == 1) {
+        *defCol = last;
+        return 1;
+    }
+    return headers > 1 ? 0 : -1;
+}
+
 bool definitionApplies(const cell::TCell &cell, int sheet, int col, int row)
 {
-    // The only definition of its row governs whatever headers stand above it.
-    int definitions = 0;
-    for (int c = 1; c < cell.GetCols(sheet); ++c) {
-        int c1, r1, c2, r2;
-        cell.GetMergeRange(c, row, sheet, c1, r1, c2, r2);
-        if (c1 != c)
-            continue;
-        const QStringList lines = cell.GetCellNote(c1, r1, sheet).trimmed().split(u'\n');
-        if (lines.size() > 20 && lines.first().trimmed().compare(QLatin1String("AssesCell"), Qt::CaseInsensitive) == 0)
-            ++definitions;
-    }
-    if (definitions <= 1)
-        return true;
-    for (int r = row - 1; r >= 1; --r) {
-        int c1, r1, c2, r2;
-        cell.GetMergeRange(col, r, sheet, c1, r1, c2, r2);
-        const QString note = cell.GetCellNote(c1, r1, sheet).section(u'\n', 0, 0).trimmed();
-        if (note.compare(QLatin1String("Multigroup"), Qt::CaseInsensitive) != 0)
-            continue;
-        const QString text = cell.GetCellString(c1, r1, sheet).trimmed();
-        if (text == QStringLiteral("√") || text.toDouble() > 0)
-            return true;
-        r = r1; // the rest of the header's merged area
+    // The definition governs when its own measured cell leads back to it.
+    const QStringList lines = cell.GetCellNote(col, row, sheet).trimmed().split(u'\n');
+    for (int k = 21; k < lines.size(); ++k) {
+        int mc = 0, mr = 0, governing = 0;
+        if (measuredCell(lines.at(k).trimmed(), &mc, &mr))
+            return findDefinitionCell(cell, sheet, mc, mr, &governing) == 1 && governing == col;
     }
     return false;
 }
@@ -133,7 +144,7 @@ int fillSample(cell::TCell &cell, const SampleValues &values)
                 const QString note = cell.GetCellNote(col, row, sheet).trimmed();
                 const QStringList lines = note.split(u'\n');
                 const QString key = lines.first().trimmed();
-                if (key.compare(QLatin1String("AssesCell"), Qt::CaseInsensitive) == 0 && lines.size() > 20) {
+                if (isDefinition(cell, sheet, col, row)) {
                     if (definitionApplies(cell, sheet, col, row))
                         measured += fillMeasured(cell, sheet, lines, random);
                     continue;

@@ -124,13 +124,16 @@ QStringList marksFor(int nodeType)
     }
 }
 
-// The filled example of a form: a document number and a position as a clerk would give them.
-QByteArray filledExample(const FormSource &form, const Folder &folder, int id, const SampleValues &sample,
-                         QString *error)
+// The filled example of a form (given as its built document): a document number and a
+// position as a clerk would give them.
+QByteArray filledExample(const FormSource &form, const QByteArray &document, const Folder &folder, int id,
+                         const SampleValues &sample, QString *error)
 {
     cell::TCell cell;
-    if (!buildForm(form, cell, error))
+    if (cell.ReadFromBuffer(document) <= 0) {
+        *error = QStringLiteral("%1: the built form does not load again: %2").arg(form.file, cell.LastError());
         return {};
+    }
     SampleValues values = sample;
     values.seed = unsigned(id);
     values.number = form.nodeType == store::NodeType::InspectionLotTemplate && folder.code.size() == 6
@@ -374,6 +377,7 @@ bool writeTemplateLibrary(const QString &sourceDir, const LibraryInfo &info, con
         std::stable_sort(order.begin(), order.end(),
                          [&](int a, int b) { return forms.at(a).order < forms.at(b).order; });
         QList<int> formIds(forms.size());
+        QList<QByteArray> documents(forms.size()); // as built, for the examples
         QHash<int, int> firstOfType;
         for (int k : std::as_const(order)) {
             const FormSource &form = forms.at(k);
@@ -389,8 +393,9 @@ bool writeTemplateLibrary(const QString &sourceDir, const LibraryInfo &info, con
             formIds[k] = nextId++;
             if (!firstOfType.contains(form.nodeType))
                 firstOfType.insert(form.nodeType, formIds.at(k));
+            documents[k] = cell.SaveToBuffer();
             if (!w.node(formIds.at(k), folder.id, form.nodeType, ++folder.children, form.name,
-                        TStreamZip::CompressStream(cell.SaveToBuffer()), names))
+                        TStreamZip::CompressStream(documents.at(k)), names))
                 return false;
         }
 
@@ -414,7 +419,7 @@ bool writeTemplateLibrary(const QString &sourceDir, const LibraryInfo &info, con
                                 || form.nodeType == store::NodeType::NumberedC1C7Template
                                 || form.nodeType == store::NodeType::NumberedABC0Template;
             if (sample && filled) {
-                const QByteArray ole = filledExample(form, folder, formIds.at(k), *sample, error);
+                const QByteArray ole = filledExample(form, documents.at(k), folder, formIds.at(k), *sample, error);
                 if (ole.isEmpty() || !w.example(++exampleId, formIds.at(k), exampleName(form.name), ole))
                     return false;
             }
