@@ -211,6 +211,7 @@ private:
     // Stores the embedded document of the open node when its working file changed.
     bool storePendingEmbeddedDocument();
     bool templateHasRegionFlag(int templateId) const;
+    void addTemplateNode(bool besideIt, int nodeType);
     // The embedded document open on the editor's page 6 (0: none) and its NodeType.
     int mEmbeddedId = 0;
     int mEmbeddedType = 0;

@@ -617,29 +617,28 @@ QTreeWidgetItem *TTreeView1Form::Tree_addParnetNode(QTreeWidgetItem *T)
 
 void TTreeView1Form::Template_addFolderChild()
 {
-    QTreeWidgetItem *node = CurNode();
-    QString name = QStringLiteral("001 资料");
-    if (!templateAdministrator() || !node || !askForName(QString(), QString(), name))
-        return;
-    mNodeTree->addCoreFOlderNode(TV1, node->parent(), name, NodeType::TemplateFolder);
+    addTemplateNode(true, NodeType::TemplateFolder);
 }
 
 void TTreeView1Form::Template_addFolder()
 {
-    QTreeWidgetItem *node = CurNode();
-    QString name = QStringLiteral("001 资料");
-    if (!templateAdministrator() || !node || !askForName(QString(), QString(), name))
-        return;
-    mNodeTree->addCoreFOlderNode(TV1, node, name, NodeType::TemplateFolder);
+    addTemplateNode(false, NodeType::TemplateFolder);
 }
 
 void TTreeView1Form::Template_addLink()
+{
+    addTemplateNode(false, NodeType::LinkTemplate);
+}
+
+// A library folder or link node named with the name dialog, below the current template node
+// or (`besideIt`) below its parent; template administrator mode only.
+void TTreeView1Form::addTemplateNode(bool besideIt, int nodeType)
 {
     QTreeWidgetItem *node = CurNode();
     QString name = QStringLiteral("001 资料");
     if (!templateAdministrator() || !node || !askForName(QString(), QString(), name))
         return;
-    mNodeTree->addCoreFOlderNode(TV1, node, name, NodeType::LinkTemplate);
+    mNodeTree->addCoreFOlderNode(TV1, besideIt ? node->parent() : node, name, nodeType);
 }
 
 void TTreeView1Form::Template_addNuLLCell()
