@@ -345,11 +345,14 @@ TEST(InstalledContent, SampleProjectIsSoundAndFilled)
         for (const auto &[note, text] : notesOf(cell)) {
             named |= note == QStringLiteral("工程信息工程名称") && text == QStringLiteral("示例小区3号住宅楼");
             values += note == QLatin1String("AssesCell");
-            // Two lots of one form are numbered apart.
+            // Two lots of one form are numbered apart, and each shows its own position (its
+            // name starts with its floor).
             if (note == QStringLiteral("顺序码") && q.integer(1) == store::NodeType::InspectionLotTable) {
                 EXPECT_FALSE(lotNumbers.contains(text)) << qPrintable(text);
                 lotNumbers.insert(text);
             }
+            if (note == QStringLiteral("检验批部位") && q.integer(1) == store::NodeType::InspectionLotTable)
+                EXPECT_EQ(text.left(2), q.text(0).left(2)) << qPrintable(q.text(0));
         }
         EXPECT_TRUE(named) << qPrintable(q.text(0));
         if (q.integer(1) == store::NodeType::InspectionLotTable && values > 0)

@@ -150,13 +150,17 @@ int fillSample(cell::TCell &cell, const SampleValues &values)
                     continue;
                 }
                 const bool numberCell = key == QStringLiteral("顺序码") || key == QStringLiteral("分类编码");
-                if (numberCell && values.renumber) {
+                if (values.fromExample) {
                     // A table made from a filled example keeps the example's number but its own
-                    // sequence.
+                    // sequence, and takes its own position.
                     QString number = cell.GetCellString(col, row, sheet).trimmed();
-                    if (number.size() > 3) {
+                    if (numberCell && number.size() > 3) {
                         number.chop(3);
                         cell.SetCellString(col, row, sheet, number + values.number.right(3));
+                        continue;
+                    }
+                    if (key == QStringLiteral("检验批部位") && !values.position.isEmpty()) {
+                        cell.SetCellString(col, row, sheet, values.position);
                         continue;
                     }
                 }

@@ -18,7 +18,8 @@ struct SampleValues {
     QHash<QString, QString> items; // cell note → value (information items and terms)
     QString date;                  // into cells noted 日期
     QString number;                // into cells noted 顺序码 or 分类编码
-    bool renumber = false;         // numbers already there take the last three digits of `number`
+    bool fromExample = false;      // a filled example made into a table: numbers already there
+                                   // take the last three digits of `number`, positions are replaced
     QString position;              // into cells noted 检验批部位
     unsigned seed = 1;             // the measured values depend on it alone
 };

@@ -166,7 +166,6 @@ bool writeSampleProject(const QString &dataDir, const QString &projectTemplate, 
         }
         int number = 0;
         QHash<int, int> ofTemplate; // tables made from each template so far
-        values.renumber = true;
         for (const SampleTable &t : std::as_const(tables)) {
             const db::Bindings byFolder{{QStringLiteral(":n"), t.folder}};
             const int folder = firstInt(server.PJFileConn, QStringLiteral("select ID from D_TreeStandard where NodeName = :n"), byFolder);
@@ -195,6 +194,7 @@ bool writeSampleProject(const QString &dataDir, const QString &projectTemplate, 
                 return false;
             }
             values.position = t.position;
+            values.fromExample = t.example;
             values.number = QStringLiteral("%1").arg(++ofTemplate[templateId], 3, 10, QLatin1Char('0'));
             values.seed = unsigned(++number);
             if (!fillTable(server, node->id, values, error))
