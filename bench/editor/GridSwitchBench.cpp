@@ -9,14 +9,16 @@
 #include "cell/model/CellData.h"
 #include "cell/model/CellStyle.h"
 #include "cell/view/CellView.h"
-#include "editor/TGrid.h"
-#include "editor/TGridForm.h"
-#include "shell/FontSetup.h"
+#include "editor/ui/TGrid.h"
+#include "editor/ui/TGridForm.h"
+#include "base/FontSetup.h"
 #include "store/TStreamZip.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+
+#include <memory>
 
 using namespace lumora;
 using namespace lumora::cell;
@@ -59,10 +61,15 @@ struct Desk
     QByteArray stored[2];
 };
 
+// Made on first use, and gone before the application object (main resets it): the holder's
+// windows must not outlive QApplication.
+std::unique_ptr<Desk> gDesk;
+
 Desk &desk()
 {
-    static Desk d;
-    return d;
+    if (!gDesk)
+        gDesk = std::make_unique<Desk>();
+    return *gDesk;
 }
 
 void BM_SwitchTable(benchmark::State &state)
@@ -127,5 +134,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    gDesk.reset();
     return 0;
 }
