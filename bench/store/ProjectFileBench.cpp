@@ -3,7 +3,7 @@
 // copy and puts it in place of the project file.
 #include "LargeProject.h"
 #include "platform/MessageRecorder.h"
-#include "shell/TDirServer.h"
+#include "base/TDirServer.h"
 #include "store/TFileServer.h"
 
 #include <QDir>

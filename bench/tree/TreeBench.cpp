@@ -3,11 +3,11 @@
 // the process with that project open and a form of the installed library shown.
 #include "../store/LargeProject.h"
 
-#include "editor/TGrid.h"
+#include "editor/ui/TGrid.h"
 #include "platform/MessageRecorder.h"
-#include "shell/TDirServer.h"
+#include "base/TDirServer.h"
 #include "store/TNodeServer.h"
-#include "tree/TTreeView1Form.h"
+#include "tree/ui/TTreeView1Form.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "editor/WorkingFile.h"
 
-#include "shell/TDirServer.h"
+#include "base/TDirServer.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "platform/MessageService.h"
 #include "platform/db/DatabaseHelpers.h"
-#include "shell/TDirServer.h"
+#include "base/TDirServer.h"
 #include "store/ProjectPassword.h"
 #include "store/RecentTables.h"
 #include "store/SchemaUpgrade.h"

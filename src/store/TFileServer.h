@@ -2,7 +2,7 @@
 
 #include "platform/FileOps.h"
 #include "platform/db/Connection.h"
-#include "shell/ProjectFileService.h"
+#include "base/ProjectFileService.h"
 
 #include <QDate>
 #include <QString>

@@ -6,15 +6,15 @@
 
 #include "cell/TCell.h"
 #include "cell/view/CellView.h"
-#include "editor/TGrid.h"
+#include "editor/ui/TGrid.h"
 #include "platform/MessageRecorder.h"
-#include "shell/TAppIni.h"
-#include "shell/TDirServer.h"
+#include "base/TAppIni.h"
+#include "base/TDirServer.h"
 #include "shell/ui/TMainForm.h"
 #include "store/TNodeServer.h"
 #include "store/ui/TTreeNode.h"
 #include "support/TestSupport.h"
-#include "tree/TTreeView1Form.h"
+#include "tree/ui/TTreeView1Form.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // outside-program opener that records instead of launching anything.
 #include "editor/WorkingFile.h"
 #include "platform/MessageRecorder.h"
-#include "shell/TAppIni.h"
-#include "shell/TDirServer.h"
+#include "base/TAppIni.h"
+#include "base/TDirServer.h"
 #include "support/TestSupport.h"
 
 #include <QList>

@@ -2,8 +2,8 @@
 #include "EditorFixture.h"
 
 #include "cell/TCell.h"
-#include "editor/TGrid.h"
-#include "editor/TGridForm.h"
+#include "editor/ui/TGrid.h"
+#include "editor/ui/TGridForm.h"
 
 #include <gtest/gtest.h>
 

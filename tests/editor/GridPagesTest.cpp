@@ -3,10 +3,10 @@
 #include "EditorFixture.h"
 
 #include "editor/EmbeddedDocumentFiles.h"
-#include "editor/LocalTextBrowser.h"
-#include "editor/PictureFitView.h"
-#include "editor/TGrid.h"
-#include "editor/TGridForm.h"
+#include "editor/ui/LocalTextBrowser.h"
+#include "editor/ui/PictureFitView.h"
+#include "editor/ui/TGrid.h"
+#include "editor/ui/TGridForm.h"
 #include "store/TStreamZip.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 #include "EditorFixture.h"
 
 #include "cell/TCell.h"
-#include "editor/TGrid.h"
-#include "editor/TGridForm.h"
-#include "editor/TWebBrowserServe.h"
+#include "editor/ui/TGrid.h"
+#include "editor/ui/TGridForm.h"
+#include "editor/ui/TWebBrowserServe.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "cell/TCell.h"
 #include "cell/view/CellView.h"
-#include "editor/TGrid.h"
-#include "editor/TGridForm.h"
+#include "editor/ui/TGrid.h"
+#include "editor/ui/TGridForm.h"
 #include "store/TStreamZip.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "platform/MessageRecorder.h"
-#include "shell/AppInfo.h"
-#include "shell/ProjectFileService.h"
-#include "shell/TAppIni.h"
-#include "shell/TDirServer.h"
-#include "shell/WindowMessages.h"
+#include "base/AppInfo.h"
+#include "base/ProjectFileService.h"
+#include "base/TAppIni.h"
+#include "base/TDirServer.h"
+#include "base/WindowMessages.h"
 #include "shell/ui/TFRNearFile.h"
 #include "shell/ui/TMainForm.h"
-#include "shell/ui/TMru.h"
+#include "base/ui/TMru.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "platform/MessageRecorder.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseHelpers.h"
-#include "shell/TDirServer.h"
+#include "base/TDirServer.h"
 #include "store/ProjectPassword.h"
 #include "store/ProjectSchema.h"
 #include "store/TFileServer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/MessageRecorder.h"
-#include "shell/TDirServer.h"
+#include "base/TDirServer.h"
 #include "store/TNodeServer.h"
 #include "support/TestSupport.h"
 

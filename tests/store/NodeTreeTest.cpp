@@ -1,6 +1,6 @@
 #include "NodeStoreFixture.h"
 
-#include "shell/TAppIni.h"
+#include "base/TAppIni.h"
 #include "store/NodeTypes.h"
 #include "store/ui/TNodeTree.h"
 #include "store/ui/TTreeNode.h"

@@ -2,7 +2,7 @@
 // over, until it is killed. Its argument is the project file.
 #include "platform/MessageService.h"
 #include "platform/db/Connection.h"
-#include "shell/TDirServer.h"
+#include "base/TDirServer.h"
 #include "store/TFileServer.h"
 
 #include <QCoreApplication>

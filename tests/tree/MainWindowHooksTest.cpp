@@ -1,7 +1,7 @@
 #include "platform/MessageRecorder.h"
-#include "shell/ProjectFileService.h"
-#include "shell/TAppIni.h"
-#include "shell/TDirServer.h"
+#include "base/ProjectFileService.h"
+#include "base/TAppIni.h"
+#include "base/TDirServer.h"
 #include "shell/ui/TMainForm.h"
 #include "support/TestSupport.h"
 

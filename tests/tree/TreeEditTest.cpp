@@ -3,8 +3,8 @@
 #include "TreeFormFixture.h"
 
 #include "cell/TCell.h"
-#include "editor/TGrid.h"
-#include "editor/TGridForm.h"
+#include "editor/ui/TGrid.h"
+#include "editor/ui/TGridForm.h"
 #include "store/ui/TTreeNode.h"
 
 #include <QAction>

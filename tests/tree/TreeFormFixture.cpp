@@ -3,7 +3,7 @@
 #include "cell/TCell.h"
 #include "cell/view/CellEditor.h"
 #include "cell/view/CellView.h"
-#include "editor/TGrid.h"
+#include "editor/ui/TGrid.h"
 #include "platform/db/DatabaseHelpers.h"
 #include "store/ProjectSchema.h"
 #include "store/TStreamZip.h"

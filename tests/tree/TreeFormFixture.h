@@ -2,12 +2,12 @@
 
 #include "platform/MessageRecorder.h"
 #include "platform/db/Connection.h"
-#include "shell/TAppIni.h"
-#include "shell/TDirServer.h"
+#include "base/TAppIni.h"
+#include "base/TDirServer.h"
 #include "store/TNodeServer.h"
 #include "store/ui/TNearGridS.h"
 #include "support/TestSupport.h"
-#include "tree/TTreeView1Form.h"
+#include "tree/ui/TTreeView1Form.h"
 
 #include <gtest/gtest.h>
 

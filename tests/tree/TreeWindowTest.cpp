@@ -2,8 +2,8 @@
 // example tree, command states, folders, node counts, layout and the recent tables.
 #include "TreeFormFixture.h"
 
-#include "editor/TGrid.h"
-#include "editor/TGridForm.h"
+#include "editor/ui/TGrid.h"
+#include "editor/ui/TGridForm.h"
 #include "cell/TCell.h"
 #include "platform/db/DatabaseHelpers.h"
 #include "platform/db/Statement.h"
@@ -11,9 +11,9 @@
 #include "store/TTemplateFileInfo.h"
 #include "store/ui/TTreeNode.h"
 #include "store/ui/TemplateMenu.h"
-#include "tree/TFRRemaneForm1.h"
-#include "tree/TNodeAttribForm.h"
-#include "tree/TreeWalk.h"
+#include "tree/ui/TFRRemaneForm1.h"
+#include "tree/ui/TNodeAttribForm.h"
+#include "tree/ui/TreeWalk.h"
 
 #include <QAction>
 #include <QCheckBox>

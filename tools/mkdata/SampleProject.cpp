@@ -8,7 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseHelpers.h"
 #include "platform/db/Statement.h"
-#include "shell/TDirServer.h"
+#include "base/TDirServer.h"
 #include "store/NodeTypes.h"
 #include "store/TNodeServer.h"
 #include "store/TStreamZip.h"

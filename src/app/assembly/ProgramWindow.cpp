@@ -1,13 +1,13 @@
 #include "app/assembly/ProgramWindow.h"
 
-#include "editor/TGrid.h"
-#include "shell/TAppIni.h"
-#include "shell/TDirServer.h"
+#include "editor/ui/TGrid.h"
+#include "base/TAppIni.h"
+#include "base/TDirServer.h"
 #include "shell/ui/TMainForm.h"
 #include "store/TNodeServer.h"
 #include "store/ui/TNearGridS.h"
 #include "store/ui/TemplateMenu.h"
-#include "tree/TTreeView1Form.h"
+#include "tree/ui/TTreeView1Form.h"
 
 #include <QAction>
 #include <QLayout>

@@ -2,14 +2,14 @@
 
 #include "platform/FileOps.h"
 #include "platform/MessageService.h"
-#include "shell/AppInfo.h"
-#include "shell/ProjectFileService.h"
-#include "shell/TAppIni.h"
-#include "shell/TDirServer.h"
-#include "shell/WindowMessages.h"
+#include "base/AppInfo.h"
+#include "base/ProjectFileService.h"
+#include "base/TAppIni.h"
+#include "base/TDirServer.h"
+#include "base/WindowMessages.h"
 #include "shell/ui/TFRNearFile.h"
 #include "shell/ui/TFRSelectVolFile.h"
-#include "shell/ui/TMru.h"
+#include "base/ui/TMru.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,10 +2,10 @@
 #include "shell/ui/TMainForm.h"
 
 #include "platform/MessageService.h"
-#include "shell/AppInfo.h"
-#include "shell/ProjectFileService.h"
-#include "shell/TAppIni.h"
-#include "shell/TDirServer.h"
+#include "base/AppInfo.h"
+#include "base/ProjectFileService.h"
+#include "base/TAppIni.h"
+#include "base/TDirServer.h"
 
 #include <QAction>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui/TMru.h"
+#include "base/ui/TMru.h"
 #include "store/RecentTables.h"
 
 namespace lumora {

@@ -1,7 +1,7 @@
 #include "store/ui/TNodeTree.h"
 
 #include "platform/MessageService.h"
-#include "shell/TAppIni.h"
+#include "base/TAppIni.h"
 #include "store/NodeTypes.h"
 #include "store/ui/TTreeNode.h"
 

@@ -1,0 +1,116 @@
+#include "base/TDirServer.h"
+
+#include "platform/FileOps.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace lumora {
+
+namespace {
+
+TDirServer *gInstance = nullptr;
+
+// Splits at the last "/": the folder part (without that "/" unless it is the root) and the
+// file-name part.
+void splitName(const QString &fileName, QString &dir, QString &name)
+{
+    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) {
+        dir.clear();
+        name = fileName;
+        return;
+    }
+    dir = slash == 0 ? QStringLiteral("/") : fileName.left(slash);
+    name = fileName.mid(slash + 1);
+}
+
+QString joinName(const QString &dir, const QString &name)
+{
+    if (dir.isEmpty())
+        return name;
+    if (dir.endsWith(QLatin1Char('/')))
+        return dir + name;
+    return dir + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+TDirServer::TDirServer()
+{
+    init(QCoreApplication::applicationDirPath());
+}
+
+TDirServer::TDirServer(const QString &programDir)
+{
+    init(programDir);
+}
+
+void TDirServer::init(const QString &programDir)
+{
+    mRoot = installationRoot(QDir::fromNativeSeparators(programDir));
+    mTempPath = writableFolder(QStringLiteral("TEMP"));
+    mUserPath = writableFolder(QStringLiteral("User"));
+    mXLGCellLib = writableFolder(QStringLiteral("XLGCellLib"));
+    mPJcelPath = writableFolder(QStringLiteral("PJcelPath"));
+}
+
+QString TDirServer::installationRoot(const QString &programDir)
+{
+    QString dir = programDir;
+    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
+        dir.chop(1);
+    const qsizetype slash = dir.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return dir;
+    return dir.left(slash);
+}
+
+QString TDirServer::writableFolder(const QString &name) const
+{
+    const QString installed = mRoot + QLatin1Char('/') + name;
+    if (FileOps::isWritableDir(installed))
+        return installed;
+    QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share/Lumora");
+    const QString fallback = base + QLatin1Char('/') + name;
+    QDir().mkpath(fallback);
+    return fallback;
+}
+
+QString TDirServer::AddCacheNameLogo(const QString &fileName)
+{
+    QString dir, name;
+    splitName(fileName, dir, name);
+    if (name.startsWith(QLatin1Char('~')))
+        return fileName;
+    return joinName(dir, QLatin1Char('~') + name);
+}
+
+QString TDirServer::ReMoveCacheNameLogo(const QString &fileName)
+{
+    QString dir, name;
+    splitName(fileName, dir, name);
+    if (!name.startsWith(QLatin1Char('~')))
+        return fileName;
+    return joinName(dir, name.mid(1));
+}
+
+bool TDirServer::FileInUse(const QString &fileName)
+{
+    return FileLock::isInUse(fileName);
+}
+
+TDirServer *TDirServer::instance()
+{
+    return gInstance;
+}
+
+void TDirServer::setInstance(TDirServer *dirs)
+{
+    gInstance = dirs;
+}
+
+} // namespace lumora

@@ -1,0 +1,74 @@
+#include "tree/ui/TDocTreeWidget.h"
+
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMouseEvent>
+
+namespace lumora {
+
+TDocTreeWidget::TDocTreeWidget(QWidget *parent) : QTreeWidget(parent)
+{
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+void TDocTreeWidget::setInternalDrops(bool on)
+{
+    setDragEnabled(on);
+    setAcceptDrops(on);
+    viewport()->setAcceptDrops(on);
+    setDropIndicatorShown(on);
+    setDragDropMode(on ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
+    setDefaultDropAction(Qt::CopyAction);
+}
+
+void TDocTreeWidget::mousePressEvent(QMouseEvent *event)
+{
+    emit mousePressed();
+    QTreeWidget::mousePressEvent(event);
+}
+
+void TDocTreeWidget::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->source() != this || !canDropOn) {
+        event->ignore();
+        return;
+    }
+    QTreeWidget::dragEnterEvent(event);
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TDocTreeWidget::dragMoveEvent(QDragMoveEvent *event)
+{
+    // The base class scrolls and opens branches while dragging.
+    QTreeWidget::dragMoveEvent(event);
+    QTreeWidgetItem *onto = itemAt(event->position().toPoint());
+    if (event->source() == this && canDropOn && canDropOn(onto)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TDocTreeWidget::dropEvent(QDropEvent *event)
+{
+    QTreeWidgetItem *onto = itemAt(event->position().toPoint());
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
+    if (event->source() != this || !dropOn) {
+        event->ignore();
+        return;
+    }
+    // Reported as a copy so that the view never removes the dragged rows itself: the window
+    // moves them once their rows are stored.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    dropOn(onto);
+}
+
+} // namespace lumora
