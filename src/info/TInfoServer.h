@@ -124,6 +124,18 @@ public:
     // Deletes a row of item `pjid` and every row below it, in one transaction.
     bool deleteRow(int pjid, qint64 rowId, QString *error);
 
+    // --- The exchange file (.PML) ------------------------------------------------------------------
+
+    // Writes every row of item `pjid` with F_FILTER "Project" to `path` (replacing it only
+    // when complete). False with `error` set.
+    bool exportItem(int pjid, const QString &path, QString *error);
+    // Reads `path` and puts its groups into item `pjid` in one transaction: each top-level group
+    // of the file replaces the item's top-level rows of the same name (with everything below
+    // them); the item's other groups stay. Rows get fresh IDs, SortNo in reading order and
+    // NodeType 1. False with `error` set ("导入的文件不是有效的工程基本信息文件: " and the reason
+    // for a bad file); the item is unchanged then.
+    bool importItem(int pjid, const QString &path, QString *error);
+
     // The message that starts every refusal of an exchange file.
     static const QString kBadExchangeFile;
 
