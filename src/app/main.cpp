@@ -9,6 +9,7 @@
 #include "base/TAppIni.h"
 #include "base/TDirServer.h"
 #include "shell/ui/TMainForm.h"
+#include "info/InfoListing.h"
 #include "store/ProjectCheck.h"
 #include "tree/ProjectPdfExport.h"
 #include "store/ProjectListing.h"
@@ -99,6 +100,14 @@ int runHeadless(const CommandLine &cl)
     case CommandLine::Mode::List: {
         QString error;
         if (!listProjectTree(cl.files.value(0), out, &error)) {
+            err << error << Qt::endl;
+            return 1;
+        }
+        return 0;
+    }
+    case CommandLine::Mode::Info: {
+        QString error;
+        if (!listProjectInfo(cl.files.value(0), out, &error)) {
             err << error << Qt::endl;
             return 1;
         }

@@ -67,6 +67,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         } else if (arg == QLatin1String("--check")) {
             if (cl.mode == Mode::Window)
                 cl.mode = Mode::Check;
+        } else if (arg == QLatin1String("--info")) {
+            if (cl.mode == Mode::Window)
+                cl.mode = Mode::Info;
         } else if (arg == QLatin1String("--export-pdf")) {
             if (cl.mode == Mode::Window)
                 cl.mode = Mode::ExportPdf;
@@ -89,8 +92,10 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             return cl;
         }
     }
-    if ((cl.mode == Mode::List || cl.mode == Mode::Check) && cl.files.size() != 1) {
-        const QString option = cl.mode == Mode::List ? QStringLiteral("--list") : QStringLiteral("--check");
+    if ((cl.mode == Mode::List || cl.mode == Mode::Check || cl.mode == Mode::Info) && cl.files.size() != 1) {
+        const QString option = cl.mode == Mode::List    ? QStringLiteral("--list")
+                               : cl.mode == Mode::Check ? QStringLiteral("--check")
+                                                        : QStringLiteral("--info");
         cl.mode = Mode::Error;
         cl.error = QStringLiteral("%1 需要一个工程文件: lumora %1 工程文件.PST").arg(option);
     }
@@ -115,6 +120,7 @@ QString CommandLine::usage()
         "  lumora 工程文件.PST    启动程序并打开该工程\n"
         "  lumora --list 工程.PST|模板库.mdb  按显示顺序列出工程或模板库的目录树 (ID, UID, NodeType, SortNo, NodeName)\n"
         "  lumora --check 工程.PST 检查工程文件: 结构, 版本, 目录树, 每个表格文档; 完好时返回 0, 有损坏时返回 1\n"
+        "  lumora --info 工程.PST  列出每个工程项目的工程基本信息 (PJID, ID, UID, SortNo, 全名, 内容各行以 \" | \" 相连)\n"
         "  lumora --export-pdf 表格.CLL 输出.pdf  把表格文件的全部工作表输出为 PDF\n"
         "  lumora --export-pdf 工程.PST 输出.pdf [--node ID]  按目录树顺序把工程 (或某节点以下) 的全部表格输出为一个 PDF\n"
         "  lumora --export-pdf 模板库.mdb 输出.pdf [--node ID]  把模板库 (或某节点以下) 的全部模板输出为一个 PDF\n"
