@@ -2,6 +2,7 @@
 
 #include "base/TAppIni.h"
 #include "info/InfoTree.h"
+#include "info/ItemValueCache.h"
 #include "info/ParticipantKey.h"
 #include "info/TConfigConn.h"
 #include "platform/db/Connection.h"
@@ -100,6 +101,24 @@ TInfoServer::TInfoServer(TConfigConn &connections) : mConnections(connections) {
 
 TInfoServer::TInfoServer() : mConnections(TConfigConn::instance()) {}
 
+TInfoServer::~TInfoServer() = default;
+
+db::Statement *TInfoServer::cachedStatement(db::Connection *connection, const QString &sql)
+{
+    if (connection != mCachedFor) {
+        mStatements.clear();
+        mCachedFor = connection;
+    }
+    std::unique_ptr<db::Statement> &slot = mStatements[sql];
+    if (!slot || !slot->isValid()) {
+        slot = std::make_unique<db::Statement>(connection->prepare(sql));
+        if (!slot->isValid())
+            return nullptr;
+    }
+    slot->reset();
+    return slot.get();
+}
+
 int TInfoServer::currentItem()
 {
     const TAppIni *ini = TAppIni::instance();
@@ -121,23 +140,23 @@ bool TInfoServer::findRow(db::Connection *connection, const QString &name, int p
             *failed = true;
         return false;
     }
-    db::Statement s = connection->prepare(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND NodeName = :name COLLATE NOCASE "
-                       "ORDER BY rowid LIMIT 1")
-            .arg(kRowColumns, D_ItemInfo, itemCondition(pjid)));
-    if (!s.isValid() || !s.bindInt(QStringLiteral(":pjid"), pjid)
-        || !s.bindText(QStringLiteral(":name"), name)) {
+    db::Statement *s = cachedStatement(
+        connection, QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND NodeName = :name COLLATE NOCASE "
+                                   "ORDER BY rowid LIMIT 1")
+                        .arg(kRowColumns, D_ItemInfo, itemCondition(pjid)));
+    if (!s || !s->bindInt(QStringLiteral(":pjid"), pjid) || !s->bindText(QStringLiteral(":name"), name)) {
         if (failed)
             *failed = true;
         return false;
     }
-    if (!s.next()) {
-        if (failed)
-            *failed = s.hasError();
-        return false;
-    }
-    *row = rowFrom(s);
-    return true;
+    const bool found = s->next();
+    if (found)
+        *row = rowFrom(*s);
+    else if (failed)
+        *failed = s->hasError();
+    // A statement left on a row would keep a read open on the file.
+    s->reset();
+    return found;
 }
 
 bool TInfoServer::ProjectItemValue(const QString &name, int pjid, QString *value)
@@ -145,14 +164,11 @@ bool TInfoServer::ProjectItemValue(const QString &name, int pjid, QString *value
     db::Connection *connection = project();
     if (!connection || name.isEmpty())
         return false;
-    db::Statement s = connection->prepare(
-        QStringLiteral("SELECT Value FROM %1 WHERE %2 AND NodeName = :name COLLATE NOCASE "
-                       "ORDER BY rowid LIMIT 1")
-            .arg(D_ItemInfo, itemCondition(pjid)));
-    if (!s.isValid() || !s.bindInt(QStringLiteral(":pjid"), pjid)
-        || !s.bindText(QStringLiteral(":name"), name) || !s.next())
+    bool ok = false;
+    const std::optional<QString> stored = mValues.value(connection, pjid, name, &ok);
+    if (!ok || !stored)
         return false;
-    const QString first = firstLine(s.text(0));
+    const QString first = firstLine(*stored);
     if (isBlank(first))
         return false;
     *value = first;

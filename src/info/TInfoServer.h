@@ -1,6 +1,7 @@
 #pragma once
 
 #include "info/InfoRow.h"
+#include "info/ItemValueCache.h"
 
 #include <QByteArray>
 #include <QList>
@@ -8,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
+#include <memory>
 #include <optional>
 
 namespace lumora {
@@ -16,6 +19,7 @@ class TConfigConn;
 
 namespace db {
 class Connection;
+class Statement;
 }
 
 // The one service through which the program reads and writes the project information items
@@ -54,6 +58,9 @@ public:
     explicit TInfoServer(TConfigConn &connections);
     // Works on the connections of the running program.
     TInfoServer();
+    ~TInfoServer();
+    TInfoServer(const TInfoServer &) = delete;
+    TInfoServer &operator=(const TInfoServer &) = delete;
 
     // The current project item: CURPJID of the settings, 0 without settings.
     static int currentItem();
@@ -141,6 +148,10 @@ public:
 
 private:
     db::Connection *project() const;
+    // A prepared statement for `sql` on `connection`, reset and ready for binding. Lookups run
+    // for every header cell, so their statements are kept; they go when the connection closes
+    // (it finalizes them) or another connection is handed out.
+    db::Statement *cachedStatement(db::Connection *connection, const QString &sql);
     bool findRow(db::Connection *connection, const QString &name, int pjid, InfoRow *row,
                  bool *failed = nullptr);
     bool readRows(db::Connection *connection, const QString &where, int pjid, QList<InfoRow> *rows,
@@ -148,6 +159,9 @@ private:
     std::optional<int> newIds(db::Connection *connection, int pjid, int count, QString *error);
 
     TConfigConn &mConnections;
+    db::Connection *mCachedFor = nullptr;
+    std::map<QString, std::unique_ptr<db::Statement>> mStatements;
+    ItemValueCache mValues;
 };
 
 } // namespace lumora

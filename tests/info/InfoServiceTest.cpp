@@ -3,6 +3,7 @@
 #include "InfoFixture.h"
 
 #include "platform/db/DatabaseHelpers.h"
+#include "platform/db/Transaction.h"
 #include "store/ProjectSchema.h"
 #include "store/TStreamZip.h"
 
@@ -421,6 +422,43 @@ TEST_F(InfoServiceTest, AddedRowsGoAfterTheirLastSibling)
     EXPECT_EQ(row->ID, 2002);
     EXPECT_EQ(mInfo->GetVar(QStringLiteral("工程信息建设地点"), QStringLiteral("PJID"), 1001), QStringLiteral("1001"));
     EXPECT_FALSE(mInfo->addRow(1001, 424242, QStringLiteral("孤儿"), QString(), &error).has_value());
+}
+
+TEST_F(InfoServiceTest, LookupsSeeEveryChangeWhoeverMadeIt)
+{
+    const auto lookup = [this](int pjid) {
+        QString v;
+        return mInfo->ProjectItemValue(QStringLiteral("工程信息工程名称"), pjid, &v) ? v : QStringLiteral("-");
+    };
+    EXPECT_EQ(lookup(1001), QStringLiteral("一号楼"));
+    // A change through the same connection, not through the service.
+    ASSERT_TRUE(mProject.exec(QStringLiteral("UPDATE D_ItemInfo SET Value = '甲' WHERE ID = 1002")));
+    EXPECT_EQ(lookup(1001), QStringLiteral("甲"));
+    // A change committed through another connection to the file.
+    {
+        db::Connection other;
+        ASSERT_TRUE(other.open(mProject.path(), QString()));
+        ASSERT_TRUE(other.exec(QStringLiteral("UPDATE D_ItemInfo SET Value = '乙' WHERE ID = 1002")));
+    }
+    EXPECT_EQ(lookup(1001), QStringLiteral("乙"));
+    // A change rolled back.
+    {
+        db::Transaction t(mProject);
+        ASSERT_TRUE(mProject.exec(QStringLiteral("UPDATE D_ItemInfo SET Value = '丙' WHERE ID = 1002")));
+        EXPECT_EQ(lookup(1001), QStringLiteral("丙"));
+    }
+    EXPECT_EQ(lookup(1001), QStringLiteral("乙"));
+    // A row that now comes first in stored order under another spelling of the name.
+    ASSERT_TRUE(mProject.exec(QStringLiteral("DELETE FROM D_ItemInfo WHERE ID = 1002")));
+    addItem(1020, -1, 1001, QStringLiteral("工程信息工程名称"), QStringLiteral("丁"));
+    EXPECT_EQ(lookup(1001), QStringLiteral("丁"));
+    // The same connection object opened on another project.
+    mProject.close();
+    ASSERT_TRUE(mProject.open(mDir.file(QStringLiteral("second.db")), QString(), db::Connection::OpenMode::Create));
+    ASSERT_TRUE(store::ProjectSchema::create(mProject, store::ProjectSchema::Kind::Project));
+    EXPECT_EQ(lookup(1001), QStringLiteral("-"));
+    addItem(5, -1, 1001, QStringLiteral("工程信息工程名称"), QStringLiteral("戊"));
+    EXPECT_EQ(lookup(1001), QStringLiteral("戊"));
 }
 
 } // namespace
