@@ -7,6 +7,7 @@
 #include "info/TConfigConn.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
+#include "store/NodeTypes.h"
 #include "store/ProjectSchema.h"
 #include "store/TStreamZip.h"
 
@@ -407,6 +408,31 @@ bool TInfoServer::readRows(db::Connection *connection, const QString &where, int
     if (s.hasError()) {
         *error = s.lastError();
         rows->clear();
+        return false;
+    }
+    return true;
+}
+
+bool TInfoServer::projectItems(QList<QPair<int, QString>> *items, QString *error)
+{
+    items->clear();
+    db::Connection *connection = project();
+    if (!connection) {
+        *error = QStringLiteral("没有打开的工程");
+        return false;
+    }
+    db::Statement s = connection->prepare(
+        QStringLiteral("SELECT PJID, NodeName FROM %1 WHERE NodeType = :type AND PJID <> 0 ORDER BY PJID, SortNo, UID")
+            .arg(store::tbl::D_TreeStandard));
+    if (!s.isValid() || !s.bindInt(QStringLiteral(":type"), store::NodeType::ProjectFolder)) {
+        *error = connection->lastError();
+        return false;
+    }
+    while (s.next())
+        items->append({clampedInt(s.integer(0)), s.text(1)});
+    if (s.hasError()) {
+        *error = s.lastError();
+        items->clear();
         return false;
     }
     return true;

@@ -108,6 +108,10 @@ public:
     // database failure (nothing written).
     Learned learnValue(const QString &name, const QString &typed, int pjid, QString *error);
 
+    // The project items of the open project (folders of NodeType 150 other than the default
+    // set), as (PJID, name), ordered by PJID. False with `error` set on failure.
+    bool projectItems(QList<QPair<int, QString>> *items, QString *error);
+
     // --- Rows of an item --------------------------------------------------------------------------
 
     // Every row of item `pjid` in stored order (with `projectOnly`, only rows whose F_FILTER is

@@ -3,6 +3,9 @@
 #include "editor/ui/TGrid.h"
 #include "base/TAppIni.h"
 #include "base/TDirServer.h"
+#include "info/TConfigConn.h"
+#include "info/TInfoServer.h"
+#include "info/ui/TFR_PJBAseMess.h"
 #include "shell/ui/TMainForm.h"
 #include "store/TNodeServer.h"
 #include "store/ui/TNearGridS.h"
@@ -45,6 +48,7 @@ ProgramWindow::ProgramWindow(TDirServer &dirs, std::unique_ptr<TAppIni> ini, Pas
                      [tree, window] { tree->setWorkingTemplate(window->appIni().WorkingMode); });
     QObject::connect(window, &TMainForm::projectClosed, tree, &TTreeView1Form::projectClosed);
     wirePrintCommands();
+    wireInformationCommands(dirs);
     if (QMenu *libraries = mMainForm->menu(QStringLiteral("模板库(&T)"))) {
         fillTemplateMenu(libraries, mFiles->TemplateFileInfo(), workingLibrary);
         mTree->setSYSTemplateMenuItem(libraries);
@@ -84,9 +88,49 @@ void ProgramWindow::wirePrintCommands()
     QObject::connect(mMainForm.get(), &TMainForm::projectClosed, mMainForm.get(), [enable] { enable(false); });
 }
 
+// "工程基本信息..." in the File menu and the toolbar's "工程信息" open the information dialog on
+// the current project item, while a project is open.
+void ProgramWindow::wireInformationCommands(TDirServer &dirs)
+{
+    TNodeServer *files = mFiles.get();
+    TConfigConn::instance().setTemplateConnectionSource([files] { return &files->TemplateFileConn; });
+    mInfo = std::make_unique<TInfoServer>(TConfigConn::instance());
+    TMainForm *window = mMainForm.get();
+    TInfoServer *info = mInfo.get();
+    const auto open = [window, files, info, &dirs] {
+        if (!files->isProjectOpen())
+            return;
+        TFR_PJBAseMess dialog(*info, window->appIni().SuperMan, dirs.UserPath(), window);
+        dialog.setPJID(TInfoServer::currentItem());
+        dialog.exec();
+    };
+    auto *baseInfo = new QAction(QStringLiteral("工程基本信息..."), window);
+    baseInfo->setObjectName(QStringLiteral("File_ProjectBaseMessage"));
+    QList<QAction *> actions{baseInfo};
+    if (QMenu *file = window->menu(QStringLiteral("文件(&F)"))) {
+        QAction *close = window->action(QStringLiteral("File_CloseProject"));
+        const QList<QAction *> items = file->actions();
+        const qsizetype at = items.indexOf(close);
+        file->insertAction(at >= 0 && at + 1 < items.size() ? items.at(at + 1) : nullptr, baseInfo);
+    }
+    if (QAction *w1 = window->action(QStringLiteral("W1")))
+        actions << w1;
+    for (QAction *action : std::as_const(actions)) {
+        QObject::connect(action, &QAction::triggered, window, open);
+        action->setEnabled(files->isProjectOpen());
+    }
+    const auto enable = [actions](bool on) {
+        for (QAction *action : actions)
+            action->setEnabled(on);
+    };
+    QObject::connect(window, &TMainForm::projectOpened, window, [enable] { enable(true); });
+    QObject::connect(window, &TMainForm::projectClosed, window, [enable] { enable(false); });
+}
+
 ProgramWindow::~ProgramWindow()
 {
     // The windows go before the store they use.
+    TConfigConn::instance().setTemplateConnectionSource({});
     mMainForm.reset();
     mRecentTables.reset();
 }

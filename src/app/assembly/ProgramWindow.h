@@ -9,6 +9,7 @@ namespace lumora {
 class PasswordPrompt;
 class TAppIni;
 class TDirServer;
+class TInfoServer;
 class TMainForm;
 class TNearGridS;
 class TNodeServer;
@@ -34,9 +35,11 @@ public:
 
 private:
     void wirePrintCommands();
+    void wireInformationCommands(TDirServer &dirs);
 
     std::unique_ptr<TNodeServer> mFiles;
     std::unique_ptr<TNearGridS> mRecentTables;
+    std::unique_ptr<TInfoServer> mInfo;
     std::unique_ptr<TMainForm> mMainForm;
     TTreeView1Form *mTree = nullptr; // owned by the main window's left panel
 };
