@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QXmlStreamWriter>
 
@@ -40,13 +41,40 @@ QString xmlSafe(const QString &text)
     return safe;
 }
 
+// True when `bytes` are ASCII and GB2312 pairs only (both bytes in 0xA1 … 0xFE, the first at
+// most 0xF7): the converter maps some characters (C1 controls) to other bytes, which no reader
+// takes back.
+bool isEucCn(const QByteArray &bytes)
+{
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = uchar(bytes.at(i));
+        if (b < 0x80)
+            continue;
+        if (b < 0xA1 || b > 0xF7 || i + 1 >= bytes.size())
+            return false;
+        const auto t = uchar(bytes.at(++i));
+        if (t < 0xA1 || t > 0xFE)
+            return false;
+    }
+    return true;
+}
+
+// True when a reader decoding `bytes` as GB18030 gets `text` back. The converters disagree on
+// the private-use characters, which GB2312 does not define anyway.
+bool readsBackAs(const QByteArray &bytes, QStringView text)
+{
+    QStringDecoder decoder("GB18030", QStringConverter::Flag::Stateless);
+    const QString back = decoder.decode(bytes);
+    return !decoder.hasError() && back == text;
+}
+
 } // namespace
 
 QByteArray PmlWriter::encodeGb2312(const QString &text)
 {
     QStringEncoder whole("GB2312", QStringConverter::Flag::Stateless);
     QByteArray bytes = whole.encode(text);
-    if (!whole.hasError())
+    if (!whole.hasError() && isEucCn(bytes) && readsBackAs(bytes, text))
         return bytes;
     // Character by character: what GB2312 lacks becomes a reference. An encoder keeps its
     // error once it had one, so each new character gets a fresh one; results are remembered.
@@ -66,7 +94,8 @@ QByteArray PmlWriter::encodeGb2312(const QString &text)
         if (found == known.constEnd()) {
             QStringEncoder one("GB2312", QStringConverter::Flag::Stateless);
             QByteArray encoded = one.encode(QStringView(text).mid(i, length));
-            if (one.hasError() || encoded.isEmpty())
+            if (one.hasError() || encoded.isEmpty() || !isEucCn(encoded)
+                || !readsBackAs(encoded, QStringView(text).mid(i, length)))
                 encoded = "&#x" + QByteArray::number(quint32(code), 16).toUpper() + ';';
             found = known.insert(code, encoded);
         }

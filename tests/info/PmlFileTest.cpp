@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QStringEncoder>
 
 namespace lumora::test {
@@ -197,6 +198,8 @@ TEST(PmlWriterTest, ValuesComeBackExactly)
         QStringLiteral("制表\t符"),
         QStringLiteral("镕 € \U0001F600 \U00020000"),
         QStringLiteral("&#x41; 不是引用"),
+        QStringLiteral("一\u0082二\u0085\u00A0三"), // C1 controls and a no-break space: not GB2312
+        QStringLiteral("私用\uE1E4\uE000区"),         // private use: the converters disagree
     };
     QList<PmlNode> nodes{{QStringLiteral("组"), QString(), {}, -1}};
     for (const QString &value : values)
@@ -223,6 +226,32 @@ TEST(PmlWriterTest, CharactersXmlCannotCarryBecomeReplacementMarks)
     ASSERT_EQ(read.size(), 1);
     EXPECT_EQ(read.at(0).name, QStringLiteral("a\uFFFDb"));
     EXPECT_EQ(read.at(0).value, QStringLiteral("\uFFFD"));
+}
+
+// The fuzzer's seeds (tests/info/fuzz-corpus/pml) must stay valid files. Run once with
+// LUMORA_WRITE_FUZZ_SEEDS=1 to write the seed made by our own writer again.
+TEST(PmlCorpusTest, EverySeedIsAValidFile)
+{
+    const QString folder = QStringLiteral(LUMORA_TEST_DATA_DIR "/fuzz-corpus/pml");
+    if (qEnvironmentVariableIsSet("LUMORA_WRITE_FUZZ_SEEDS")) {
+        const QList<PmlNode> nodes{{QStringLiteral("工程信息"), QString(), {}, -1},
+                                   {QStringLiteral("工程名称"), QStringLiteral("一号楼\n二号楼"), {}, 0},
+                                   {QStringLiteral("结构类型"), QStringLiteral("框排架结构 "), {}, 0},
+                                   {QStringLiteral("施工单位"), QString(), {}, -1},
+                                   {QStringLiteral("名称"), QStringLiteral("镕\U00020000\"%"), {}, 3},
+                                   {QStringLiteral("经理"), QStringLiteral("张三"), QStringLiteral("项目经理"), 3}};
+        QString error;
+        ASSERT_TRUE(PmlWriter::writeFile(folder + QStringLiteral("/export.PML"), nodes, &error));
+    }
+    const QStringList seeds = QDir(folder).entryList(QDir::Files);
+    ASSERT_GE(seeds.size(), 5);
+    for (const QString &seed : seeds) {
+        QList<PmlNode> nodes;
+        QString reason;
+        EXPECT_TRUE(PmlReader::readFile(folder + QLatin1Char('/') + seed, &nodes, &reason))
+            << seed.toStdString() << ": " << reason.toStdString();
+        EXPECT_FALSE(nodes.isEmpty()) << seed.toStdString();
+    }
 }
 
 } // namespace
