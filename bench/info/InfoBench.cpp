@@ -3,6 +3,8 @@
 // exchange file. Run with --benchmark_repetitions=10 to see the median.
 #include "info/TConfigConn.h"
 #include "info/TInfoServer.h"
+#include "info/ui/TEngineeringInfoFrom.h"
+#include "info/ui/TFR_PJBAseMess.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseHelpers.h"
 #include "platform/db/Transaction.h"
@@ -10,7 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -197,11 +200,45 @@ void BM_Import2000Rows(benchmark::State &state)
 }
 BENCHMARK(BM_Import2000Rows)->Unit(benchmark::kMillisecond);
 
+// Opening "工程基本信息" on an item of 300 rows: the item list, the rows, the tree.
+void BM_OpenInformationDialog(benchmark::State &state)
+{
+    Fixture *f = fixture();
+    if (!f) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    for (auto _ : state) {
+        TFR_PJBAseMess dialog(*f->info, false, f->dir.path());
+        dialog.setPJID(itemId(7));
+        benchmark::DoNotOptimize(dialog.TV1->topLevelItemCount());
+    }
+}
+BENCHMARK(BM_OpenInformationDialog)->Unit(benchmark::kMillisecond);
+
+// Opening the engineering dialog: nine fields read.
+void BM_OpenEngineeringDialog(benchmark::State &state)
+{
+    Fixture *f = fixture();
+    if (!f) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    for (auto _ : state) {
+        TEngineeringInfoFrom dialog(*f->info, itemId(7));
+        benchmark::DoNotOptimize(dialog.control(0));
+    }
+}
+BENCHMARK(BM_OpenEngineeringDialog)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The dialogs are built without a screen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

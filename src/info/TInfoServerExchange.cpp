@@ -2,6 +2,7 @@
 #include "info/TInfoServer.h"
 
 #include "info/InfoTree.h"
+#include "info/ItemValueCache.h"
 #include "info/PmlReader.h"
 #include "info/PmlWriter.h"
 #include "info/TConfigConn.h"
@@ -21,12 +22,7 @@ namespace {
 // Names compared as the lookups compare them: whole, ignoring the case of ASCII letters.
 QString nameKey(const QString &name)
 {
-    QString key = name;
-    for (QChar &c : key) {
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
-            c = QChar(c.unicode() + ('a' - 'A'));
-    }
-    return key;
+    return ItemValueCache::nameKey(name);
 }
 
 } // namespace
