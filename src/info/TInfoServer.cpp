@@ -438,6 +438,18 @@ bool TInfoServer::projectItems(QList<QPair<int, QString>> *items, QString *error
     return true;
 }
 
+int TInfoServer::firstProjectItem()
+{
+    db::Connection *connection = project();
+    if (!connection)
+        return 0;
+    bool ok = false;
+    const qint64 pjid = connection->queryInt(
+        QStringLiteral("SELECT PJID FROM %1 WHERE UID = -1 ORDER BY SortNo, ID LIMIT 1").arg(store::tbl::D_TreeStandard),
+        {}, 0, &ok);
+    return ok ? clampedInt(pjid) : 0;
+}
+
 bool TInfoServer::readItemRows(int pjid, QList<InfoRow> *rows, QString *error, bool projectOnly)
 {
     QString where = QStringLiteral(" WHERE ") + itemCondition(pjid);

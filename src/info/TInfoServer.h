@@ -112,6 +112,10 @@ public:
     // set), as (PJID, name), ordered by PJID. False with `error` set on failure.
     bool projectItems(QList<QPair<int, QString>> *items, QString *error);
 
+    // The project item of the first top-level node of the project tree (its PJID, 0 for the
+    // default set); 0 without a project or on failure. What CURPJID is when a project opens.
+    int firstProjectItem();
+
     // --- Rows of an item --------------------------------------------------------------------------
 
     // Every row of item `pjid` in stored order (with `projectOnly`, only rows whose F_FILTER is

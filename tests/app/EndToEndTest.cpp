@@ -7,6 +7,7 @@
 #include "cell/TCell.h"
 #include "cell/view/CellView.h"
 #include "editor/ui/TGrid.h"
+#include "info/TInfoServer.h"
 #include "platform/MessageRecorder.h"
 #include "base/TAppIni.h"
 #include "base/TDirServer.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -170,4 +172,32 @@ TEST_F(EndToEnd, ATemplateTableRefusesEdits)
     ASSERT_NE(added, nullptr) << "the template was not added to the project";
     EXPECT_EQ(tree().TV3->currentItem(), added);
     EXPECT_FALSE(grid().SheetReadOnly());
+}
+
+TEST_F(EndToEnd, TheInformationCommandsFollowTheProject)
+{
+    TMainForm &window = program->mainForm();
+    QAction *w1 = window.action(QStringLiteral("W1"));
+    QAction *baseInfo = window.findChild<QAction *>(QStringLiteral("File_ProjectBaseMessage"));
+    ASSERT_NE(w1, nullptr);
+    ASSERT_NE(baseInfo, nullptr);
+    EXPECT_FALSE(w1->isEnabled());
+    EXPECT_FALSE(baseInfo->isEnabled());
+    window.appIni().CURPJID = 4711; // left over from an earlier project
+
+    window.File_NewProject();
+    EXPECT_TRUE(w1->isEnabled());
+    EXPECT_TRUE(baseInfo->isEnabled());
+    EXPECT_EQ(window.appIni().CURPJID, 0);
+    // The service reaches the open project through the main window.
+    TInfoServer info;
+    QString value;
+    ASSERT_TRUE(info.ProjectItemValue(QStringLiteral("工程信息结构类型"), TInfoServer::currentItem(), &value));
+    EXPECT_EQ(value, QStringLiteral("框架结构"));
+
+    rec.answerFile(tmp.file(QStringLiteral("User/信息工程.PST"))); // closing saves the new project
+    window.File_CloseProject();
+    EXPECT_FALSE(w1->isEnabled());
+    EXPECT_FALSE(baseInfo->isEnabled());
+    EXPECT_FALSE(info.ProjectItemValue(QStringLiteral("工程信息结构类型"), 0, &value));
 }

@@ -89,7 +89,7 @@ void ProgramWindow::wirePrintCommands()
 }
 
 // "工程基本信息..." in the File menu and the toolbar's "工程信息" open the information dialog on
-// the current project item, while a project is open.
+// the current project item, while a project is open; the current item is reset on open and close.
 void ProgramWindow::wireInformationCommands(TDirServer &dirs)
 {
     TNodeServer *files = mFiles.get();
@@ -123,8 +123,16 @@ void ProgramWindow::wireInformationCommands(TDirServer &dirs)
         for (QAction *action : actions)
             action->setEnabled(on);
     };
-    QObject::connect(window, &TMainForm::projectOpened, window, [enable] { enable(true); });
-    QObject::connect(window, &TMainForm::projectClosed, window, [enable] { enable(false); });
+    // The current project item follows the project: the item of the tree's first node when one
+    // opens (the tree loads without telling anyone), none after it closes.
+    QObject::connect(window, &TMainForm::projectOpened, window, [enable, window, info] {
+        window->appIni().CURPJID = info->firstProjectItem();
+        enable(true);
+    });
+    QObject::connect(window, &TMainForm::projectClosed, window, [enable, window] {
+        window->appIni().CURPJID = 0;
+        enable(false);
+    });
 }
 
 ProgramWindow::~ProgramWindow()
