@@ -1,6 +1,7 @@
 // The document tree window: its panels, loading the trees and opening nodes in the editor.
 #include "tree/ui/TTreeView1Form.h"
 
+#include "base/TextHelpers.h"
 #include "cell/TCell.h"
 #include "cell/view/CellView.h"
 #include "editor/ui/TGrid.h"
@@ -728,7 +729,7 @@ bool TTreeView1Form::FinishAndSaveEdit()
     QByteArray stored;
     QString why;
     if (!FGrid_Frame->documentForStoring(&stored, &why)) {
-        Msg::error(QStringLiteral("表格\"%1\"没有保存: %2").arg(FGrid_Frame->nodeName, why));
+        Msg::error(withDetail(QStringLiteral("表格\"%1\"没有保存。").arg(FGrid_Frame->nodeName), why));
         return false;
     }
     if (!NodeServer.SaveNodeDocument(id, type, stored, admin)) {

@@ -2,6 +2,7 @@
 // commands that need no further dialogs, examples, the password and the recent tables.
 #include "tree/ui/TTreeView1Form.h"
 
+#include "base/TextHelpers.h"
 #include "editor/ui/TGrid.h"
 #include "editor/ui/TGridForm.h"
 #include "platform/MessageService.h"
@@ -685,7 +686,7 @@ void TTreeView1Form::Example_ModiftNode()
         || !library.exec(QStringLiteral("Update %1 set NodeName = :name where id = :id").arg(tbl::T_Example),
                          {{"name", name}, {"id", data->id}})
         || library.changes() < 1) {
-        Msg::error(QStringLiteral("范例名称没有保存成功: ") + library.lastError());
+        Msg::error(withDetail(QStringLiteral("范例名称没有保存成功。"), library.lastError()));
         return;
     }
     data->Caption[0] = name;
@@ -705,7 +706,7 @@ void TTreeView1Form::Example_delNode()
     if (!library.isOpen()
         || !library.exec(QStringLiteral("delete from %1 where id = :id").arg(tbl::T_Example),
                          {{"id", data->id}})) {
-        Msg::error(QStringLiteral("删除范例时发生错误: ") + library.lastError());
+        Msg::error(withDetail(QStringLiteral("删除范例时发生错误。"), library.lastError()));
         return;
     }
     if (FGrid_Frame->ID() == data->id && FGrid_Frame->NodeType() == data->NodeType) {
