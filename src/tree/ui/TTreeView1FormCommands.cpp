@@ -282,7 +282,14 @@ void TTreeView1Form::UpdataButtonTV3()
         }
     }
     facts.projectTreeIsCurrent = mCurTV == TV3;
-    applyStates(projectTreeStates(facts));
+    CommandStates states = projectTreeStates(facts);
+    // Without a project its empty tree says nothing about new forms: the template tree's
+    // state stands, and the command itself asks for a project.
+    if (!NodeServer.isProjectOpen()) {
+        states.remove(QStringLiteral("Tree_addFileByTemplateNode"));
+        states.remove(QStringLiteral("Tree_addFileByTemplateNodeOnlyMe"));
+    }
+    applyStates(states);
 }
 
 void TTreeView1Form::updateCurrentTreeCommands()
@@ -406,6 +413,11 @@ void TTreeView1Form::Tree_addFileByTemplateNodeOnlyMe()
 
 void TTreeView1Form::addTableFromTemplate(bool withFolders)
 {
+    // Without a project there is nowhere to put the table: say so rather than do nothing.
+    if (!NodeServer.isProjectOpen()) {
+        Msg::hint(QStringLiteral("请先打开一个工程文件。"));
+        return;
+    }
     QTreeWidgetItem *templateNode = CurNode();
     const TNodeData *source = TTreeNode::dataOf(templateNode);
     if (!source || !NodeServer.isProjectOpen() || !FinishAndSaveEdit())
