@@ -22,8 +22,10 @@ bool firstLineIsChinese(const QString &text, const QString &path)
 {
     QString first = text.section(QRegularExpression(QStringLiteral("[\\r\\n]")), 0, 0);
     first.remove(path);
-    // The system's own numbered errors ("Error1002,…") carry their number in front.
+    // The system's own numbered errors ("Error1002,…", naming the mdac driver) keep their
+    // original wording.
     first.remove(QRegularExpression(QStringLiteral("^Error\\d+")));
+    first.remove(QStringLiteral("mdac"));
     static const QRegularExpression cjk(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
     static const QRegularExpression word(QStringLiteral("[A-Za-z]{3,}"));
     return first.contains(cjk) && !first.contains(word);
