@@ -190,10 +190,20 @@ TEST_F(NewUser, UndoAndRedoButtonsFollowEveryChange)
              QApplication::processEvents();
          }},
     };
+    bool saved = false;
     for (const UndoCase &c : cases) {
         SCOPED_TRACE(c.name);
         showAgain(table);
-        // Back to the table as read (showing it may fill a cell as one step of its own).
+        // A value typed and the project saved (the table's clean state is there), then
+        // everything undone: nothing to undo, and the document not at its clean state.
+        typeInto(20, 4, QStringLiteral("3层"));
+        if (!saved) {
+            rec.answerFile(tmp.file(QStringLiteral("User/撤销.PST")));
+            saved = true;
+        }
+        program->mainForm().action(QStringLiteral("File_SaveProject"))->trigger();
+        QApplication::processEvents();
+        ASSERT_FALSE(grid().Modified());
         for (int k = 0; k < 20 && grid().GetCell()->CanUndo(); ++k)
             keyToGrid(*this, Qt::Key_Z, Qt::ControlModifier);
         ASSERT_FALSE(undo->isEnabled());
