@@ -13,6 +13,7 @@
 #include "store/ProjectCheck.h"
 #include "tree/ProjectPdfExport.h"
 #include "store/ProjectListing.h"
+#include "store/ProjectPasswordGate.h"
 #include "store/ui/TLoginFrom.h"
 
 #include <QApplication>
@@ -25,8 +26,13 @@
 #include <QSplashScreen>
 #include <QTextStream>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 #include <memory>
+#include <optional>
 
 using namespace lumora;
 
@@ -40,10 +46,86 @@ QStringList argumentsOf(int argc, char **argv)
     return args;
 }
 
+// Reads one line from the controlling terminal with echo off, after `prompt`; nothing when
+// there is no terminal (a pipe, a service, a test) or the line could not be read.
+std::optional<QByteArray> readSecretFromTerminal(const QString &prompt)
+{
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const QByteArray shown = prompt.toLocal8Bit();
+    if (::write(fd, shown.constData(), size_t(shown.size())) < 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    termios saved{};
+    const bool isTty = ::tcgetattr(fd, &saved) == 0;
+    if (isTty) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        quiet.c_lflag |= ECHONL;
+        ::tcsetattr(fd, TCSAFLUSH, &quiet);
+    }
+    QByteArray line;
+    char ch = 0;
+    bool ended = false;
+    // A password longer than this is not one: reading stops there.
+    while (line.size() < 1024) {
+        const ssize_t n = ::read(fd, &ch, 1);
+        if (n <= 0)
+            break;
+        if (ch == '\n') {
+            ended = true;
+            break;
+        }
+        line.append(ch);
+    }
+    if (isTty)
+        ::tcsetattr(fd, TCSAFLUSH, &saved);
+    ::close(fd);
+    if (!ended && line.isEmpty())
+        return std::nullopt;
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+// The password of a protected project for a command without a window: from
+// LUMORA_PROJECT_PASSWORD when it is set (even to nothing), else asked on the terminal.
+// False (after saying "密码错误") when the project is protected and the password is not given
+// or wrong; the command then shows nothing of the project.
+bool passwordGranted(const QString &file, QTextStream &err)
+{
+    const auto password = []() -> std::optional<QByteArray> {
+        if (qEnvironmentVariableIsSet("LUMORA_PROJECT_PASSWORD"))
+            return qgetenv("LUMORA_PROJECT_PASSWORD");
+        return readSecretFromTerminal(QStringLiteral("请输入工程文件保护密码: "));
+    };
+    if (ProjectPasswordGate::check(file, password) != ProjectPasswordGate::Verdict::Refused)
+        return true;
+    err << ProjectPasswordGate::refusedMessage() << Qt::endl;
+    return false;
+}
+
 int runHeadless(const CommandLine &cl)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
+    const bool readsProject = cl.mode == CommandLine::Mode::List || cl.mode == CommandLine::Mode::Check
+                              || cl.mode == CommandLine::Mode::ExportPdf;
+    if (readsProject && !passwordGranted(cl.files.value(0), err)) {
+        if (cl.mode == CommandLine::Mode::Check) {
+            // The file's soundness is no secret: the check runs, its findings (which name
+            // tables) are not shown.
+            QString findings;
+            QTextStream hidden(&findings);
+            const bool sound = checkProjectFile(cl.files.value(0), hidden);
+            out << (sound ? QStringLiteral("文件结构完好; 内容受密码保护, 未显示.")
+                          : QStringLiteral("文件已损坏; 内容受密码保护, 未显示."))
+                << Qt::endl;
+        }
+        return 1;
+    }
     switch (cl.mode) {
     case CommandLine::Mode::Version:
         out << AppInfo::versionLine() << Qt::endl;

@@ -13,11 +13,7 @@ namespace {
 
 TAppIni *gInstance = nullptr;
 
-// Default print margins (tenths of a millimetre) and the range a stored one must lie in.
-constexpr int kDefMarginLeft = 200;
-constexpr int kDefMarginTop = 130;
-constexpr int kDefMarginRight = 60;
-constexpr int kDefMarginBottom = 150;
+// The range a stored print margin must lie in.
 constexpr int kMaxMargin = 1000;
 constexpr int kMinTreeWidth = 35;
 

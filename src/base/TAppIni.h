@@ -72,6 +72,13 @@ public:
     bool FileListVisible = true;
     int CURPJID = 0;
 
+    // The print margins a new table gets until the user sets others (tenths of a millimetre).
+    // Every installed form fits one page with them (the form compiler checks it).
+    static constexpr int kDefMarginLeft = 200;
+    static constexpr int kDefMarginTop = 130;
+    static constexpr int kDefMarginRight = 60;
+    static constexpr int kDefMarginBottom = 150;
+
     // Default margins as the four sides (tenths of a millimetre).
     int marginLeft() const { return MarginRect.x(); }
     int marginTop() const { return MarginRect.y(); }

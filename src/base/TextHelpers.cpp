@@ -155,4 +155,13 @@ void WaitPumping(int ms)
     } while (timer.elapsed() < ms);
 }
 
+QString withDetail(const QString &message, const QString &detail)
+{
+    QString sentence = message.trimmed();
+    while (sentence.endsWith(QLatin1Char(':')) || sentence.endsWith(QChar(0xFF1A)))
+        sentence.chop(1);
+    const QString more = detail.trimmed();
+    return more.isEmpty() ? sentence : sentence + QLatin1Char('\n') + more;
+}
+
 } // namespace lumora

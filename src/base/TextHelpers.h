@@ -23,6 +23,10 @@ QString ColRowToCellAddress(int col, int row);
 // `find` changes nothing.
 QString ReplaceAll(const QString &text, const QString &find, const QString &with);
 
+// A message for the user: the sentence in the system's words, then the technical detail (a
+// database's or a reader's own words) on a line of its own. Without a detail, the sentence.
+QString withDetail(const QString &message, const QString &detail);
+
 // Removes every carriage return, line feed and blank.
 QString StripLineBreaksAndBlanks(const QString &text);
 

@@ -43,6 +43,7 @@ void CellDocument::replaceBook(Book book)
     mUndo.setClean();
     mForcedModified = false;
     emit changed(DocumentChange::all());
+    emit replaced();
 }
 
 void CellDocument::restore(const Book &book)

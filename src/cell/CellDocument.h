@@ -52,6 +52,9 @@ public:
 signals:
     // The book changed (an edit, undo, redo or load); `what` says where.
     void changed(const lumora::cell::DocumentChange &what);
+    // Another book took this one's place (loading, resetting), after changed(): what a view
+    // kept of the old one (selection, an open edit) no longer applies.
+    void replaced();
 
 private:
     Book mBook;

@@ -25,6 +25,10 @@ int TCell::ReadFromBuffer(const QByteArray &data)
     if (!BookReader::read(data, fresh, &mLastError))
         return -1;
     mLastError.clear();
+    // The selection of the loaded book is its own current cell, not the previous book's range.
+    const Sheet *shown = fresh.sheet(fresh.currentSheet());
+    mSelCol1 = mSelCol2 = shown ? qMax(1, shown->view().curCol) : 1;
+    mSelRow1 = mSelRow2 = shown ? qMax(1, shown->view().curRow) : 1;
     mDoc.replaceBook(std::move(fresh));
     ++mGeneration;
     mFloatCursor = -1;

@@ -1,5 +1,6 @@
 #include "store/TFileServer.h"
 
+#include "base/TextHelpers.h"
 #include "platform/MessageService.h"
 #include "platform/db/DatabaseHelpers.h"
 #include "base/TDirServer.h"
@@ -195,7 +196,7 @@ bool TFileServer::OpenProject(const QString &SFileName)
         return fail();
     QString upgradeError;
     if (!store::SchemaUpgrade::run(PJFileConn, &upgradeError)) {
-        Msg::error(QStringLiteral("打开文件时发生错误: ") + SFileName + QStringLiteral("\r") + upgradeError);
+        Msg::error(withDetail(QStringLiteral("打开文件时发生错误: ") + SFileName, upgradeError));
         return fail();
     }
     if (!CheckVer(getCurrentUserFileVer(PJFileConn), 4))
@@ -300,7 +301,7 @@ bool TFileServer::File_setPassword()
                              values);
     }
     if (!ok) {
-        Msg::error(QStringLiteral("设置密码时发生错误: ") + PJFileConn.lastError());
+        Msg::error(withDetail(QStringLiteral("设置密码时发生错误。"), PJFileConn.lastError()));
         return false;
     }
     Modified = true;
@@ -324,7 +325,7 @@ bool TFileServer::File_ClearPassword()
         QStringLiteral("Update T_User set isUsePassword=:use,userPassword=:pw,UserName=:user where ID=:id"),
         {{"use", QStringLiteral("F")}, {"pw", QString()}, {"user", QString()}, {"id", 0}});
     if (!ok) {
-        Msg::error(QStringLiteral("清除密码时发生错误: ") + PJFileConn.lastError());
+        Msg::error(withDetail(QStringLiteral("清除密码时发生错误。"), PJFileConn.lastError()));
         return false;
     }
     Modified = true;

@@ -13,7 +13,7 @@ bool TLM_CoreFileNodeDate::insertToTable()
 {
     if (!QFileInfo(FFileName).isFile()) {
         Msg::message(QStringLiteral("错误: ") + FFileName + QStringLiteral("文件不存在!"));
-        setError(QStringLiteral("Missing file ") + FFileName);
+        setError(QStringLiteral("没有找到文件: ") + FFileName);
         return false;
     }
     QByteArray bytes;

@@ -16,14 +16,14 @@ TLM_CustomNodeDate::~TLM_CustomNodeDate() = default;
 
 bool TLM_CustomNodeDate::insertToTable()
 {
-    setError(QStringLiteral("Nothing to insert"));
+    setError(QStringLiteral("没有要写入的内容"));
     return false;
 }
 
 bool TLM_CustomNodeDate::ExecSql(const db::Bindings &values)
 {
     if (!AdoQuery || !AdoQuery->isOpen()) {
-        setError(QStringLiteral("The database is not connected"));
+        setError(QStringLiteral("数据库没有连接"));
         return false;
     }
     if (!AdoQuery->exec(SQLtxt, values)) {
@@ -31,7 +31,7 @@ bool TLM_CustomNodeDate::ExecSql(const db::Bindings &values)
         return false;
     }
     if (AdoQuery->changes() < 1) {
-        setError(QStringLiteral("No row was written"));
+        setError(QStringLiteral("没有写入任何记录"));
         return false;
     }
     setError(QString());

@@ -17,7 +17,7 @@ TLM_FileNodeDate::TLM_FileNodeDate(db::Connection *AAdoQuery, const QString &ADa
 bool TLM_FileNodeDate::insertToTable()
 {
     if (!AdoQuery || !AdoQuery->isOpen()) {
-        setError(QStringLiteral("The database is not connected"));
+        setError(QStringLiteral("数据库没有连接"));
         return false;
     }
     db::Transaction transaction(*AdoQuery);

@@ -396,7 +396,7 @@ bool TNodeServer::DeleteSubtreeRows(int ID, int NodeType, QString *error)
     const bool templateSide = isTemplateSide(NodeType);
     db::Connection &connection = templateSide ? TemplateFileConn : PJFileConn;
     if (!connection.isOpen()) {
-        why = QStringLiteral("The database is not connected");
+        why = QStringLiteral("数据库没有连接");
         return false;
     }
     db::Transaction transaction(connection);

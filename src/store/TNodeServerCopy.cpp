@@ -2,6 +2,7 @@
 
 #include "store/TNodeServer.h"
 
+#include "base/TextHelpers.h"
 #include "platform/MessageService.h"
 #include "platform/db/Transaction.h"
 #include "store/NodeTypes.h"
@@ -63,7 +64,7 @@ std::optional<TCopiedNode> TNodeServer::pasteOne(const TCopySource &source,
         const bool templateSide = isTemplateSide(source.NodeType);
         db::Connection &connection = templateSide ? TemplateFileConn : PJFileConn;
         if (!connection.isOpen()) {
-            *error = QStringLiteral("The database is not connected");
+            *error = QStringLiteral("数据库没有连接");
             return std::nullopt;
         }
         const auto id = templateSide ? TreeRules::nextTemplateNodeId(connection, error)
@@ -123,13 +124,13 @@ std::optional<QList<TCopiedNode>> TNodeServer::PasteSubtrees(const QList<TCopySo
 {
     QString error;
     const auto fail = [&error]() -> std::optional<QList<TCopiedNode>> {
-        Msg::error(QStringLiteral("粘贴时发生错误: ") + error);
+        Msg::error(withDetail(QStringLiteral("粘贴时发生错误。"), error));
         return std::nullopt;
     };
     if (sources.isEmpty())
         return QList<TCopiedNode>();
     if (!PJFileConn.isOpen()) {
-        error = QStringLiteral("No project is open");
+        error = QStringLiteral("没有打开的工程");
         return fail();
     }
     // The whole paste is one change: both databases roll back together on any failure.

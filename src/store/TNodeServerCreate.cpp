@@ -5,6 +5,7 @@
 
 #include "store/TNodeServer.h"
 
+#include "base/TextHelpers.h"
 #include "platform/MessageService.h"
 #include "platform/db/Transaction.h"
 #include "store/NodeTypes.h"
@@ -73,7 +74,7 @@ std::optional<TNodeServer::Placement> TNodeServer::placeTable(const TNodeTarget 
                                                      .arg(col::SortNo, tbl::D_TreeStandard, col::ID),
                                                  {{"id", T->id}}, 0, &ok);
             if (!ok || s < 0 || s > std::numeric_limits<int>::max() - 3) {
-                *error = ok ? QStringLiteral("SortNo out of range") : PJFileConn.lastError();
+                *error = ok ? QStringLiteral("排序号超出范围") : PJFileConn.lastError();
                 return std::nullopt;
             }
             const auto taken = TreeRules::insertAfterSortNo(PJFileConn, tbl::D_TreeStandard,
@@ -129,7 +130,7 @@ std::optional<TNewNode> TNodeServer::insertTableNode(const TNodeTarget *T, bool 
         return std::nullopt;
     };
     if (!PJFileConn.isOpen()) {
-        error = QStringLiteral("No project is open");
+        error = QStringLiteral("没有打开的工程");
         return fail();
     }
     db::Transaction transaction(PJFileConn);
@@ -259,7 +260,7 @@ std::optional<TNewNode> TNodeServer::addLinkFileNode(const TNodeTarget *T, const
     }
     const QString extension = QLatin1Char('.') + QFileInfo(AFileName).suffix().toUpper();
     const auto fail = [&error]() -> std::optional<TNewNode> {
-        Msg::error(kCreateError + error);
+        Msg::error(withDetail(kCreateError, error));
         return std::nullopt;
     };
     db::Transaction transaction(PJFileConn);
@@ -349,7 +350,7 @@ std::optional<TNewNode> TNodeServer::addFolderNode(const TNodeTarget *T, const Q
                     ? insertFolder(parent, T ? T->PJid : 0, modelId, ANodeName, ANodeType, &error)
                     : std::nullopt;
     if (!node || !transaction.commit()) {
-        Msg::error(kCreateError + (error.isEmpty() ? transaction.lastError() : error));
+        Msg::error(withDetail(kCreateError, (error.isEmpty() ? transaction.lastError() : error)));
         return std::nullopt;
     }
     Modified = true;
@@ -377,7 +378,7 @@ std::optional<TNewNode> TNodeServer::addFolderNode2(const TNodeTarget *AToParent
                                    ANodeName, ANodeType, &error)
                     : std::nullopt;
     if (!node || !transaction.commit()) {
-        Msg::error(kCreateError + (error.isEmpty() ? transaction.lastError() : error));
+        Msg::error(withDetail(kCreateError, (error.isEmpty() ? transaction.lastError() : error)));
         return std::nullopt;
     }
     Modified = true;
@@ -421,7 +422,7 @@ std::optional<TNewNode> TNodeServer::addFenBuFolderNode(const TNodeTarget *T, in
     if (node && !ok)
         error = PJFileConn.lastError();
     if (!ok || !transaction.commit()) {
-        Msg::error(kCreateError + (error.isEmpty() ? transaction.lastError() : error));
+        Msg::error(withDetail(kCreateError, (error.isEmpty() ? transaction.lastError() : error)));
         return std::nullopt;
     }
     Modified = true;
@@ -496,7 +497,7 @@ std::optional<TNewNode> TNodeServer::addPJFolderNode(const TNodeTarget *T, const
     if (ok)
         ok = copyProjectItems(source, node->id, &error);
     if (!ok || !transaction.commit()) {
-        Msg::error(kCreateError + (error.isEmpty() ? transaction.lastError() : error));
+        Msg::error(withDetail(kCreateError, (error.isEmpty() ? transaction.lastError() : error)));
         return std::nullopt;
     }
     Modified = true;
@@ -516,7 +517,7 @@ std::optional<TNewNode> TNodeServer::insertCoreNode(const TNodeTarget *T, const 
                             : std::nullopt;
     const auto id = sortNo ? TreeRules::nextTemplateNodeId(TemplateFileConn, &error) : std::nullopt;
     if (!id) {
-        Msg::error(kCreateError + (error.isEmpty() ? transaction.lastError() : error));
+        Msg::error(withDetail(kCreateError, (error.isEmpty() ? transaction.lastError() : error)));
         return std::nullopt;
     }
     std::unique_ptr<TLM_CustomNodeDate> record;
@@ -536,11 +537,11 @@ std::optional<TNewNode> TNodeServer::insertCoreNode(const TNodeTarget *T, const 
     if (!record->insertToTable()) {
         // A missing file has been reported by the record itself.
         if (!AFileName || QFileInfo(*AFileName).isFile())
-            Msg::error(kCreateError + record->lastError());
+            Msg::error(withDetail(kCreateError, record->lastError()));
         return std::nullopt;
     }
     if (!transaction.commit()) {
-        Msg::error(kCreateError + transaction.lastError());
+        Msg::error(withDetail(kCreateError, transaction.lastError()));
         return std::nullopt;
     }
     Modified = true;

@@ -19,7 +19,7 @@ using namespace store;
 
 namespace {
 
-const QString kNotConnected = QStringLiteral("The database is not connected");
+const QString kNotConnected = QStringLiteral("数据库没有连接");
 
 } // namespace
 
@@ -100,7 +100,7 @@ std::optional<QHash<int, int>> TNodeServer::MoveSubtreeRows(const QList<TCopySou
             return true;
         seen.insert(oldId);
         if (counter <= std::numeric_limits<int>::min()) {
-            why = QStringLiteral("No free node ID is left");
+            why = QStringLiteral("没有可用的节点编号了");
             return false;
         }
         const int newId = int(counter--);
@@ -122,7 +122,7 @@ std::optional<QHash<int, int>> TNodeServer::MoveSubtreeRows(const QList<TCopySou
             return false;
         }
         if (connection.changes() < 1) {
-            why = QStringLiteral("The node %1 is not in the project").arg(oldId);
+            why = QStringLiteral("节点 %1 不在工程中").arg(oldId);
             return false;
         }
         // The document and the sub-division data are keyed by the node's ID too.

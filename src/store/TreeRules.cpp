@@ -14,7 +14,7 @@ std::optional<int> fitting(qint64 value, QString *error)
 {
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
         if (error)
-            *error = QStringLiteral("The value %1 is out of range for a node").arg(value);
+            *error = QStringLiteral("节点的取值 %1 超出范围").arg(value);
         return std::nullopt;
     }
     return int(value);

@@ -2,7 +2,7 @@
 // installed template, values typed into the grid, another node selected, the project saved,
 // closed and opened again; and a template table that refuses edits. Real windows and widgets
 // on the offscreen platform; the message recorder answers the dialogs.
-#include "app/assembly/ProgramWindow.h"
+#include "ProgramFixture.h"
 
 #include "cell/TCell.h"
 #include "cell/view/CellView.h"
@@ -32,71 +32,10 @@ using namespace lumora;
 
 namespace {
 
-QTreeWidgetItem *findItem(QTreeWidget *tree, const QString &caption)
+using test::findItem;
+
+class EndToEnd : public test::ProgramFixture
 {
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->text(0) == caption)
-            return *it;
-    return nullptr;
-}
-
-class EndToEnd : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        // A scratch installation: the program's folder with the project template, and the
-        // installed default library.
-        QDir root(tmp.path());
-        root.mkpath(QStringLiteral("support"));
-        root.mkpath(QStringLiteral("Template/GB50300-2013"));
-        root.mkpath(QStringLiteral("TEMP"));
-        root.mkpath(QStringLiteral("User"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(LUMORA_STAGE_DIR "/support/projectmodule.psm"),
-                                root.filePath(QStringLiteral("support/projectmodule.psm"))));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(LUMORA_STAGE_DIR "/Template/GB50300-2013/core1.mdb"),
-                                root.filePath(QStringLiteral("Template/GB50300-2013/core1.mdb"))));
-        dirs = std::make_unique<TDirServer>(root.filePath(QStringLiteral("support")));
-        program = std::make_unique<ProgramWindow>(
-            *dirs, std::make_unique<TAppIni>(tmp.file(QStringLiteral("lumora.ini")), 1280, dirs->SysPath()), nullptr);
-        program->mainForm().resize(1200, 800);
-        program->mainForm().show();
-        tree().askName = [this](const QString &, const QString &, QString &text) {
-            if (!nextName.isEmpty())
-                text = nextName;
-            return true;
-        };
-    }
-
-    void TearDown() override { program.reset(); }
-
-    TTreeView1Form &tree() { return program->tree(); }
-    TGrid &grid() { return tree().Grid_Frame(); }
-
-    // Types `text` into the cell (col, row) of the shown table through the grid widget.
-    void typeInto(int col, int row, const QString &text)
-    {
-        cell::CellView *view = grid().GetCellView();
-        ASSERT_NE(view, nullptr);
-        view->setFocus();
-        grid().GetCell()->MoveToCell(col, row);
-        // Key events carry the text as an input method would hand it over (not only ASCII).
-        // The first key opens the cell's editor, which takes the focus and the rest.
-        for (const QChar ch : text) {
-            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(target, &press);
-        }
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view, Qt::Key_Return);
-        QApplication::processEvents();
-    }
-
-    test::TempDir tmp;
-    MessageRecorder rec;
-    ScopedMessageService scope{&rec};
-    std::unique_ptr<TDirServer> dirs;
-    std::unique_ptr<ProgramWindow> program;
-    QString nextName;
 };
 
 } // namespace

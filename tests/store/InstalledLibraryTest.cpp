@@ -1,5 +1,6 @@
 // The default template library as the build installs it, and the compiler's refusal of broken
 // form sources.
+#include "FormFit.h"
 #include "FormSource.h"
 #include "TemplateLibrary.h"
 
@@ -488,4 +489,70 @@ TEST(InstalledLibrary, ListsItsTemplateTreeInDisplayOrder)
     QFile f(library);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before); // listing never changes the file
+}
+
+struct FitCase
+{
+    const char *name;
+    const char *page;   // the form's page statement
+    const char *cols;
+    const char *rows;
+    const char *expected;  // empty: it fits; else a part of the message
+};
+
+// The form compiler lays every form out for the margins a new table gets (20/13/6/15 mm) and
+// fails the build, naming the form and how much too large it is, when one does not fit one page.
+TEST(InstalledLibrary, TheFitCheckNamesAFormThatDoesNotFitOnePage)
+{
+    const FitCase cases[] = {
+        // 297 - 13 - 15 = 269 mm of room for rows; 210 - 20 - 6 = 184 mm for columns.
+        {"fits exactly", "A4 portrait", "2*92", "269", ""},
+        {"a planted form too tall", "A4 portrait", "2*90", "140 130.5", "1.5 mm too tall"},
+        {"a planted form too wide", "A4 portrait", "2*95", "20", "6.0 mm too wide"},
+        {"landscape has the other room", "A4 landscape", "2*135", "2*91", ""},
+        {"landscape too tall", "A4 landscape", "2*135", "2*92", "2.0 mm too tall"},
+    };
+    for (const FitCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = QStringLiteral("form \"超大表\"\nfolder 验收记录\npage %1\nmargins 10 10 10 10\n"
+                                            "grid 2 %2\ncols %3\nrows %4\ncell A1 \"超大表\"\ncell B%2 \"末\"\n")
+                                 .arg(QString::fromUtf8(c.page))
+                                 .arg(QString::fromUtf8(c.rows).contains(QLatin1Char('*'))
+                                          ? 2
+                                          : int(QString::fromUtf8(c.rows).split(QLatin1Char(' ')).size()))
+                                 .arg(QString::fromUtf8(c.cols), QString::fromUtf8(c.rows));
+        mkdata::FormSource form;
+        QString error;
+        ASSERT_TRUE(mkdata::parseFormText(QStringLiteral("超大表.form"), text, &form, &error)) << qPrintable(error);
+        cell::TCell laidOut;
+        ASSERT_TRUE(mkdata::buildForm(form, laidOut, &error)) << qPrintable(error);
+        const bool fits = mkdata::checkFormFitsOnePage(form, laidOut.book(), &error);
+        if (QString::fromUtf8(c.expected).isEmpty()) {
+            EXPECT_TRUE(fits) << qPrintable(error);
+        } else {
+            EXPECT_FALSE(fits);
+            EXPECT_TRUE(error.contains(QStringLiteral("超大表"))) << qPrintable(error);
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.expected))) << qPrintable(error);
+        }
+    }
+}
+
+// Every form of the library and of the other installed documents passes it (the build would
+// have stopped otherwise; this says so where the tests are read).
+TEST(InstalledLibrary, EveryInstalledFormFitsOnePageWithTheDefaultMargins)
+{
+    const QDir data(QStringLiteral(LUMORA_TEST_DATA_DIR "/../../data"));
+    QStringList files;
+    for (const char *folder : {"forms", "logbook/forms", "support-forms"})
+        for (const QString &name : QDir(data.filePath(QString::fromUtf8(folder))).entryList({QStringLiteral("*.form")}))
+            files << data.filePath(QString::fromUtf8(folder) + QLatin1Char('/') + name);
+    ASSERT_GE(files.size(), 20);
+    for (const QString &file : std::as_const(files)) {
+        mkdata::FormSource form;
+        QString error;
+        ASSERT_TRUE(mkdata::parseFormSource(file, &form, &error)) << qPrintable(error);
+        cell::TCell laidOut;
+        ASSERT_TRUE(mkdata::buildForm(form, laidOut, &error)) << qPrintable(error);
+        EXPECT_TRUE(mkdata::checkFormFitsOnePage(form, laidOut.book(), &error)) << qPrintable(error);
+    }
 }

@@ -1,6 +1,7 @@
 #include "TemplateLibrary.h"
 
 #include "DatabaseFile.h"
+#include "FormFit.h"
 #include "FormSource.h"
 #include "IndentedList.h"
 #include "SampleFill.h"
@@ -382,7 +383,7 @@ bool writeTemplateLibrary(const QString &sourceDir, const LibraryInfo &info, con
         for (int k : std::as_const(order)) {
             const FormSource &form = forms.at(k);
             cell::TCell cell;
-            if (!buildForm(form, cell, error))
+            if (!buildForm(form, cell, error) || !checkFormFitsOnePage(form, cell.book(), error))
                 return false;
             Folder &folder = folders[formFolder.at(k)];
             // An inspection-lot form names its 分部, 子分部 and 分项 (its folder's line).
@@ -434,7 +435,7 @@ bool writeFormDocument(const QString &formFile, const QString &target, QString *
     if (!parseFormSource(formFile, &form, error))
         return false;
     cell::TCell cell;
-    if (!buildForm(form, cell, error))
+    if (!buildForm(form, cell, error) || !checkFormFitsOnePage(form, cell.book(), error))
         return false;
     QDir().mkpath(QFileInfo(target).absolutePath());
     const QString temp = target + QStringLiteral(".new");

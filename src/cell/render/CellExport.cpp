@@ -26,7 +26,7 @@ bool readDocumentFile(const QString &cllFile, Book &book, QString *error)
 {
     QFile file(cllFile);
     if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("无法打开表格文件 %1：%2").arg(cllFile, file.errorString()));
+        setError(error, QStringLiteral("无法打开表格文件 %1。\n%2").arg(cllFile, file.errorString()));
         return false;
     }
     constexpr qint64 kMaxFile = 1024LL * 1024 * 1024;
@@ -37,7 +37,7 @@ bool readDocumentFile(const QString &cllFile, Book &book, QString *error)
     Book loaded;
     QString why;
     if (!BookReader::read(file.readAll(), loaded, &why)) {
-        setError(error, QStringLiteral("表格文件 %1 已损坏或不是本系统的表格：%2").arg(cllFile, why));
+        setError(error, QStringLiteral("表格文件 %1 已损坏或不是本系统的表格。\n%2").arg(cllFile, why));
         return false;
     }
     book = loaded;
@@ -53,7 +53,7 @@ bool writePdf(const QString &pdfFile, const QString &title, const QList<SheetPri
 {
     QSaveFile out(pdfFile);
     if (!out.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("无法写入 %1：%2").arg(pdfFile, out.errorString()));
+        setError(error, QStringLiteral("无法写入 %1。\n%2").arg(pdfFile, out.errorString()));
         return false;
     }
     bool ok = false;
@@ -69,7 +69,7 @@ bool writePdf(const QString &pdfFile, const QString &title, const QList<SheetPri
         return false;
     }
     if (!out.commit()) {
-        setError(error, QStringLiteral("无法写入 %1：%2").arg(pdfFile, out.errorString()));
+        setError(error, QStringLiteral("无法写入 %1。\n%2").arg(pdfFile, out.errorString()));
         return false;
     }
     return true;
@@ -124,14 +124,14 @@ bool exportSheetToImage(const Book &book, int sheet, const QString &imageFile, Q
     }
     QSaveFile out(imageFile);
     if (!out.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("无法写入 %1：%2").arg(imageFile, out.errorString()));
+        setError(error, QStringLiteral("无法写入 %1。\n%2").arg(imageFile, out.errorString()));
         return false;
     }
     QImageWriter writer(&out, format);
     if (format == "jpg")
         writer.setQuality(92);
     if (!writer.write(image) || !out.commit()) {
-        setError(error, QStringLiteral("无法写入 %1：%2").arg(imageFile, writer.errorString()));
+        setError(error, QStringLiteral("无法写入 %1。\n%2").arg(imageFile, writer.errorString()));
         return false;
     }
     return true;

@@ -17,21 +17,64 @@ bool cellShows(const CellData &cell)
         || (cell.hasExtra() && cell.extra().picture.image >= 0);
 }
 
+// The merged areas that hold the edge before a line: the first and last line of all of them
+// together, or the line itself (first == last == line) when none does.
+struct Hold
+{
+    int first = 0;
+    int last = 0;
+};
+
+QList<Hold> mergedHolds(const QList<CellRange> &merges, int first, int last, bool rows)
+{
+    QList<Hold> held(qMax(0, last - first + 1));
+    for (int i = first; i <= last; ++i)
+        held[i - first] = Hold{i, i};
+    for (const CellRange &m : merges) {
+        const int a = rows ? m.row1 : m.col1, b = rows ? m.row2 : m.col2;
+        for (int i = qMax(a + 1, first); i <= qMin(b, last); ++i) {
+            Hold &h = held[i - first];
+            h.first = qMin(h.first, a);
+            h.last = qMax(h.last, b);
+        }
+    }
+    return held;
+}
+
 // Splits the lines first … last into bands that fit `room` (hundredths of a millimetre),
-// breaking before a line that has a manual break.
-template<typename Size, typename Break>
-QList<QPair<int, int>> bands(int first, int last, double room, Size size, Break brk)
+// breaking before a line that has a manual break. A break never falls inside a merged area
+// (`hold(i)`: the areas holding lines i - 1 and i together) that fits on a page: the band then
+// ends before the area and the area goes whole to the next page. Only an area larger than a
+// page is divided, where the page is full.
+template<typename Size, typename Break, typename HoldOf>
+QList<QPair<int, int>> bands(int first, int last, double room, Size size, Break brk, HoldOf hold)
 {
     QList<QPair<int, int>> out;
     int start = first;
     double used = 0;
+    auto fitsOnAPage = [&](const Hold &h) {
+        double total = 0;
+        for (int k = h.first; k <= qMin(h.last, last) && total <= room + 0.5; ++k)
+            total += size(k);
+        return total <= room + 0.5;
+    };
     for (int i = first; i <= last; ++i) {
         const double s = size(i);
         const bool full = used > 0 && used + s > room + 0.5;
         if (i > start && (full || brk(i))) {
-            out.append({start, i - 1});
-            start = i;
+            int at = i;
+            if (full && !brk(i)) {
+                // Move the break up to the top of the merged areas it would cut.
+                for (Hold h = hold(at); h.first < at && h.first > start && fitsOnAPage(h); h = hold(at))
+                    at = h.first;
+                if (hold(at).first < at)
+                    at = i;  // held from the band's first line on, or too large: divided here
+            }
+            out.append({start, at - 1});
+            start = at;
             used = 0;
+            for (int k = at; k < i; ++k)
+                used += size(k);
         }
         used += s;
     }
@@ -130,12 +173,16 @@ PagePlan PagePlan::build(const Book &book, int sheetIndex)
         plan.pages.append(CellRange{1, 1, 0, 0});
         return plan;
     }
+    const QList<Hold> colHolds = mergedHolds(sheet->merges(), used.col1, used.col2, false);
+    const QList<Hold> rowHolds = mergedHolds(sheet->merges(), used.row1, used.row2, true);
     const auto colBands = bands(
         used.col1, used.col2, roomW, [&](int c) { return double(geo.colWidth(c)); },
-        [&](int c) { return sheet->colInfo(c).pageBreak; });
+        [&](int c) { return sheet->colInfo(c).pageBreak; },
+        [&](int c) { return colHolds.at(c - used.col1); });
     const auto rowBands = bands(
         used.row1, used.row2, roomH, [&](int r) { return double(geo.rowHeight(r)); },
-        [&](int r) { return sheet->rowInfo(r).pageBreak; });
+        [&](int r) { return sheet->rowInfo(r).pageBreak; },
+        [&](int r) { return rowHolds.at(r - used.row1); });
     for (const auto &cb : colBands) {
         for (const auto &rb : rowBands) {
             if (plan.pages.size() >= kMaxPagesPerSheet) {

@@ -295,6 +295,10 @@ void SheetPainter::paint(QPainter *painter, const CellRange &wanted, const QPoin
         const double x1 = xOf(m.col1, range.col1, o), x2 = xOf(m.col2 + 1, range.col1, o);
         const double y1 = yOf(m.row1, range.row1, o), y2 = yOf(m.row2 + 1, range.row1, o);
         b.rect = QRectF(origin.x() + x1, origin.y() + y1, x2 - x1, y2 - y1);
+        // On a page, a merged area a page break divides is drawn in each part as a box of its
+        // own: its text laid out whole in the part, its borders closed at the break.
+        if (!screen)
+            b.rect = b.rect.intersected(area);
         boxes.append(b);
     }
     for (int r = range.row1; r <= range.row2; ++r) {
@@ -439,6 +443,31 @@ void SheetPainter::paint(QPainter *painter, const CellRange &wanted, const QPoin
                     edgeCell(m.col1, r);
                 if (m.col2 <= c2)
                     edgeCell(m.col2, r);
+            }
+            if (screen)
+                continue;
+            // A part cut off by the page's edge is closed there with the line of the area's own
+            // edge on that side.
+            auto closeCut = [&](int c, int r, int styleCol, int styleRow, bool left, bool top,
+                                bool right, bool bottom) {
+                const CellStyle &es = mBook.style(sheet.cell(styleCol, styleRow).style());
+                const double x1 = origin.x() + xOf(c, range.col1, o);
+                const double x2 = origin.x() + xOf(c + 1, range.col1, o);
+                const double y1 = origin.y() + yOf(r, range.row1, o);
+                const double y2 = origin.y() + yOf(r + 1, range.row1, o);
+                paintBorders(painter, QRectF(x1, y1, x2 - x1, y2 - y1), es, o, left, top, right, bottom);
+            };
+            for (int c = c1; c <= c2; ++c) {
+                if (m.row1 < r1)
+                    closeCut(c, r1, c, m.row1, false, true, false, false);
+                if (m.row2 > r2)
+                    closeCut(c, r2, c, m.row2, false, false, false, true);
+            }
+            for (int r = r1; r <= r2; ++r) {
+                if (m.col1 < c1)
+                    closeCut(c1, r, m.col1, r, true, false, false, false);
+                if (m.col2 > c2)
+                    closeCut(c2, r, m.col2, r, false, false, true, false);
             }
         }
     }

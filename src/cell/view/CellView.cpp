@@ -86,6 +86,7 @@ CellView::CellView(TCell *cell, QWidget *parent)
 
     mCell->editFinisher = [this] { commitEdit(); };
     connect(&mCell->document(), &CellDocument::changed, this, &CellView::documentChanged);
+    connect(&mCell->document(), &CellDocument::replaced, this, &CellView::documentReplaced);
     syncTabs();
     mSelection = CellRange{qMax(1, mCell->GetCurrentCol()), qMax(1, mCell->GetCurrentRow()),
                            qMax(1, mCell->GetCurrentCol()), qMax(1, mCell->GetCurrentRow())};
@@ -191,6 +192,20 @@ void CellView::documentChanged(const DocumentChange &what)
                                                          : Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(mCell->IsVScrollShown() ? Qt::ScrollBarAsNeeded
                                                        : Qt::ScrollBarAlwaysOff);
+    viewport()->update();
+}
+
+void CellView::documentReplaced()
+{
+    // A newly shown book starts from its own current cell: nothing of the previous book's
+    // selection, edit or chosen picture stays.
+    cancelEdit();
+    mSelectedFloat.clear();
+    mDrag = Drag::None;
+    const int col = qMax(1, mCell->GetCurrentCol()), row = qMax(1, mCell->GetCurrentRow());
+    mAnchorCol = col;
+    mAnchorRow = row;
+    setSelection(CellRange{col, row, col, row});
     viewport()->update();
 }
 

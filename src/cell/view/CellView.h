@@ -151,6 +151,7 @@ private:
     int labelWidth() const;
     int labelHeight() const;
     void documentChanged(const DocumentChange &what);
+    void documentReplaced();
     void syncTabs();
     void placeTabs();
     void updateScrollBars();
@@ -164,6 +165,8 @@ private:
     QRectF floatRect(int index) const;
     void deleteSelectedFloat();
     void fillScreenOptions(SheetPaintOptions &o) const;
+    // The one print path of printing and of the preview's print button.
+    int printSheets(int withDialog, const QList<int> &sheets);
 
     TCell *mCell = nullptr;
     bool mOwnsCell = false;

@@ -385,6 +385,16 @@ void CellView::mousePressEvent(QMouseEvent *event)
         mDrag = Drag::Rows;
         return;
     }
+    // A merged area answers for its top-left cell, which holds its value, input type and list,
+    // and is the current cell when the area is.
+    {
+        const Sheet *sheet = mCell->book().sheet(sheetIndex());
+        const int m = sheet && !shift ? sheet->mergeAt(col, row) : -1;
+        if (m >= 0) {
+            col = sheet->merges().at(m).col1;
+            row = sheet->merges().at(m).row1;
+        }
+    }
     const bool wasCurrent = col == mCell->GetCurrentCol() && row == mCell->GetCurrentRow();
     moveTo(col, row, shift);
     mDrag = Drag::Cells;

@@ -7,6 +7,7 @@
 #include "cell/view/PageSetupDialog.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -32,6 +33,25 @@ QList<int> sheetsOf(const TCell *cell, int valueSheet)
         sheets.append(cell->GetCurSheet());
     }
     return sheets;
+}
+
+// The preview's own print button would open the toolkit's print dialog, which saves PDF files
+// to the home folder. It is sent down the program's one print path instead: the preview closes
+// and `printAfter` asks the caller to print as "打印" does.
+void routePrintButton(QPrintPreviewDialog &dialog, bool &printAfter)
+{
+    const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction *action : dialog.findChildren<QAction *>()) {
+        QString text = action->text();
+        text.remove(QLatin1Char('&'));
+        if (text != print)
+            continue;
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        QObject::connect(action, &QAction::triggered, &dialog, [&dialog, &printAfter] {
+            printAfter = true;
+            dialog.accept();
+        });
+    }
 }
 
 } // namespace
@@ -82,9 +102,13 @@ bool CellView::printTo(QPrinter *printer, const QList<int> &sheets)
 
 int CellView::PrintSheet(int withDialog, int valueSheet)
 {
+    return printSheets(withDialog, sheetsOf(mCell, valueSheet));
+}
+
+int CellView::printSheets(int withDialog, const QList<int> &sheets)
+{
     mPrintError.clear();
     commitEdit();
-    const QList<int> sheets = sheetsOf(mCell, valueSheet);
     if (sheets.isEmpty()) {
         mPrintError = QStringLiteral("没有要打印的表页。");
         return 0;
@@ -143,8 +167,12 @@ int CellView::PrintPreview(int pageSetup, int valueSheet)
             });
         }
     }
+    bool printAfter = false;
+    routePrintButton(dialog, printAfter);
     dialog.resize(900, 700);
     dialog.exec();
+    if (printAfter)
+        return printSheets(1, sheets);
     return mPrintError.isEmpty() ? 1 : 0;
 }
 
@@ -163,8 +191,12 @@ int CellView::PrintPreviewEx(int startSheet)
     dialog.setWindowTitle(QStringLiteral("打印预览"));
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
             [this, sheets](QPrinter *p) { printTo(p, sheets); });
+    bool printAfter = false;
+    routePrintButton(dialog, printAfter);
     dialog.resize(900, 700);
     dialog.exec();
+    if (printAfter)
+        return printSheets(1, sheets);
     return mPrintError.isEmpty() ? 1 : 0;
 }
 

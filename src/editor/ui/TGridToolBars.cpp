@@ -66,6 +66,11 @@ QWidget *TGridForm::makeCellPage()
     cell::CellDocument &doc = cell()->document();
     connect(&doc, &cell::CellDocument::changed, this, [this] { documentTouched(); });
     connect(doc.undoStack(), &QUndoStack::cleanChanged, this, [this] { documentTouched(); });
+    // Grouped changes (paste, delete, formats) become undoable only when their group closes,
+    // after the book announced them: the buttons follow the stack itself.
+    connect(doc.undoStack(), &QUndoStack::canUndoChanged, this, [this] { refreshToolbarState(); });
+    connect(doc.undoStack(), &QUndoStack::canRedoChanged, this, [this] { refreshToolbarState(); });
+    connect(doc.undoStack(), &QUndoStack::indexChanged, this, [this] { refreshToolbarState(); });
     connect(mCellView, &cell::CellView::OnSelChanged, this, [this] { refreshToolbarState(); });
     connect(mCellView, &cell::CellView::OnSheetChanged, this, [this] { refreshToolbarState(); });
     // A double click on a read-only table (a template or an example) asks the main window to

@@ -84,7 +84,7 @@ TMainForm::TMainForm(TDirServer &dirs, std::unique_ptr<TAppIni> ini, ProjectFile
         mMru->setPosition(0);
         mMru->setVisible(mIni->FileListVisible);
         for (int i = TAppIni::kListSize - 1; i >= 0; --i)
-            mMru->Add(mIni->FileList[i]);
+            addRecentProject(mIni->FileList[i]);
         connect(mMru, &TMru::entryChosen, this, &TMainForm::reopenRecentProject);
 
         buildHelpMenu();
@@ -189,7 +189,7 @@ bool TMainForm::OpenProject(const QString &fileName)
         showPanels();
         QCoreApplication::processEvents();
         Timer1Timer();
-        mMru->Add(fileName);
+        addRecentProject(fileName);
         Q_EMIT projectOpened();
         setWindowTitle(AppInfo::openProjectTitle(fileName));
         updateCommandStates();
@@ -234,7 +234,7 @@ void TMainForm::File_NewProject()
     setStatusText(0, QStringLiteral("正在生成新工程,表格较多,请稍候......"));
     QCoreApplication::processEvents();
     QString templateFile = mDirs.AppPath() + QStringLiteral("/projectmodule.psm");
-    const QString newFile = mDirs.TempPath() + QStringLiteral("/无标题.PST");
+    const QString newFile = scratchProjectFile();
     // A project may also start from one of the volume-structured templates.
     if (QFileInfo(mDirs.VolumePath()).isDir()) {
         const QStringList volumeTemplates = TFRSelectVolFile::templatesIn(mDirs.VolumePath());
@@ -301,7 +301,7 @@ void TMainForm::File_SaveProject()
     if (commitPendingEdit() && mProjects->File_SaveProject(false, false) && projectOpen()) {
         const QString file = mProjects->projectFileName();
         setWindowTitle(AppInfo::savedProjectTitle(file));
-        mMru->Add(file);
+        addRecentProject(file);
     }
     updateCommandStates();
 }
@@ -315,7 +315,7 @@ void TMainForm::File_SaveASProject()
     if (commitPendingEdit() && mProjects->File_SaveASProject() && projectOpen()) {
         const QString file = mProjects->projectFileName();
         setWindowTitle(AppInfo::savedProjectTitle(file));
-        mMru->Add(file);
+        addRecentProject(file);
     }
     updateCommandStates();
 }
@@ -355,7 +355,24 @@ void TMainForm::reopenRecentProject(int position)
             return;
     }
     if (OpenProject(file))
-        mMru->Add(file);
+        addRecentProject(file);
+}
+
+QString TMainForm::scratchProjectFile() const
+{
+    return mDirs.TempPath() + QStringLiteral("/无标题.PST");
+}
+
+void TMainForm::addRecentProject(const QString &file)
+{
+    if (file.isEmpty() || !mMru)
+        return;
+    // The untitled scratch project is not a project of the user's: it is never offered again.
+    const QFileInfo info(file), scratch(scratchProjectFile());
+    if (info.absoluteFilePath() == scratch.absoluteFilePath()
+        || (info.exists() && scratch.exists() && info.canonicalFilePath() == scratch.canonicalFilePath()))
+        return;
+    mMru->Add(file);
 }
 
 void TMainForm::showPanels()
@@ -378,6 +395,7 @@ void TMainForm::updateTreeWindowCommand()
 {
     QAction *a = action(QStringLiteral("Windows_SetExtWindows"));
     a->setText(mTreeWindowShown ? QStringLiteral("关闭目录窗口") : QStringLiteral("显示目录窗口"));
+    // "显示目录窗口" carries the check mark while the tree window is hidden.
     a->setChecked(!mTreeWindowShown);
 }
 
@@ -412,6 +430,7 @@ void TMainForm::updateCommandStates()
     action(QStringLiteral("System_StepPassword"))->setEnabled(open);
     action(QStringLiteral("System_ClearPassword"))->setEnabled(open);
     action(QStringLiteral("RemovaRredImages"))->setEnabled(false);
+    action(QStringLiteral("W1"))->setEnabled(open && bool(projectInformation));
     if (QMenu *recent = menu(QStringLiteral("重新打开工程")))
         recent->setEnabled(store);
     // The recently edited tables belong to the open project.

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <array>
@@ -18,6 +19,7 @@ class QToolBar;
 
 namespace lumora {
 
+class HelpBrowserWindow;
 class ProjectFileService;
 class TAppIni;
 class TDirServer;
@@ -60,6 +62,12 @@ public:
     void N_Visb_FileBar();
     void System_SetSuPerMan();
     void reopenRecentProject(int position);
+    // 联机帮助: the user guide (Help/系统/index.html) in the program's own browser window.
+    void File_Help();
+    // The browser window of the guide and of text files; null until first shown.
+    HelpBrowserWindow *helpWindow() const;
+    // Enables the commands by what is open.
+    void updateCommandStates();
 
     // The after-open step.
     void Timer1Timer();
@@ -93,6 +101,10 @@ public:
     // Adds the focused template to the project (the document tree's command); run on
     // MSG_ADD_FROM_TEMPLATE, which a double click on a read-only table posts. Unset: nothing.
     std::function<void()> addFromTemplate;
+    // Shows the open project's information and participants (the toolbar's "工程信息"). Unset
+    // until that window exists: the command then stays disabled; set, it is offered while a
+    // project is open. Call updateCommandStates() after setting it.
+    std::function<void()> projectInformation;
 
 signals:
     // A project was opened (its trees can be loaded) or closed (they must be emptied).
@@ -118,7 +130,8 @@ private:
     void openHelpFile(int index);
     void openShellFile(const QString &path);
     void showPanels();
-    void updateCommandStates();
+    QString scratchProjectFile() const;
+    void addRecentProject(const QString &file);
     void updateTreeWindowCommand();
     void updateSuperManCommand();
     void resetAfterClose();
@@ -142,6 +155,7 @@ private:
     TMru *mMru = nullptr;
     QTimer *mBackupTimer = nullptr;
     TFRNearFile *mNearFile = nullptr;
+    QPointer<HelpBrowserWindow> mHelpWindow;
     QStringList mHelpFiles;
     bool mPanelsShown = false;
     bool mTreeWindowShown = true;

@@ -6,6 +6,9 @@
 #include "base/ProjectFileService.h"
 #include "base/TAppIni.h"
 #include "base/TDirServer.h"
+#include "base/TextHelpers.h"
+#include "editor/ui/TGridForm.h"
+#include "shell/ui/HelpBrowserWindow.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -87,7 +90,10 @@ void TMainForm::createActions()
     addAction("FitllPageWidth", QStringLiteral("竖横自适应纸张"));
 
     // Project information and positions.
-    addAction("W1", QStringLiteral("工程信息"));
+    connect(addAction("W1", QStringLiteral("工程信息")), &QAction::triggered, this, [this] {
+        if (projectInformation && projectOpen())
+            projectInformation();
+    });
     addAction("ToolButton10", QStringLiteral("部位"));
 
     // System.
@@ -115,6 +121,9 @@ void TMainForm::createActions()
     // Window.
     QAction *tree = addAction("Windows_SetExtWindows", QStringLiteral("关闭目录窗口"), QKeySequence(Qt::Key_F8));
     tree->setCheckable(true);
+    // A menu item with an icon shows its checked state as a frame round the icon, not as a
+    // check mark: the toolbar keeps the icon, the menu shows the mark.
+    tree->setIconVisibleInMenu(false);
     connect(tree, &QAction::triggered, this, &TMainForm::Windows_SetExtWindows);
     QAction *bar = addAction("N_Visb_FileBar", QStringLiteral("关闭基本工具条"));
     bar->setCheckable(true);
@@ -122,9 +131,8 @@ void TMainForm::createActions()
     connect(bar, &QAction::triggered, this, &TMainForm::N_Visb_FileBar);
 
     // Help.
-    connect(addAction("File_Help", QStringLiteral("联机帮助(S)...")), &QAction::triggered, this, [this] {
-        openShellFile(mDirs.HelpPath() + QStringLiteral("/系统/HELP.CHM"));
-    });
+    connect(addAction("File_Help", QStringLiteral("联机帮助(S)...")), &QAction::triggered, this,
+            &TMainForm::File_Help);
     connect(addAction("File_ReadMe", QStringLiteral("自述文件(&F)...")), &QAction::triggered, this, [this] {
         openShellFile(mDirs.AppPath() + QStringLiteral("/ReadMe.txt"));
     });
@@ -146,7 +154,7 @@ void TMainForm::createActions()
         "File_ExportExcel", "File_ExportPdf", "File_ExportCellFile", "File_ExportJpg",
         "File_VolumeStep", "File_SaveAsVolume", "Print_PageStup", "Print_Preview",
         "Print_Preview2", "Print_HidePrint", "FitPageHorizontal", "FitPageVertical",
-        "FitllPageWidth", "W1", "ToolButton10", "SetAreData", "System_SystemOpting", "onlineUpdate",
+        "FitllPageWidth", "ToolButton10", "SetAreData", "System_SystemOpting", "onlineUpdate",
     };
     for (const char *name : later)
         mActions.value(QString::fromLatin1(name))->setEnabled(false);
@@ -372,14 +380,42 @@ void TMainForm::openHelpFile(int index)
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+HelpBrowserWindow *TMainForm::helpWindow() const
+{
+    return mHelpWindow.data();
+}
+
+void TMainForm::File_Help()
+{
+    QString folder = mDirs.HelpPath();
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    folder += QStringLiteral("/系统");
+    if (!QFileInfo(folder).isDir()) {
+        Msg::message(QStringLiteral("没有找到帮助文件夹: ") + folder);
+        return;
+    }
+    openShellFile(folder + QStringLiteral("/index.html"));
+}
+
 void TMainForm::openShellFile(const QString &path)
 {
-    if (!QFileInfo::exists(path)) {
+    if (!QFileInfo(path).isFile()) {
         Msg::message(QStringLiteral("没有找到文件: ") + path);
         return;
     }
+    // Pages and text files are shown by the program itself: they need no program of the
+    // desktop's, which a bare desktop may not have.
+    if (TGridForm::showsInBrowser(path)) {
+        if (!mHelpWindow)
+            mHelpWindow = new HelpBrowserWindow(this);
+        QString error;
+        if (!mHelpWindow->showFile(path, &error))
+            Msg::error(withDetail(QStringLiteral("无法显示文件: ") + path, error));
+        return;
+    }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        Msg::error(QStringLiteral("无法打开文件: ") + path);
+        Msg::error(QStringLiteral("没有可以打开此类文件的程序:\n") + path);
 }
 
 } // namespace lumora

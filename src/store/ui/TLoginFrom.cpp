@@ -2,7 +2,9 @@
 
 #include "platform/MessageService.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +55,14 @@ TLoginFrom::TLoginFrom(Mode mode, QWidget *parent) : QDialog(parent), mMode(mode
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(panel);
     layout->addWidget(buttons);
+
+    // The window is at least as wide as its title needs in the title bar, which also holds the
+    // window's icon and buttons, so the title is never cut short.
+    const QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    QFont bold = titleFont;
+    bold.setBold(true);
+    const int titleWidth = QFontMetrics(bold).horizontalAdvance(windowTitle());
+    setMinimumWidth(qMax(layout->minimumSize().width(), titleWidth + kTitleBarExtras));
 }
 
 void TLoginFrom::setRetry(bool retry)

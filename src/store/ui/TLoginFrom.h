@@ -19,6 +19,8 @@ class TLoginFrom : public QDialog
 
 public:
     enum class Mode { Enter, SetNew };
+    // Room a title bar takes besides the title: the window's icon, its buttons, the padding.
+    static constexpr int kTitleBarExtras = 160;
 
     explicit TLoginFrom(Mode mode, QWidget *parent = nullptr);
 

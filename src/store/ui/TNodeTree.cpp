@@ -1,5 +1,6 @@
 #include "store/ui/TNodeTree.h"
 
+#include "base/TextHelpers.h"
 #include "platform/MessageService.h"
 #include "base/TAppIni.h"
 #include "store/NodeTypes.h"
@@ -386,7 +387,7 @@ std::optional<QHash<int, int>> TNodeTree::MoveNodes(QTreeWidget *tree,
     QString error;
     const auto moved = mServer.MoveSubtreeRows(sources, targetData->id, targetData->PJid, &error);
     if (!moved) {
-        Msg::error(QStringLiteral("移动节点时发生错误: %1").arg(error));
+        Msg::error(withDetail(QStringLiteral("移动节点时发生错误。"), error));
         return std::nullopt;
     }
     for (QTreeWidgetItem *node : nodes) {
@@ -464,7 +465,7 @@ TNodeTree::SiblingMove TNodeTree::MoveSelected(QTreeWidget *tree, bool up)
     QString error;
     if (!RenumberChildren(tree, parent, &error)) {
         moveWithin(tree, neighbour, from);
-        Msg::error(QStringLiteral("移动节点时发生错误: %1").arg(error));
+        Msg::error(withDetail(QStringLiteral("移动节点时发生错误。"), error));
         return SiblingMove::Failed;
     }
     return SiblingMove::Moved;

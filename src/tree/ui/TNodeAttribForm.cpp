@@ -1,5 +1,6 @@
 #include "tree/ui/TNodeAttribForm.h"
 
+#include "base/TextHelpers.h"
 #include "platform/MessageService.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
@@ -256,7 +257,7 @@ bool TNodeAttribForm::apply()
     QString error;
     const auto write = [&]() -> bool {
         if (!c.isOpen()) {
-            error = QStringLiteral("The database is not connected");
+            error = QStringLiteral("数据库没有连接");
             return false;
         }
         db::Transaction transaction(c);
@@ -306,7 +307,7 @@ bool TNodeAttribForm::apply()
         return true;
     };
     if (!write()) {
-        Msg::error(QStringLiteral("节点属性没有保存成功: %1").arg(error));
+        Msg::error(withDetail(QStringLiteral("节点属性没有保存成功。"), error));
         return false;
     }
     if (!mInLibrary)

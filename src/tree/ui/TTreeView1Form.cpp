@@ -1,6 +1,7 @@
 // The document tree window: its panels, loading the trees and opening nodes in the editor.
 #include "tree/ui/TTreeView1Form.h"
 
+#include "base/TextHelpers.h"
 #include "cell/TCell.h"
 #include "cell/view/CellView.h"
 #include "editor/ui/TGrid.h"
@@ -204,8 +205,12 @@ void TTreeView1Form::createPanels()
     connect(findTemplate, &QPushButton::clicked, this, &TTreeView1Form::Tree_FindNode);
     connect(findProject, &QPushButton::clicked, this, &TTreeView1Form::Tree_FindNode2);
     // Enter searches; it is taken before the box sees it, which would otherwise act on it too.
-    for (QComboBox *box : {CbBFindNode, CbBFindCursTVNode})
+    // The box itself holds the focus (its line edit is only its proxy) and hands keys on to the
+    // line edit by a direct call, so the box is watched; the line edit too, for keys sent to it.
+    for (QComboBox *box : {CbBFindNode, CbBFindCursTVNode}) {
+        box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
+    }
 
     mTemplatePanel = headed(QStringLiteral("模板目录:"),
                             {ComboBox1, searchRow(CbBFindNode, findTemplate, this)}, TV1, MainSplitter);
@@ -314,11 +319,11 @@ bool TTreeView1Form::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == CbBFindNode->lineEdit()) {
+            if (watched == CbBFindNode || watched == CbBFindNode->lineEdit()) {
                 searchBoxEntered(CbBFindNode, TV1, true);
                 return true;
             }
-            if (watched == CbBFindCursTVNode->lineEdit()) {
+            if (watched == CbBFindCursTVNode || watched == CbBFindCursTVNode->lineEdit()) {
                 searchBoxEntered(CbBFindCursTVNode, TV3, false);
                 return true;
             }
@@ -728,7 +733,7 @@ bool TTreeView1Form::FinishAndSaveEdit()
     QByteArray stored;
     QString why;
     if (!FGrid_Frame->documentForStoring(&stored, &why)) {
-        Msg::error(QStringLiteral("表格\"%1\"没有保存: %2").arg(FGrid_Frame->nodeName, why));
+        Msg::error(withDetail(QStringLiteral("表格\"%1\"没有保存。").arg(FGrid_Frame->nodeName), why));
         return false;
     }
     if (!NodeServer.SaveNodeDocument(id, type, stored, admin)) {

@@ -2,6 +2,7 @@
 // commands that need no further dialogs, examples, the password and the recent tables.
 #include "tree/ui/TTreeView1Form.h"
 
+#include "base/TextHelpers.h"
 #include "editor/ui/TGrid.h"
 #include "editor/ui/TGridForm.h"
 #include "platform/MessageService.h"
@@ -281,7 +282,14 @@ void TTreeView1Form::UpdataButtonTV3()
         }
     }
     facts.projectTreeIsCurrent = mCurTV == TV3;
-    applyStates(projectTreeStates(facts));
+    CommandStates states = projectTreeStates(facts);
+    // Without a project its empty tree says nothing about new forms: the template tree's
+    // state stands, and the command itself asks for a project.
+    if (!NodeServer.isProjectOpen()) {
+        states.remove(QStringLiteral("Tree_addFileByTemplateNode"));
+        states.remove(QStringLiteral("Tree_addFileByTemplateNodeOnlyMe"));
+    }
+    applyStates(states);
 }
 
 void TTreeView1Form::updateCurrentTreeCommands()
@@ -405,6 +413,11 @@ void TTreeView1Form::Tree_addFileByTemplateNodeOnlyMe()
 
 void TTreeView1Form::addTableFromTemplate(bool withFolders)
 {
+    // Without a project there is nowhere to put the table: say so rather than do nothing.
+    if (!NodeServer.isProjectOpen()) {
+        Msg::hint(QStringLiteral("请先打开一个工程文件。"));
+        return;
+    }
     QTreeWidgetItem *templateNode = CurNode();
     const TNodeData *source = TTreeNode::dataOf(templateNode);
     if (!source || !NodeServer.isProjectOpen() || !FinishAndSaveEdit())
@@ -685,7 +698,7 @@ void TTreeView1Form::Example_ModiftNode()
         || !library.exec(QStringLiteral("Update %1 set NodeName = :name where id = :id").arg(tbl::T_Example),
                          {{"name", name}, {"id", data->id}})
         || library.changes() < 1) {
-        Msg::error(QStringLiteral("范例名称没有保存成功: ") + library.lastError());
+        Msg::error(withDetail(QStringLiteral("范例名称没有保存成功。"), library.lastError()));
         return;
     }
     data->Caption[0] = name;
@@ -705,7 +718,7 @@ void TTreeView1Form::Example_delNode()
     if (!library.isOpen()
         || !library.exec(QStringLiteral("delete from %1 where id = :id").arg(tbl::T_Example),
                          {{"id", data->id}})) {
-        Msg::error(QStringLiteral("删除范例时发生错误: ") + library.lastError());
+        Msg::error(withDetail(QStringLiteral("删除范例时发生错误。"), library.lastError()));
         return;
     }
     if (FGrid_Frame->ID() == data->id && FGrid_Frame->NodeType() == data->NodeType) {

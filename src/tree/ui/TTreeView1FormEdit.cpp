@@ -2,6 +2,7 @@
 // region flag and the template sort numbers.
 #include "tree/ui/TTreeView1Form.h"
 
+#include "base/TextHelpers.h"
 #include "cell/TCell.h"
 #include "editor/ui/TGrid.h"
 #include "editor/ui/TGridForm.h"
@@ -368,7 +369,7 @@ void TTreeView1Form::SetAredata()
     }
     QString error;
     if (!NodeServer.SetRegionFlag(ids, answer == MsgButton::Yes, &error))
-        Msg::error(QStringLiteral("设置地区特性时发生错误: ") + error);
+        Msg::error(withDetail(QStringLiteral("设置地区特性时发生错误。"), error));
 }
 
 void TTreeView1Form::UpdateTemplateNodeStor()
@@ -389,7 +390,7 @@ void TTreeView1Form::UpdateTemplateNodeStor()
     }
     QString error;
     if (!NodeServer.UpdateNodeSortNos(entries, &error)) {
-        Msg::error(QStringLiteral("生成节点排序号时发生错误: ") + error);
+        Msg::error(withDetail(QStringLiteral("生成节点排序号时发生错误。"), error));
         return;
     }
     Msg::hint(QStringLiteral("完成"));

@@ -64,6 +64,10 @@ void TTreeView1Form::searchBoxEntered(QComboBox *box, QTreeWidget *tree, bool te
         && (!templateBox || (text != kTemplateBoxHint && text != kTemplateBoxOldHint))) {
         box->insertItem(0, text);
         box->setEditText(text);
+        // The template box's words are kept with the settings at once: this window goes after
+        // the settings are written when the program closes.
+        if (templateBox)
+            saveSearchHistory();
     }
     SelectTvNodeByName(tree, text, true);
     box->setFocus();

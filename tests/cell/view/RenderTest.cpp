@@ -145,6 +145,7 @@ struct PageCase
     std::array<int, 4> margins;  // tenths of a millimetre: left, top, right, bottom
     QList<int> breaks;  // rows with a page break before them
     QList<std::pair<int, int>> expected;  // first and last row of every page
+    QList<std::pair<int, int>> merged = {};  // rows merged in a second column (first, last)
 };
 
 void PrintTo(const PageCase &c, std::ostream *os)
@@ -158,9 +159,12 @@ TEST_P(Pagination, RowsFallOntoPages)
 {
     const PageCase &c = GetParam();
     TCell cell;
-    cell.SetCols(2, 0);
+    cell.SetCols(3, 0);
     cell.SetRows(c.rows + 1, 0);
     cell.SetColWidth(0, 500, 1, 0);
+    cell.SetColWidth(0, 500, 2, 0);
+    for (const auto &m : c.merged)
+        cell.MergeCells(2, m.first, 2, m.second);
     for (int r = 1; r <= c.rows; ++r) {
         cell.SetRowHeight(0, 200, r, 0);
         cell.SetCellString(1, r, 0, QString::number(r));
@@ -192,7 +196,18 @@ INSTANTIATE_TEST_SUITE_P(
         // one per page), and the plan ends.
         PageCase{"huge scale", 3, 1000, 0, {200, 250, 200, 250}, {}, {{1, 1}, {2, 2}, {3, 3}}},
         // Margins larger than the paper: 10 mm margins instead, 277 mm of room, 13 rows.
-        PageCase{"margins", 14, 100, 0, {200, 2000, 200, 2000}, {}, {{1, 13}, {14, 14}}}),
+        PageCase{"margins", 14, 100, 0, {200, 2000, 200, 2000}, {}, {{1, 13}, {14, 14}}},
+        // A merged area is never cut: rows 12 and 13 go together to the next page …
+        PageCase{"merged at the break", 30, 100, 0, {200, 250, 200, 250}, {}, {{1, 11}, {12, 23}, {24, 30}},
+                 {{12, 13}}},
+        // … as does an area of three rows across the break …
+        PageCase{"three merged rows", 30, 100, 0, {200, 250, 200, 250}, {}, {{1, 10}, {11, 22}, {23, 30}},
+                 {{11, 13}}},
+        // … a merged area inside a page changes nothing …
+        PageCase{"merged inside", 24, 100, 0, {200, 250, 200, 250}, {}, {{1, 12}, {13, 24}}, {{3, 8}}},
+        // … and only one taller than a page is divided, where the page is full.
+        PageCase{"merged taller than a page", 30, 100, 0, {200, 250, 200, 250}, {},
+                 {{1, 12}, {13, 24}, {25, 30}}, {{2, 20}}}),
     [](const auto &info) {
         std::string n = info.param.name;
         std::replace(n.begin(), n.end(), ' ', '_');
@@ -344,4 +359,67 @@ TEST(SheetRender, DamagedDocumentsPaintWithoutCrashing)
         }
     }
     std::printf("damaged documents accepted and painted: %d\n", painted);
+}
+
+namespace {
+
+// Inked pixels (every channel below 200) inside a rectangle of an image.
+int darkPixels(const QImage &image, const QRect &rect)
+{
+    int dark = 0;
+    const QRect r = rect.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qRed(p) < 200 && qGreen(p) < 200 && qBlue(p) < 200)
+                ++dark;
+        }
+    return dark;
+}
+
+} // namespace
+
+// A merged area taller than a page is divided at the break; each part is drawn as a box of its
+// own: its text inside it, its borders closed at the break.
+TEST(PagePlanTest, AMergedAreaDividedByABreakIsDrawnClosedInEachPart)
+{
+    TCell cell;
+    cell.SetCols(3, 0);
+    cell.SetRows(31, 0);
+    cell.SetColWidth(0, 500, 1, 0);
+    cell.SetColWidth(0, 500, 2, 0);
+    for (int r = 1; r <= 30; ++r) {
+        cell.SetRowHeight(0, 200, r, 0);
+        cell.SetCellString(1, r, 0, QString::number(r));
+        for (int side = 0; side < 4; ++side)
+            cell.SetCellBorder(2, r, 0, side, 1);
+    }
+    cell.MergeCells(2, 2, 2, 20);
+    cell.SetCellString(2, 2, 0, QStringLiteral("监理单位验收结论"));
+    cell.SetCellAlign(2, 2, 0, AlignHCenter | AlignVCenter);
+    cell.PrintSetMargin(200, 250, 200, 250);
+    const PagePlan plan = PagePlan::build(cell.book(), 0);
+    ASSERT_EQ(plan.pageCount(), 3);
+    ASSERT_EQ(plan.pages[0].row2, 12);
+
+    const double dpi = 96;
+    const double px = dpi / 25.4;
+    for (int page : {0, 1}) {
+        SCOPED_TRACE(page);
+        const QImage image = SheetPrinter::renderPage(cell.book(), 0, page, dpi)
+                                 .convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(image.isNull());
+        const int firstRow = plan.pages[page].row1;
+        const int lastRow = qMin(plan.pages[page].row2, 20);
+        // The part of the merged area on this page, in pixels: column 2 is 20 … 70 mm from
+        // the paper's left edge, rows of 20 mm from the top margin.
+        const double top = 25 + (qMax(firstRow, 2) - firstRow) * 20;
+        const double bottom = 25 + (lastRow + 1 - firstRow) * 20;
+        const QRect part(int((70 + 1) * px), int((top + 1) * px), int(48 * px), int((bottom - top - 2) * px));
+        EXPECT_GT(darkPixels(image, part), 20) << "the text is not in this part";
+        // Its border at the break: a line across the column at the cut.
+        const int cutY = int(std::lround((page == 0 ? bottom : top) * px));
+        const QRect edge(int(72 * px), cutY - 2, int(46 * px), 5);
+        EXPECT_GT(darkPixels(image, edge), int(40 * px)) << "the part is not closed at the break";
+    }
 }
