@@ -83,8 +83,9 @@ TEST_F(MainWindowCommands, ProjectInformationIsOfferedOnlyWhenItCanBeShown)
     ASSERT_NE(info, nullptr);
     EXPECT_FALSE(info->isEnabled()) << "no project";
     window.File_NewProject();
-    EXPECT_FALSE(info->isEnabled()) << "nothing shows the information yet";
+    EXPECT_TRUE(info->isEnabled()) << "the program shows the project information";
 
+    // The button calls the main window's hook (a counter here instead of the modal dialog).
     int shown = 0;
     window.projectInformation = [&shown] { ++shown; };
     window.updateCommandStates();

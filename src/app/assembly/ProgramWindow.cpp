@@ -113,8 +113,10 @@ void ProgramWindow::wireInformationCommands(TDirServer &dirs)
         const qsizetype at = items.indexOf(close);
         file->insertAction(at >= 0 && at + 1 < items.size() ? items.at(at + 1) : nullptr, baseInfo);
     }
-    if (QAction *w1 = window->action(QStringLiteral("W1")))
-        actions << w1;
+    // The toolbar's "工程信息" is the main window's own button: it calls this hook and follows
+    // "a project is open" once the hook is set.
+    window->projectInformation = open;
+    window->updateCommandStates();
     for (QAction *action : std::as_const(actions)) {
         QObject::connect(action, &QAction::triggered, window, open);
         action->setEnabled(files->isProjectOpen());

@@ -1,0 +1,209 @@
+// The information service on a keyed project file of 20 project items × 300 rows (30 groups of
+// 9 items each, full names as the installed items have them), plus one item of 2,000 rows for
+// the exchange file. Run with --benchmark_repetitions=10 to see the median.
+#include "info/TConfigConn.h"
+#include "info/TInfoServer.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseHelpers.h"
+#include "platform/db/Transaction.h"
+#include "store/ProjectSchema.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+using namespace lumora;
+
+namespace {
+
+constexpr int kItems = 20;
+constexpr int kGroups = 30;
+constexpr int kChildren = 9;
+constexpr int kBigItem = 9001;
+constexpr int kBigGroups = 200; // 200 × (1 + 9) = 2,000 rows
+
+int itemId(int k)
+{
+    return k == 0 ? 0 : 1000 + k;
+}
+
+QString groupName(int g)
+{
+    return QStringLiteral("分组%1单位").arg(g);
+}
+
+QString childName(int g, int c)
+{
+    return groupName(g) + QStringLiteral("项目%1负责人").arg(c);
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    db::Connection connection;
+    TConfigConn connections;
+    std::unique_ptr<TInfoServer> info;
+    QString exportPath;
+};
+
+bool fill(db::Connection &c, int pjid, int groups, int *nextId)
+{
+    db::Statement insert = c.prepare(QStringLiteral(
+        "INSERT INTO D_ItemInfo (ID, UID, PJID, NodeType, NodeName, Value, F_FILTER, SortNo) "
+        "VALUES (:id, :uid, :pjid, 1, :name, :value, 'Project', :sort)"));
+    for (int g = 0; g < groups; ++g) {
+        const int groupId = (*nextId)++;
+        const auto add = [&](int id, int uid, const QString &name, const QString &value, int sort) {
+            return insert.bindInt(QStringLiteral(":id"), id) && insert.bindInt(QStringLiteral(":uid"), uid)
+                   && insert.bindInt(QStringLiteral(":pjid"), pjid) && insert.bindText(QStringLiteral(":name"), name)
+                   && insert.bindText(QStringLiteral(":value"), value) && insert.bindInt(QStringLiteral(":sort"), sort)
+                   && insert.exec() && insert.reset();
+        };
+        if (!add(groupId, -1, groupName(g), QString(), g))
+            return false;
+        for (int k = 0; k < kChildren; ++k) {
+            const QString value = k % 3 == 0 ? QStringLiteral("某某建设集团有限公司第%1项目部\n备选甲\n备选乙").arg(k)
+                                             : QStringLiteral("张%1").arg(k);
+            if (!add((*nextId)++, groupId, childName(g, k), value, k))
+                return false;
+        }
+    }
+    return true;
+}
+
+Fixture *fixture()
+{
+    static std::unique_ptr<Fixture> made;
+    if (made)
+        return made.get();
+    auto f = std::make_unique<Fixture>();
+    const QString path = f->dir.filePath(QStringLiteral("bench.PST"));
+    QString error;
+    if (!store::ProjectSchema::createFile(path, store::ProjectSchema::Kind::Project, &error)
+        || !f->connection.open(path, db::kDatabasePassword)) {
+        std::fprintf(stderr, "cannot make the project: %s\n", qPrintable(error + f->connection.lastError()));
+        return nullptr;
+    }
+    {
+        db::Transaction t(f->connection);
+        int nextId = 1;
+        for (int k = 0; k < kItems; ++k) {
+            if (k == 1)
+                nextId = std::max(nextId, 1001);
+            if (!fill(f->connection, itemId(k), kGroups, &nextId))
+                return nullptr;
+        }
+        if (!fill(f->connection, kBigItem, kBigGroups, &nextId) || !t.commit())
+            return nullptr;
+    }
+    db::Connection *connection = &f->connection;
+    f->connections.setProjectConnectionSource([connection] { return connection; });
+    f->info = std::make_unique<TInfoServer>(f->connections);
+    f->exportPath = f->dir.filePath(QStringLiteral("基本信息.PML"));
+    if (!f->info->exportItem(kBigItem, f->exportPath, &error)) {
+        std::fprintf(stderr, "cannot export: %s\n", qPrintable(error));
+        return nullptr;
+    }
+    made = std::move(f);
+    return made.get();
+}
+
+// One header cell's lookup: a name of the current item, found.
+void BM_ProjectItemValue(benchmark::State &state)
+{
+    Fixture *f = fixture();
+    if (!f) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    int n = 0;
+    QString value;
+    for (auto _ : state) {
+        const int item = itemId(1 + n % (kItems - 1));
+        const QString name = childName((n * 7) % kGroups, n % kChildren);
+        if (!f->info->ProjectItemValue(name, item, &value)) {
+            state.SkipWithError("not found");
+            return;
+        }
+        ++n;
+    }
+}
+BENCHMARK(BM_ProjectItemValue)->Unit(benchmark::kMicrosecond);
+
+// A cell whose name no row carries: the whole item is compared.
+void BM_ProjectItemValueMissing(benchmark::State &state)
+{
+    Fixture *f = fixture();
+    if (!f) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    QString value;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f->info->ProjectItemValue(QStringLiteral("没有这一项"), 1005, &value));
+}
+BENCHMARK(BM_ProjectItemValueMissing)->Unit(benchmark::kMicrosecond);
+
+// A lookup in the default set, whose rows include those with a NULL PJID.
+void BM_ProjectItemValueDefaultSet(benchmark::State &state)
+{
+    Fixture *f = fixture();
+    if (!f) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    QString value;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f->info->ProjectItemValue(childName(17, 4), 0, &value));
+}
+BENCHMARK(BM_ProjectItemValueDefaultSet)->Unit(benchmark::kMicrosecond);
+
+void BM_Export2000Rows(benchmark::State &state)
+{
+    Fixture *f = fixture();
+    if (!f) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    const QString path = f->dir.filePath(QStringLiteral("export.PML"));
+    QString error;
+    for (auto _ : state) {
+        if (!f->info->exportItem(kBigItem, path, &error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+    }
+}
+BENCHMARK(BM_Export2000Rows)->Unit(benchmark::kMillisecond);
+
+// Each import replaces the 200 groups the previous one wrote: 2,000 rows out, 2,000 in.
+void BM_Import2000Rows(benchmark::State &state)
+{
+    Fixture *f = fixture();
+    if (!f) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    QString error;
+    for (auto _ : state) {
+        if (!f->info->importItem(kBigItem + 1, f->exportPath, &error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+    }
+}
+BENCHMARK(BM_Import2000Rows)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
