@@ -113,16 +113,17 @@ bool Connection::open(OpenMode mode)
     sqlite3_db_config(mDb, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
 
     if (!mKey.isEmpty()) {
+        // The cipher scheme of every keyed file of ours (FORMAT.md beside this file): it is set
+        // before the key, which the engine applies with the scheme in force at that moment.
+        const QByteArray scheme = "PRAGMA cipher = 'sqlcipher'; PRAGMA legacy = 3; "
+                                  "PRAGMA legacy_page_size = "
+                                  + QByteArray::number(kCipherPageSize) + ";";
         const QByteArray key = mKey.toUtf8();
-        if (sqlite3_key(mDb, key.constData(), int(key.size())) != SQLITE_OK) {
-            setError(QStringLiteral("Cannot set the database password"), sqlite3_errcode(mDb));
-            sqlite3_close(mDb);
-            mDb = nullptr;
-            return false;
-        }
-        const QByteArray pageSize =
-            "PRAGMA cipher_page_size = " + QByteArray::number(kCipherPageSize);
-        if (!execPlain(pageSize.constData())) {
+        if (!execPlain(scheme.constData())
+            || sqlite3_key(mDb, key.constData(), int(key.size())) != SQLITE_OK) {
+            if (mLastError.isEmpty())
+                setError(QStringLiteral("Cannot set the database password"),
+                         sqlite3_errcode(mDb));
             const QString error = mLastError;
             const int code = mLastErrorCode;
             sqlite3_close(mDb);
@@ -326,64 +327,35 @@ bool Connection::exportTo(const QString &targetPath, const QString &targetKey)
                      SQLITE_CANTOPEN);
         return false;
     }
-    if (mReadOnly) {
-        // An attached file takes its connection's flags, so a read-only connection cannot
-        // write the copy. A second connection does it; the export only reads its main file.
-        Connection writer;
-        const bool ok = writer.open(mPath, mKey, OpenMode::ReadWrite)
-                        && writer.exportTo(targetPath, targetKey);
-        if (ok)
-            clearError();
-        else
-            setErrorText(writer.lastError(), writer.lastErrorCode());
-        return ok;
-    }
-
-    // An attached file is opened with this connection's flags, which never include "create":
-    // make the empty target here (an empty file is an empty database). Failing to make it new
-    // means someone else made it meanwhile, and it is not ours to overwrite.
-    {
-        QFile empty(target);
-        if (!empty.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            setErrorText(QStringLiteral("Cannot create \"%1\": %2")
-                             .arg(targetPath, empty.errorString()),
-                         SQLITE_CANTOPEN);
-            return false;
+    // VACUUM INTO writes a compact copy through this connection's own cipher scheme and key
+    // (also from a read-only connection: it only reads the source). The target's path is a
+    // value like any other and goes in as a parameter.
+    bool ok = exec(QStringLiteral("VACUUM INTO :path"), {{"path", target}});
+    QString error = mLastError;
+    int code = mLastErrorCode;
+    if (ok && targetKey != mKey) {
+        // Another key (or none): the finished copy is re-encrypted in place. Nobody else knows
+        // the new file yet, so it is safe to rewrite it.
+        Connection copy;
+        ok = copy.open(target, mKey, OpenMode::ReadWrite);
+        if (ok) {
+            const QByteArray newKey = targetKey.toUtf8();
+            const int rc = sqlite3_rekey(copy.mDb, newKey.constData(), int(newKey.size()));
+            if (rc != SQLITE_OK) {
+                copy.setError(QStringLiteral("Cannot change the password"), rc);
+                ok = false;
+            }
+        }
+        if (!ok) {
+            error = copy.lastError();
+            code = copy.lastErrorCode();
         }
     }
-    // The path and the key are values like any other and go in as parameters.
-    if (!exec(QStringLiteral("ATTACH DATABASE :path AS lumora_export KEY :key"),
-              {{"path", target}, {"key", targetKey}})) {
-        const QString error = mLastError;
-        const int code = mLastErrorCode;
-        QFile::remove(target);
-        setErrorText(error, code);
-        return false;
-    }
-    bool ok = true;
-    if (!targetKey.isEmpty()) {
-        const QByteArray pageSize =
-            "PRAGMA lumora_export.cipher_page_size = " + QByteArray::number(kCipherPageSize);
-        ok = execPlain(pageSize.constData());
-    }
-    if (ok)
-        ok = exec(QStringLiteral("SELECT sqlcipher_export('lumora_export')"));
-    if (ok) {
-        // The export copies tables and rows; the schema's version number goes over by hand.
-        const qint64 version = queryInt(QStringLiteral("PRAGMA main.user_version"));
-        ok = execPlain(QByteArray("PRAGMA lumora_export.user_version = "
-                                  + QByteArray::number(version))
-                           .constData());
-    }
-    const QString error = mLastError;
-    const int code = mLastErrorCode;
-    const bool detached = execPlain("DETACH DATABASE lumora_export");
-    if (!ok || !detached) {
+    if (!ok) {
         QFile::remove(target);
         QFile::remove(target + QStringLiteral("-journal"));
-        if (!ok)
-            setErrorText(QStringLiteral("Cannot compact into \"%1\": %2").arg(targetPath, error),
-                         code);
+        setErrorText(QStringLiteral("Cannot compact into \"%1\": %2").arg(targetPath, error),
+                     code);
         return false;
     }
     clearError();

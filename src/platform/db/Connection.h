@@ -14,8 +14,8 @@ namespace lumora::db {
 // page size cannot be read with another, so this is fixed once for all our databases.
 inline constexpr int kCipherPageSize = 4096;
 
-// One connection to a database file, encrypted with a key (SQLCipher) or plain when the key is
-// empty.
+// One connection to a database file, encrypted with a key (SQLCipher 3 scheme, FORMAT.md) or
+// plain when the key is empty.
 //
 // Opening checks the key at once by reading the schema: a wrong key, a plain file opened with a
 // key, a damaged or foreign file all fail at open with a clear error, and the connection stays
@@ -74,11 +74,10 @@ public:
     // True when the table has the column, compared without regard to case.
     bool columnExists(const QString &table, const QString &column);
 
-    // Writes a compact copy of the whole database into a new file `targetPath`, encrypted with
-    // `targetKey` (plain when empty) and the program's page size. The target must not exist;
-    // a partly written target is removed on failure. Not allowed inside a transaction. The
-    // source is only read; on a read-only connection the copy is written through a second,
-    // private connection to the same file.
+    // Writes a compact copy of the whole database into a new file `targetPath` (VACUUM INTO),
+    // encrypted with `targetKey` (plain when empty) in the program's scheme. The target must
+    // not exist; a partly written target is removed on failure. Not allowed inside a
+    // transaction. The source is only read, also from a read-only connection.
     bool exportTo(const QString &targetPath, const QString &targetKey);
 
     // Reads every page and checks the file's structure (a damaged page, a broken index). True
