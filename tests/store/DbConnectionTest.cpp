@@ -270,8 +270,19 @@ TEST(DbConnection, TriggersStoredInAFileNeverFire)
         kSmallSchema + QStringList{QStringLiteral(
             "CREATE TRIGGER trap AFTER INSERT ON D_TreeStandard BEGIN DELETE FROM "
             "D_TreeStandard; END")}));
+    // A file holding a trigger is not ours: refused at open, naming the trigger.
     Connection c;
-    ASSERT_TRUE(c.open(path, kTestKey));
+    EXPECT_FALSE(c.open(path, kTestKey));
+    EXPECT_TRUE(c.isForeign());
+    EXPECT_TRUE(c.lastError().startsWith(db::kNotOurFile + QLatin1Char('\n')));
+    EXPECT_TRUE(c.lastError().contains(QStringLiteral("触发器 \"trap\""))) << c.lastError().toStdString();
+
+    // And triggers are off in the engine itself: one made on an open connection never fires.
+    const QString clean = dir.file(QStringLiteral("clean.PST"));
+    ASSERT_TRUE(makeDatabase(clean, kTestKey, kSmallSchema));
+    ASSERT_TRUE(c.open(clean, kTestKey)) << c.lastError().toStdString();
+    ASSERT_TRUE(c.exec(QStringLiteral("CREATE TRIGGER trap AFTER INSERT ON D_TreeStandard "
+                                      "BEGIN DELETE FROM D_TreeStandard; END")));
     ASSERT_TRUE(c.exec(QStringLiteral("insert into D_TreeStandard (ID, NodeName) values (:id, :n)"),
                        {{"id", 3}, {"n", QStringLiteral("三")}}));
     EXPECT_EQ(c.queryInt(QStringLiteral("select count(*) from D_TreeStandard")), 3);

@@ -20,6 +20,8 @@ bool makeDatabase(const QString &path, const QString &key, const QStringList &st
         ADD_FAILURE() << c.lastError().toStdString();
         return false;
     }
+    // Fixtures craft files our connections refuse: this one may write the schema by hand.
+    sqlite3_db_config(c.handle(), SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
     for (const QString &sql : statements) {
         if (!c.exec(sql)) {
             ADD_FAILURE() << c.lastError().toStdString();
