@@ -124,6 +124,39 @@ bool ProjectSchemaGate::check(db::Connection &connection, ProjectSchema::Kind ki
         }
     }
 
+    // The numbers the tree is built from are integers in every file of ours: a text or real
+    // number there would be read as some other node (0) by whatever reads the tree.
+    if (kind != ProjectSchema::Kind::PublicDatabase && connection.tableExists(tbl::D_TreeStandard)
+        && connection.columnExists(tbl::D_TreeStandard, col::UID)
+        && connection.columnExists(tbl::D_TreeStandard, col::NodeType)) {
+        db::Statement odd = connection.prepare(
+            QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE typeof(%1) <> 'integer' "
+                           "OR typeof(%2) NOT IN ('integer', 'null') "
+                           "OR typeof(%3) NOT IN ('integer', 'null') LIMIT 1")
+                .arg(col::ID, col::UID, col::NodeType, tbl::D_TreeStandard));
+        if (!odd.isValid()) {
+            if (error)
+                *error = connection.lastError();
+            return false;
+        }
+        if (odd.next()) {
+            const QStringList names{col::ID, col::UID, col::NodeType};
+            for (int i = 0; i < names.size(); ++i) {
+                const auto type = odd.type(i);
+                if (type != db::Statement::FieldType::Integer
+                    && (i == 0 || type != db::Statement::FieldType::Null))
+                    return refuse(error, QStringLiteral("节点的%1不是整数: %2 (节点: %3)")
+                                             .arg(names.at(i), odd.text(i).left(40),
+                                                  odd.text(0).left(40)));
+            }
+        }
+        if (odd.hasError()) {
+            if (error)
+                *error = odd.lastError();
+            return false;
+        }
+    }
+
     if (kind == ProjectSchema::Kind::Project && connection.tableExists(tbl::D_VerInfo)) {
         db::Statement versions = connection.prepare(
             QStringLiteral("SELECT %1 FROM %2").arg(col::VersionName, tbl::D_VerInfo));

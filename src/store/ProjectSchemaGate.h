@@ -15,8 +15,10 @@ namespace lumora::store {
 // ones our schema of that kind and its upgrade create. A table or index of another name, a
 // column we never add, or one whose type or key differs from ours makes the file "not ours":
 // the message is db::kNotOurFile with the object on the second line. Tables and columns an
-// older file lacks are allowed (the upgrade adds them). For a project, the version must also
-// be a finite number (FileVersion), so that no path reads on with "Vnan".
+// older file lacks are allowed (the upgrade adds them). The tree's ID, parent and node type
+// must be integers in every row (a text there would be read as node 0 by every reader of the
+// tree, the window's included). For a project, the version must also be a finite number
+// (FileVersion), so that no path reads on with "Vnan".
 //
 // Called before anything else reads a project (SchemaUpgrade::run, which every path runs
 // first), a template library (TreeReader::readTemplateTree, the library's open in the node

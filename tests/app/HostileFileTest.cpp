@@ -158,18 +158,11 @@ ChildRun runProgram(const QStringList &args, const QString &scratch)
     return run;
 }
 
-enum class Expect {
-    NotOurs,   // refused everywhere as not a project of ours
-    BadValues, // --check and the tree readers refuse; the file itself is ours
-    Sound,     // every path works
-    Bounded,   // no promise on the result, only on the bounds
-};
-
+// A crafted file every path refuses as not a project of ours, naming `detail` in the reason.
 struct Case {
     const char *name;
     QStringList sql;
-    Expect expect;
-    const char *detail; // a part of the reason every refusing path names
+    const char *detail;
 };
 
 const QString kWritable = QStringLiteral("PRAGMA writable_schema = ON");
@@ -181,54 +174,54 @@ QList<Case> cases()
          {kWritable,
           QStringLiteral("UPDATE sqlite_schema SET sql = 'CREATE TABLE zz AS SELECT 1', "
                          "name = 'zz', tbl_name = 'zz' WHERE name = 'D_NearGrid'")},
-         Expect::NotOurs, ""},
+         ""},
         {"statistics row that divides by zero",
          {QStringLiteral("ANALYZE"), QStringLiteral("DELETE FROM sqlite_stat1"),
           QStringLiteral("INSERT INTO sqlite_stat1 VALUES ('D_TreeStandard', NULL, '22 sz=1')")},
-         Expect::NotOurs, "sqlite_stat1"},
+         "sqlite_stat1"},
         {"heavy expression index",
          {QStringLiteral("CREATE INDEX IX_heavy ON D_TreeStandard (UID)"), kWritable,
           QStringLiteral("UPDATE sqlite_schema SET sql = 'CREATE INDEX IX_heavy ON D_TreeStandard "
                          "(length(hex(randomblob(100000000))))' WHERE name = 'IX_heavy'")},
-         Expect::NotOurs, "IX_heavy"},
+         "IX_heavy"},
         {"heavy CHECK constraint",
          {kWritable,
           QStringLiteral("UPDATE sqlite_schema SET sql = 'CREATE TABLE D_NearGrid (Id INTEGER, "
                          "NaerFileID TEXT, CHECK (length(hex(randomblob(100000000))) > 0))' "
                          "WHERE name = 'D_NearGrid'")},
-         Expect::NotOurs, "CHECK"},
+         "CHECK"},
         {"trigger",
          {QStringLiteral("CREATE TRIGGER wipe AFTER UPDATE ON D_TreeStandard BEGIN DELETE FROM "
                          "D_DataResources; END")},
-         Expect::NotOurs, "wipe"},
+         "wipe"},
         {"trigger with RAISE",
          {QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON D_TreeStandard BEGIN SELECT "
                          "RAISE(ABORT, 'no'); END")},
-         Expect::NotOurs, "refuse"},
+         "refuse"},
         {"view replacing a table",
          {QStringLiteral("DROP TABLE D_NearGrid"),
           QStringLiteral("CREATE VIEW D_NearGrid AS SELECT 1 AS Id, 'x' AS NaerFileID")},
-         Expect::NotOurs, "D_NearGrid"},
+         "D_NearGrid"},
         {"virtual table",
          {QStringLiteral("CREATE TABLE vt (a)"), kWritable,
           QStringLiteral("UPDATE sqlite_schema SET sql = 'CREATE VIRTUAL TABLE vt USING fts5(a)', "
                          "rootpage = 0 WHERE name = 'vt'")},
-         Expect::NotOurs, ""},
+         ""},
         {"table of another program",
-         {QStringLiteral("CREATE TABLE Payload (Data BLOB)")}, Expect::NotOurs, "Payload"},
+         {QStringLiteral("CREATE TABLE Payload (Data BLOB)")}, "Payload"},
         {"version Vnan",
-         {QStringLiteral("UPDATE D_VerInfo SET VersionName = 'Vnan'")}, Expect::NotOurs, "Vnan"},
+         {QStringLiteral("UPDATE D_VerInfo SET VersionName = 'Vnan'")}, "Vnan"},
         {"version Vinf",
-         {QStringLiteral("UPDATE D_VerInfo SET VersionName = 'Vinf'")}, Expect::NotOurs, "Vinf"},
+         {QStringLiteral("UPDATE D_VerInfo SET VersionName = 'Vinf'")}, "Vinf"},
         {"text parent ID",
          {QStringLiteral("UPDATE D_TreeStandard SET UID = 'abc' WHERE ID = -1003")},
-         Expect::BadValues, "不是整数"},
+         "不是整数"},
         {"real parent ID",
          {QStringLiteral("UPDATE D_TreeStandard SET UID = -1002.5 WHERE ID = -1003")},
-         Expect::BadValues, "不是整数"},
+         "不是整数"},
         {"text node type",
          {QStringLiteral("UPDATE D_TreeStandard SET NodeType = 'abc' WHERE ID = -1003")},
-         Expect::BadValues, "不是整数"},
+         "不是整数"},
     };
 }
 
@@ -325,7 +318,7 @@ QString HostileFiles::sBase;
 
 } // namespace
 
-TEST_F(HostileFiles, EveryCraftedFileIsRefusedOrReadWithinBoundsOnEveryPath)
+TEST_F(HostileFiles, EveryCraftedFileIsRefusedWithinBoundsOnEveryPath)
 {
     int n = 0;
     for (const Case &c : cases()) {
@@ -336,27 +329,10 @@ TEST_F(HostileFiles, EveryCraftedFileIsRefusedOrReadWithinBoundsOnEveryPath)
         for (const Outcome &o : throughEveryPath(file, label)) {
             const std::string where = std::string(c.name) + " / " + o.what.toStdString() + "\n"
                                       + o.run.output.toStdString();
-            switch (c.expect) {
-            case Expect::NotOurs:
-                // Refused, with the open's message and the reason on the line below.
-                EXPECT_EQ(o.run.exitCode, 1) << where;
-                EXPECT_TRUE(o.run.output.contains(db::kNotOurFile)) << where;
-                EXPECT_TRUE(o.run.output.contains(detail)) << where;
-                break;
-            case Expect::BadValues:
-                // Ours by its schema, so the window opens it; every reader of the tree refuses
-                // the value rather than reading it as 0.
-                if (o.what == QLatin1String("window")) {
-                    EXPECT_EQ(o.run.exitCode, 0) << where;
-                } else {
-                    EXPECT_EQ(o.run.exitCode, 1) << where;
-                    EXPECT_TRUE(o.run.output.contains(detail)) << where;
-                }
-                break;
-            case Expect::Sound:
-            case Expect::Bounded:
-                break;
-            }
+            // Refused, with the open's message and the reason on the line below.
+            EXPECT_EQ(o.run.exitCode, 1) << where;
+            EXPECT_TRUE(o.run.output.contains(db::kNotOurFile)) << where;
+            EXPECT_TRUE(o.run.output.contains(detail)) << where;
         }
     }
 }
