@@ -50,8 +50,9 @@ target_include_directories(lumora_sqlite SYSTEM PUBLIC "${_lumora_sqlite_build_d
 # The engine is third-party code: its own warnings stay quiet, and warnings never stop the build.
 target_compile_options(lumora_sqlite PRIVATE -w)
 # The engine is always optimised: the program's speed of opening, saving and reading projects
-# is mostly the engine's, also in debug builds.
-target_compile_options(lumora_sqlite PRIVATE -O2)
+# is mostly the engine's (page decryption and its SHA-1 HMAC, portable C), also in debug builds.
+# -O3 measured a little faster than -O2 on reading stored documents.
+target_compile_options(lumora_sqlite PRIVATE -O3)
 target_compile_definitions(lumora_sqlite
   PRIVATE
     # Each connection is used by one thread at a time.

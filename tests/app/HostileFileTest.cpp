@@ -182,7 +182,7 @@ QList<Case> cases()
         {"heavy expression index",
          {QStringLiteral("CREATE INDEX IX_heavy ON D_TreeStandard (UID)"), kWritable,
           QStringLiteral("UPDATE sqlite_schema SET sql = 'CREATE INDEX IX_heavy ON D_TreeStandard "
-                         "(length(hex(randomblob(100000000))))' WHERE name = 'IX_heavy'")},
+                         "(length(hex(zeroblob(100000000))))' WHERE name = 'IX_heavy'")},
          "IX_heavy"},
         {"heavy CHECK constraint",
          {kWritable,
