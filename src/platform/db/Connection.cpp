@@ -7,8 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cctype>
-
 namespace lumora::db {
 
 namespace {
