@@ -5,6 +5,7 @@
 #include "platform/db/DatabaseHelpers.h"
 #include "store/NodeTypes.h"
 #include "store/ProjectSchema.h"
+#include "store/ProjectSchemaGate.h"
 #include "store/SchemaUpgrade.h"
 #include "store/TFileServer.h"
 #include "store/TStreamZip.h"
@@ -130,9 +131,7 @@ bool Checker::checkSchema()
 void Checker::checkVersion()
 {
     version = TFileServer::getCurrentUserFileVer(mConnection);
-    bool ok = false;
-    const double number = version.mid(1).trimmed().toDouble(&ok);
-    if (!ok || number < 4)
+    if (!FileVersion::atLeast(version, 4))
         fileProblem(QStringLiteral("打开的文件不是V4.0版本生成的文件! (版本: %1)").arg(oneLine(version)));
 }
 
@@ -146,6 +145,20 @@ bool Checker::readTree()
         return false;
     }
     while (q.next()) {
+        // IDs, parents and node types are integers; any other stored value is a problem of
+        // the file, never a node 0.
+        bool typed = true;
+        for (int i = 0; i < 3; ++i) {
+            if (q.type(i) != db::Statement::FieldType::Integer
+                && !(i > 0 && q.type(i) == db::Statement::FieldType::Null)) {
+                fileProblem(QStringLiteral("节点的%1不是整数: %2 (节点: %3)")
+                                .arg(q.columnName(i), oneLine(q.text(i).left(40)),
+                                     oneLine(q.text(0).left(40))));
+                typed = false;
+            }
+        }
+        if (!typed)
+            continue;
         const qint64 id = q.integer(0);
         const qint64 uid = q.integer(1);
         if (id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max()) {
@@ -217,6 +230,10 @@ void Checker::checkDocuments()
     }
     QSet<int> stored;
     while (q.next()) {
+        if (q.type(0) != db::Statement::FieldType::Integer) {
+            fileProblem(QStringLiteral("文档编号不是整数: %1").arg(oneLine(q.text(0).left(40))));
+            continue;
+        }
         const qint64 rowId = q.integer(0);
         if (rowId < std::numeric_limits<int>::min() || rowId > std::numeric_limits<int>::max()) {
             fileProblem(QStringLiteral("文档编号超出范围: %1").arg(rowId));

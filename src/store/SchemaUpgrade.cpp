@@ -4,6 +4,7 @@
 #include "platform/db/Transaction.h"
 #include "store/NodeTypes.h"
 #include "store/ProjectSchema.h"
+#include "store/ProjectSchemaGate.h"
 
 namespace lumora::store {
 
@@ -61,6 +62,9 @@ private:
 
 bool SchemaUpgrade::run(db::Connection &project, QString *error)
 {
+    // Nothing reads or changes a file whose tables are not ours.
+    if (!ProjectSchemaGate::check(project, ProjectSchema::Kind::Project, error))
+        return false;
     Upgrader u(project);
     db::Transaction transaction(project);
     if (!transaction.isActive()) {

@@ -17,7 +17,8 @@ namespace lumora::store {
 //    on D_ItemInfoGZ, D_ItemInfoSub, D_TreeStandard and D_ItemInfo;
 //  - missing tables are created: D_BuWeiInfo, D_ItemInfoSub, D_ItemInfoGZ;
 //  - the default information items (ID below 1000) are set to belong to no project.
-// A file that has everything is left as it is, apart from the last step.
+// A file that has everything is left as it is, apart from the last step. Before any of it, the
+// schema gate (ProjectSchemaGate) refuses a file whose tables, columns or version are not ours.
 class SchemaUpgrade
 {
 public:

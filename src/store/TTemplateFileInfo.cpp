@@ -2,6 +2,8 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseHelpers.h"
+#include "platform/MessageService.h"
+#include "store/ProjectSchemaGate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,7 +37,16 @@ void TTemplateFileInfo::rescan()
     for (const QString &file : std::as_const(FileNameS)) {
         QString caption;
         QString sign;
-        if (db::SetADOConnectionString(&mConnection, file, true, db::kDatabasePassword)) {
+        QString refused;
+        if (db::SetADOConnectionString(&mConnection, file, true, db::kDatabasePassword)
+            && !store::ProjectSchemaGate::check(mConnection,
+                                                store::ProjectSchema::Kind::TemplateLibrary,
+                                                &refused)) {
+            // A library whose tables are not ours is listed without a name and never read.
+            Msg::error(refused);
+            mConnection.close();
+        }
+        if (mConnection.isOpen()) {
             db::Statement q = mConnection.prepare(QStringLiteral("Select * from D_ModelInfo"));
             if (q.isValid() && q.next()) {
                 caption = QStringLiteral("%1[%2]").arg(q.value(QStringLiteral("ModelName")).toString(),

@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Statement.h"
 #include "store/ProjectSchema.h"
+#include "store/ProjectSchemaGate.h"
 
 #include <QHash>
 #include <QSet>
@@ -42,8 +43,22 @@ bool readAll(db::Statement statement, QList<TreeRow> *rows, db::Connection &conn
             *error = connection.lastError();
         return false;
     }
-    while (statement.next())
+    while (statement.next()) {
+        // An ID, parent, node type or sort number stored as text or a real number is no node
+        // of ours: it is refused, never read as 0 (which would make it some other node).
+        for (const QString &column : {col::ID, col::UID, col::NodeType, col::SortNo}) {
+            const int index = statement.columnIndex(column);
+            const auto type = statement.type(index);
+            if (index >= 0 && type != db::Statement::FieldType::Integer
+                && type != db::Statement::FieldType::Null) {
+                if (error)
+                    *error = QStringLiteral("节点的%1不是整数: %2")
+                                 .arg(column, statement.text(index).left(40));
+                return false;
+            }
+        }
         rows->append(TreeReader::rowOf(statement));
+    }
     if (statement.hasError()) {
         if (error)
             *error = statement.lastError();
@@ -88,7 +103,8 @@ bool TreeReader::readProjectTree(db::Connection &project, QList<TreeRow> *rows, 
 bool TreeReader::readTemplateTree(db::Connection &library, QList<TreeRow> *rows, QString *error)
 {
     rows->clear();
-    return readAll(templatePass(library), rows, library, error);
+    return ProjectSchemaGate::check(library, ProjectSchema::Kind::TemplateLibrary, error)
+           && readAll(templatePass(library), rows, library, error);
 }
 
 TreeRow TreeReader::rowOf(const db::Statement &s)

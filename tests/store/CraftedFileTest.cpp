@@ -91,10 +91,9 @@ TEST(CraftedFiles, PagesFromAnotherVersionOfTheFile)
         ASSERT_TRUE(c.open(later, db::kDatabasePassword));
         db::Transaction t(c);
         ASSERT_TRUE(c.exec(QStringLiteral("delete from D_DataResources where ID > -1030")));
-        ASSERT_TRUE(c.exec(QStringLiteral("create table Extra (a, b)")));
-        ASSERT_TRUE(c.exec(QStringLiteral("create index IX_Extra on Extra (b, a)")));
+        // Rows of an indexed table the older version did not use.
         for (int i = 0; i < 300; ++i)
-            ASSERT_TRUE(c.exec(QStringLiteral("insert into Extra values (:a, :b)"),
+            ASSERT_TRUE(c.exec(QStringLiteral("insert into D_FenBuNode (ID, NodeName) values (:a, :b)"),
                                {{"a", i}, {"b", QStringLiteral("行%1").arg(i * 7919 % 300)}}));
         ASSERT_TRUE(fill(c, -3001, 30, 700, QStringLiteral("新")));
         ASSERT_TRUE(c.exec(QStringLiteral("update D_TreeStandard set NodeName = NodeName || "

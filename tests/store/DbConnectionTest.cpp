@@ -225,17 +225,23 @@ TEST(DbConnection, RefusesViewsAndVirtualTables)
          {QStringLiteral("CREATE TABLE x (a)"), QStringLiteral("PRAGMA writable_schema = ON"),
           QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE TEMP VIEW x AS SELECT 1' "
                          "WHERE name = 'x'")}},
-        {"full-text table", {QStringLiteral("CREATE VIRTUAL TABLE F USING fts3(a)")}},
-        {"r-tree", {QStringLiteral("CREATE VIRTUAL TABLE R USING rtree(id, x0, x1)")}},
+        // The engine is built without these modules, so the rows are written by hand.
+        {"full-text table",
+         {QStringLiteral("CREATE TABLE F (a)"), QStringLiteral("PRAGMA writable_schema = ON"),
+          QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE VIRTUAL TABLE F USING fts3(a)', "
+                         "rootpage = 0 WHERE name = 'F'")}},
+        {"r-tree",
+         {QStringLiteral("CREATE TABLE R (a)"), QStringLiteral("PRAGMA writable_schema = ON"),
+          QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE VIRTUAL TABLE R USING "
+                         "rtree(id, x0, x1)', rootpage = 0 WHERE name = 'R'")}},
         {"view dressed as a table",
          {QStringLiteral("CREATE VIEW D_Tree AS SELECT 1 AS ID"),
           QStringLiteral("PRAGMA writable_schema = ON"),
           QStringLiteral("UPDATE sqlite_master SET type = 'table' WHERE name = 'D_Tree'")}},
         {"virtual table behind comments",
-         {QStringLiteral("CREATE VIRTUAL TABLE F USING fts3(a)"),
-          QStringLiteral("PRAGMA writable_schema = ON"),
+         {QStringLiteral("CREATE TABLE F (a)"), QStringLiteral("PRAGMA writable_schema = ON"),
           QStringLiteral("UPDATE sqlite_master SET sql = 'create /* c */virtual -- x\n "
-                         "table F using fts3(a)' WHERE name = 'F'")}},
+                         "table F using fts3(a)', rootpage = 0 WHERE name = 'F'")}},
     };
     int n = 0;
     for (const auto &k : cases) {
@@ -264,8 +270,19 @@ TEST(DbConnection, TriggersStoredInAFileNeverFire)
         kSmallSchema + QStringList{QStringLiteral(
             "CREATE TRIGGER trap AFTER INSERT ON D_TreeStandard BEGIN DELETE FROM "
             "D_TreeStandard; END")}));
+    // A file holding a trigger is not ours: refused at open, naming the trigger.
     Connection c;
-    ASSERT_TRUE(c.open(path, kTestKey));
+    EXPECT_FALSE(c.open(path, kTestKey));
+    EXPECT_TRUE(c.isForeign());
+    EXPECT_TRUE(c.lastError().startsWith(db::kNotOurFile + QLatin1Char('\n')));
+    EXPECT_TRUE(c.lastError().contains(QStringLiteral("触发器 \"trap\""))) << c.lastError().toStdString();
+
+    // And triggers are off in the engine itself: one made on an open connection never fires.
+    const QString clean = dir.file(QStringLiteral("clean.PST"));
+    ASSERT_TRUE(makeDatabase(clean, kTestKey, kSmallSchema));
+    ASSERT_TRUE(c.open(clean, kTestKey)) << c.lastError().toStdString();
+    ASSERT_TRUE(c.exec(QStringLiteral("CREATE TRIGGER trap AFTER INSERT ON D_TreeStandard "
+                                      "BEGIN DELETE FROM D_TreeStandard; END")));
     ASSERT_TRUE(c.exec(QStringLiteral("insert into D_TreeStandard (ID, NodeName) values (:id, :n)"),
                        {{"id", 3}, {"n", QStringLiteral("三")}}));
     EXPECT_EQ(c.queryInt(QStringLiteral("select count(*) from D_TreeStandard")), 3);

@@ -20,6 +20,8 @@ bool makeDatabase(const QString &path, const QString &key, const QStringList &st
         ADD_FAILURE() << c.lastError().toStdString();
         return false;
     }
+    // Fixtures craft files our connections refuse: this one may write the schema by hand.
+    sqlite3_db_config(c.handle(), SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
     for (const QString &sql : statements) {
         if (!c.exec(sql)) {
             ADD_FAILURE() << c.lastError().toStdString();
@@ -54,9 +56,11 @@ bool readsWithPageSize(const QString &path, const QString &key, int pageSize)
         return false;
     }
     const QByteArray k = key.toUtf8();
-    sqlite3_key(db, k.constData(), int(k.size()));
-    const QByteArray pragma = "PRAGMA cipher_page_size = " + QByteArray::number(pageSize);
+    const QByteArray pragma = "PRAGMA cipher = 'sqlcipher'; PRAGMA legacy = 3; "
+                              "PRAGMA legacy_page_size = "
+                              + QByteArray::number(pageSize);
     sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr);
+    sqlite3_key(db, k.constData(), int(k.size()));
     const bool ok = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
                                  nullptr)
                     == SQLITE_OK;

@@ -25,7 +25,7 @@ bool damageBytes(const QString &path, qint64 offset, int count = 16);
 bool truncateFile(const QString &path, qint64 size);
 
 // True when the file's schema can be read with `key` and the given cipher page size, using
-// SQLCipher directly (not the wrapper, which always uses the program's page size).
+// the engine directly (not the wrapper, which always uses the program's page size).
 bool readsWithPageSize(const QString &path, const QString &key, int pageSize);
 
 // `size` bytes from a fixed-seed generator: the same "random" file in every run.

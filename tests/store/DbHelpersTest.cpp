@@ -51,9 +51,13 @@ TEST(DbHelpers, SetADOConnectionStringChecksAndReports)
     EXPECT_FALSE(db::SetADOConnectionString(&c, path, true, QStringLiteral("wrong")));
     EXPECT_FALSE(c.isOpen());
     EXPECT_EQ(rec.last().title, kTitleInfoWindow);
-    EXPECT_EQ(rec.last().text,
+    // The system's message, and the reason (Chinese first) on the lines below it.
+    EXPECT_EQ(rec.last().text.section(QLatin1Char('\n'), 0, 0),
               QStringLiteral(
                   "Error1002,连接数据库时发生错误,这个错误是由于通常mdac驱动错误引起的!!!"));
+    EXPECT_TRUE(rec.last().text.section(QLatin1Char('\n'), 1, 1).contains(
+        QStringLiteral("密码不对，或文件不是本程序的数据库")))
+        << rec.last().text.toStdString();
 
     EXPECT_FALSE(db::SetADOConnectionString(nullptr, path, true, db::kDatabasePassword));
     EXPECT_EQ(rec.last().title, kTitleError);
@@ -88,9 +92,13 @@ TEST(DbHelpers, SetADOConnectionString1OpensFirstAndAllowsPlainFiles)
 
     EXPECT_FALSE(db::SetADOConnectionString1(&c, keyed, QString(), false));
     EXPECT_EQ(rec.last().title, kTitleInfoWindow);
-    EXPECT_EQ(rec.last().text,
+    // The system's message, and the reason (Chinese first) on the lines below it.
+    EXPECT_EQ(rec.last().text.section(QLatin1Char('\n'), 0, 0),
               QStringLiteral(
                   "Error1003,连接数据库时发生错误,这个错误通常是由于mdac驱动错误引起的!!"));
+    EXPECT_TRUE(rec.last().text.section(QLatin1Char('\n'), 1, 1).contains(
+        QStringLiteral("密码不对，或文件不是本程序的数据库")))
+        << rec.last().text.toStdString();
     EXPECT_FALSE(db::SetADOConnectionString1(&c, plain, db::kDatabasePassword, true));
     EXPECT_FALSE(c.isOpen());
 

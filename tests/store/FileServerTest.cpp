@@ -59,8 +59,7 @@ QString makeProject(const QString &path, const QString &version = QStringLiteral
     EXPECT_TRUE(c.exec(QStringLiteral("delete from D_VerInfo")));
     if (!version.isNull())
         EXPECT_TRUE(c.exec(QStringLiteral("insert into D_VerInfo (VersionName) values (:v)"), {{"v", version}}));
-    EXPECT_TRUE(c.exec(QStringLiteral("create table Content (Value text)")));
-    EXPECT_TRUE(c.exec(QStringLiteral("insert into Content values ('original')")));
+    EXPECT_TRUE(c.exec(QStringLiteral("insert into D_BuWeiInfo (NodeName) values ('original')")));
     return path;
 }
 
@@ -70,7 +69,7 @@ QStringList contentOf(const QString &projectFile)
     if (!c.open(projectFile, db::kDatabasePassword, db::Connection::OpenMode::ReadOnly))
         return {QStringLiteral("<unreadable>")};
     QStringList out;
-    db::Statement q = c.prepare(QStringLiteral("select Value from Content order by rowid"));
+    db::Statement q = c.prepare(QStringLiteral("select NodeName from D_BuWeiInfo order by rowid"));
     while (q.next())
         out << q.value(0).toString();
     return out;
@@ -106,7 +105,7 @@ TEST_F(FileServerTest, OpenWorksOnALockedWorkingCopyAndSaveWritesBack)
     EXPECT_TRUE(TDirServer::FileInUse(ps));
     EXPECT_TRUE(QFileInfo::exists(TFileServer::dailyBackupName(pst, QDate::currentDate())));
 
-    ASSERT_TRUE(server->PJFileConn.exec(QStringLiteral("insert into Content values (:v)"),
+    ASSERT_TRUE(server->PJFileConn.exec(QStringLiteral("insert into D_BuWeiInfo (NodeName) values (:v)"),
                                         {{"v", QStringLiteral("it's \"new\"")}}));
     EXPECT_EQ(contentOf(pst), QStringList{QStringLiteral("original")}); // only the working copy changed
 
@@ -266,7 +265,7 @@ TEST_F(FileServerTest, SaveQuestionAnswers)
 {
     const QString pst = makeProject(tmp.file(QStringLiteral("P.PST")));
     ASSERT_TRUE(server->OpenProject(pst));
-    ASSERT_TRUE(server->PJFileConn.exec(QStringLiteral("insert into Content values ('changed')")));
+    ASSERT_TRUE(server->PJFileConn.exec(QStringLiteral("insert into D_BuWeiInfo (NodeName) values ('changed')")));
     rec.answer(MsgButton::Cancel);
     EXPECT_FALSE(server->File_SaveProject(true, true));
     EXPECT_TRUE(server->isProjectOpen());
@@ -280,7 +279,7 @@ TEST_F(FileServerTest, SaveIsRefusedWhileBackupRuns)
 {
     const QString pst = makeProject(tmp.file(QStringLiteral("P.PST")));
     ASSERT_TRUE(server->OpenProject(pst));
-    ASSERT_TRUE(server->PJFileConn.exec(QStringLiteral("insert into Content values ('changed')")));
+    ASSERT_TRUE(server->PJFileConn.exec(QStringLiteral("insert into D_BuWeiInfo (NodeName) values ('changed')")));
     server->setBackingUp(true);
     EXPECT_FALSE(server->File_SaveProject(false, false));
     EXPECT_EQ(rec.last().text, QStringLiteral("没有保存成功,系统正在备份工程文件,稍候再试..."));
@@ -292,7 +291,7 @@ TEST_F(FileServerTest, SaveWhenProjectFileVanishedWritesItAgain)
 {
     const QString pst = makeProject(tmp.file(QStringLiteral("P.PST")));
     ASSERT_TRUE(server->OpenProject(pst));
-    ASSERT_TRUE(server->PJFileConn.exec(QStringLiteral("insert into Content values ('changed')")));
+    ASSERT_TRUE(server->PJFileConn.exec(QStringLiteral("insert into D_BuWeiInfo (NodeName) values ('changed')")));
     QFile::remove(pst);
     ASSERT_TRUE(server->File_SaveProject(false, false));
     EXPECT_EQ(contentOf(pst), (QStringList{QStringLiteral("original"), QStringLiteral("changed")}));
@@ -302,7 +301,7 @@ TEST_F(FileServerTest, SaveAsWritesTheNewFileAndOpensIt)
 {
     const QString pst = makeProject(tmp.file(QStringLiteral("P.PST")));
     ASSERT_TRUE(server->OpenProject(pst));
-    ASSERT_TRUE(server->PJFileConn.exec(QStringLiteral("insert into Content values ('changed')")));
+    ASSERT_TRUE(server->PJFileConn.exec(QStringLiteral("insert into D_BuWeiInfo (NodeName) values ('changed')")));
     rec.answerFile(tmp.file(QStringLiteral("Q")));
     ASSERT_TRUE(server->File_SaveASProject());
     EXPECT_EQ(rec.fileDialogs().last().proposedName, QStringLiteral("P 复件"));
@@ -321,7 +320,7 @@ TEST_F(FileServerTest, NumberedBackupsKeepTheSevenLatest)
     ASSERT_TRUE(server->OpenProject(pst));
     const QString ps = TFileServer::workingCopyName(pst);
     for (int i = 1; i <= 9; ++i) {
-        ASSERT_TRUE(server->PJFileConn.exec(QStringLiteral("insert into Content values (:v)"), {{"v", QString::number(i)}}));
+        ASSERT_TRUE(server->PJFileConn.exec(QStringLiteral("insert into D_BuWeiInfo (NodeName) values (:v)"), {{"v", QString::number(i)}}));
         ASSERT_TRUE(server->File_BackSaveProject());
         if (i == 1)
             EXPECT_TRUE(QFileInfo::exists(tmp.file(QStringLiteral("备份/一个很长的工程名称超_备份1.PST"))));

@@ -28,7 +28,7 @@ int main(int argc, char **argv)
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
     for (int i = 0;; ++i) {
-        server.PJFileConn.exec(QStringLiteral("insert into Content values (:v)"), {{"v", QString::number(i)}});
+        server.PJFileConn.exec(QStringLiteral("insert into D_BuWeiInfo (NodeName) values (:v)"), {{"v", QString::number(i)}});
         if (!server.File_SaveProject(false, false))
             return 4;
     }

@@ -26,11 +26,9 @@ TEST(SaveKill, ProjectFileSurvivesKillDuringSave)
         db::Connection c;
         ASSERT_TRUE(c.open(pst, db::kDatabasePassword, db::Connection::OpenMode::Create));
         ASSERT_TRUE(store::ProjectSchema::create(c, store::ProjectSchema::Kind::Project));
-        ASSERT_TRUE(c.exec(QStringLiteral("create table Content (Value text)")));
-        ASSERT_TRUE(c.exec(QStringLiteral("create table Bulk (Data blob)")));
         // Some bulk, so that a save takes long enough to be caught in the middle.
         for (int i = 0; i < 40; ++i)
-            ASSERT_TRUE(c.exec(QStringLiteral("insert into Bulk values (randomblob(50000))")));
+            ASSERT_TRUE(c.exec(QStringLiteral("insert into D_DataResources (OLE) values (randomblob(50000))")));
     }
 
     QRandomGenerator rng(20261212);
@@ -52,9 +50,9 @@ TEST(SaveKill, ProjectFileSurvivesKillDuringSave)
             << "round " << round << ": " << c.lastError().toStdString();
         ASSERT_TRUE(c.quickCheck()) << "round " << round << ": " << c.lastError().toStdString();
         bool ok = false;
-        c.queryInt(QStringLiteral("select count(*) from Content"), {}, 0, &ok);
+        c.queryInt(QStringLiteral("select count(*) from D_BuWeiInfo"), {}, 0, &ok);
         EXPECT_TRUE(ok) << "round " << round;
-        EXPECT_EQ(c.queryInt(QStringLiteral("select count(*) from Bulk")), 40);
+        EXPECT_EQ(c.queryInt(QStringLiteral("select count(*) from D_DataResources")), 40);
         c.close();
         // A leftover working copy is replaced by the next open; the lock died with the child.
     }

@@ -171,9 +171,9 @@ TEST(TreeReader, TemplateTreeAndForeignValues)
                                           "values (:id, :uid, :s, :t)"),
                            {{"id", n[0]}, {"uid", n[1]}, {"s", n[2]}, {"t", n[3]}}));
     }
-    // Values no program of ours writes: text in number columns, numbers beyond 32 bits.
+    // Values no program of ours writes: numbers beyond 32 bits, a blob for a name.
     ASSERT_TRUE(c.exec(QStringLiteral("insert into D_TreeStandard (ID, UID, SortNo, NodeType, "
-                                      "NodeName) values (5, 'abc', 8589934592, -8589934592, "
+                                      "NodeName) values (5, 1, 8589934592, -8589934592, "
                                       "x'ff00fe')")));
     QList<TreeRow> rows;
     ASSERT_TRUE(TreeReader::readTemplateTree(c, &rows));
@@ -184,9 +184,21 @@ TEST(TreeReader, TemplateTreeAndForeignValues)
     EXPECT_EQ(rows[0].ishide, 0);
     EXPECT_EQ(rows[0].PJID, 0);
     const TreeRow &odd = rows.last();
-    EXPECT_EQ(odd.UID, 0);
+    EXPECT_EQ(odd.UID, 1);
     EXPECT_EQ(odd.SortNo, std::numeric_limits<int>::max());
     EXPECT_EQ(odd.NodeType, std::numeric_limits<int>::min());
+
+    // Text or a real number where a number of the tree belongs is refused, never read as 0.
+    for (const char *value : {"'abc'", "2.5", "'7'"}) {
+        ASSERT_TRUE(c.exec(QStringLiteral("update D_TreeStandard set UID = %1 where ID = 5")
+                               .arg(QString::fromLatin1(value))));
+        QString refused;
+        const bool read = TreeReader::readTemplateTree(c, &rows, &refused);
+        // '7' in an INTEGER column is stored as the integer 7: that one is fine.
+        EXPECT_EQ(read, QByteArray(value) == "'7'") << value;
+        if (!read)
+            EXPECT_TRUE(refused.contains(QStringLiteral("UID"))) << refused.toStdString();
+    }
 
     // A project read on a library (no ishide column) fails with a reason rather than guessing.
     QString error;

@@ -1,11 +1,11 @@
 #include "platform/db/Connection.h"
 
+#include "platform/db/SchemaGate.h"
+
 #include <sqlite3.h>
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <cctype>
 
 namespace lumora::db {
 
@@ -25,36 +25,125 @@ QString quoted(const QString &name)
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
-// The first two keywords of a CREATE statement as SQLite reads them: blanks and comments
-// between them do not count, and keywords cannot be quoted.
-QList<QByteArray> leadingKeywords(const QByteArray &sql, int count)
+// The engine's heap, for all connections of the process together: one largest value read
+// whole, the copy a save makes of it, the page caches, and room to spare.
+void limitEngineHeap()
 {
-    QList<QByteArray> words;
-    int i = 0;
-    const int n = int(sql.size());
-    while (i < n && words.size() < count) {
-        const char ch = sql.at(i);
-        if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f') {
-            ++i;
-        } else if (ch == '-' && i + 1 < n && sql.at(i + 1) == '-') {
-            while (i < n && sql.at(i) != '\n')
-                ++i;
-        } else if (ch == '/' && i + 1 < n && sql.at(i + 1) == '*') {
-            const int end = int(sql.indexOf("*/", i + 2));
-            i = end < 0 ? n : end + 2;
-        } else if (std::isalpha(static_cast<unsigned char>(ch)) || ch == '_') {
-            const int start = i;
-            while (i < n && (std::isalnum(static_cast<unsigned char>(sql.at(i))) || sql.at(i) == '_'))
-                ++i;
-            words << sql.mid(start, i - start).toUpper();
-        } else {
-            break;
-        }
+    static const bool done = [] {
+        sqlite3_hard_heap_limit64(kEngineHeapLimit);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+// Limits fitted to our schema (widest table ~30 columns, statements of a few hundred bytes,
+// no nesting to speak of), far above anything our own statements need and far below what a
+// crafted file could otherwise make the engine build.
+void applyLimits(sqlite3 *db)
+{
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, 1000000);
+    sqlite3_limit(db, SQLITE_LIMIT_COLUMN, 200);
+    sqlite3_limit(db, SQLITE_LIMIT_EXPR_DEPTH, 100);
+    sqlite3_limit(db, SQLITE_LIMIT_COMPOUND_SELECT, 20);
+    sqlite3_limit(db, SQLITE_LIMIT_VDBE_OP, 250000);
+    sqlite3_limit(db, SQLITE_LIMIT_FUNCTION_ARG, 8);
+    // VACUUM INTO (the save) attaches its target: one attached file is all we ever need.
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 1);
+    sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 10000);
+    sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, 1000);
+    sqlite3_limit(db, SQLITE_LIMIT_TRIGGER_DEPTH, 1);
+    sqlite3_limit(db, SQLITE_LIMIT_WORKER_THREADS, 0);
+}
+
+// SQLite's advice for files from elsewhere: the schema may not steer functions or rewrite
+// itself, and triggers and views stored in a file never run.
+void applyUntrustedSettings(sqlite3 *db)
+{
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    applyLimits(db);
+}
+
+// A Chinese sentence for an engine result code; the engine's own English words follow on a
+// second line wherever a message is made from it.
+QString codeText(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+        return QStringLiteral("密码不对，或文件不是本程序的数据库");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("数据库文件已损坏");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("不能打开数据库文件");
+    case SQLITE_READONLY:
+        return QStringLiteral("数据库文件是只读的");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("数据库文件正被其他程序使用");
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘已满");
+    case SQLITE_IOERR:
+        return QStringLiteral("读写数据库文件时发生错误");
+    case SQLITE_NOMEM:
+        return QStringLiteral("数据库操作所需内存超出限制");
+    case SQLITE_TOOBIG:
+        return QStringLiteral("数据超出本程序的长度限制");
+    case SQLITE_INTERRUPT:
+        return QStringLiteral("数据库操作超时，已停止");
+    case SQLITE_CONSTRAINT:
+        return QStringLiteral("数据违反约束");
+    case SQLITE_RANGE:
+    case SQLITE_MISUSE:
+        return QStringLiteral("数据库命令使用错误");
+    default:
+        return QStringLiteral("数据库操作失败");
     }
-    return words;
 }
 
 } // namespace
+
+QString Connection::engineErrorText(const QString &context, int code, const QString &detail)
+{
+    QString first = codeText(code);
+    if (!context.isEmpty())
+        first = context + QStringLiteral(": ") + first;
+    return detail.isEmpty() ? first : first + QLatin1Char('\n') + detail;
+}
+
+int Connection::progressCallback(void *self)
+{
+    auto *connection = static_cast<Connection *>(self);
+    return connection->mStepTimer.isValid()
+                   && connection->mStepTimer.elapsed() > connection->mStepBudgetMs
+               ? 1
+               : 0;
+}
+
+void Connection::startStep()
+{
+    mStepTimer.start();
+}
+
+void Connection::setStepBudget(qint64 milliseconds)
+{
+    mStepBudgetMs = milliseconds > 0 ? milliseconds : kStepBudgetMs;
+}
+
+bool Connection::failOpen(const QString &text, int code)
+{
+    if (mDb) {
+        sqlite3_close(mDb);
+        mDb = nullptr;
+    }
+    setErrorText(text, code);
+    return false;
+}
 
 Connection::~Connection()
 {
@@ -78,21 +167,16 @@ bool Connection::open(OpenMode mode)
 {
     close();
     clearError();
-    if (mPath.isEmpty()) {
-        setErrorText(QStringLiteral("No database file was given"), SQLITE_MISUSE);
-        return false;
-    }
+    mForeign = false;
+    if (mPath.isEmpty())
+        return failOpen(QStringLiteral("没有指定数据库文件"), SQLITE_MISUSE);
     const QFileInfo info(mPath);
-    if (mode != OpenMode::Create && !info.isFile()) {
-        setErrorText(QStringLiteral("The database file \"%1\" does not exist").arg(mPath),
-                     SQLITE_CANTOPEN);
-        return false;
-    }
-    if (info.exists() && !info.isFile()) {
-        setErrorText(QStringLiteral("\"%1\" is not a file").arg(mPath), SQLITE_CANTOPEN);
-        return false;
-    }
+    if (mode != OpenMode::Create && !info.isFile())
+        return failOpen(QStringLiteral("没找到数据库文件: %1").arg(mPath), SQLITE_CANTOPEN);
+    if (info.exists() && !info.isFile())
+        return failOpen(QStringLiteral("不是文件: %1").arg(mPath), SQLITE_CANTOPEN);
 
+    limitEngineHeap();
     int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (mode == OpenMode::Create)
         flags |= SQLITE_OPEN_CREATE;
@@ -102,104 +186,75 @@ bool Connection::open(OpenMode mode)
         const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db))
                                : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
-        setErrorText(QStringLiteral("Cannot open the database \"%1\": %2").arg(mPath, why), rc);
-        return false;
+        return failOpen(engineErrorText(QStringLiteral("不能打开数据库 %1").arg(mPath), rc, why),
+                        rc);
     }
     mDb = db;
     mReadOnly = mode == OpenMode::ReadOnly;
     sqlite3_busy_timeout(mDb, 2000);
-    // A file may come from anyone: whatever triggers it carries never run in our connection.
-    sqlite3_db_config(mDb, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    sqlite3_db_config(mDb, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
+    applyUntrustedSettings(mDb);
+    // No statement runs for more than a few seconds (a crafted file can make one run for
+    // hours): the handler is asked every few thousand engine steps.
+    mStepBudgetMs = kStepBudgetMs;
+    sqlite3_progress_handler(mDb, 4000, &Connection::progressCallback, this);
 
     if (!mKey.isEmpty()) {
+        // The cipher scheme of every keyed file of ours (FORMAT.md beside this file): it is set
+        // before the key, which the engine applies with the scheme in force at that moment.
+        const QByteArray scheme = "PRAGMA cipher = 'sqlcipher'; PRAGMA legacy = 3; "
+                                  "PRAGMA legacy_page_size = "
+                                  + QByteArray::number(kCipherPageSize) + ";";
         const QByteArray key = mKey.toUtf8();
-        if (sqlite3_key(mDb, key.constData(), int(key.size())) != SQLITE_OK) {
-            setError(QStringLiteral("Cannot set the database password"), sqlite3_errcode(mDb));
-            sqlite3_close(mDb);
-            mDb = nullptr;
-            return false;
-        }
-        const QByteArray pageSize =
-            "PRAGMA cipher_page_size = " + QByteArray::number(kCipherPageSize);
-        if (!execPlain(pageSize.constData())) {
-            const QString error = mLastError;
-            const int code = mLastErrorCode;
-            sqlite3_close(mDb);
-            mDb = nullptr;
-            setErrorText(error, code);
-            return false;
-        }
+        if (!execPlain(scheme.constData()))
+            return failOpen(mLastError, mLastErrorCode);
+        const int keyed = sqlite3_key(mDb, key.constData(), int(key.size()));
+        if (keyed != SQLITE_OK)
+            return failOpen(engineErrorText(QStringLiteral("不能设置数据库密码"), keyed,
+                                            QString::fromUtf8(sqlite3_errmsg(mDb))),
+                            keyed);
     }
-    if (!execPlain("PRAGMA cell_size_check = ON")) {
-        const QString error = mLastError;
-        const int code = mLastErrorCode;
-        sqlite3_close(mDb);
-        mDb = nullptr;
-        setErrorText(error, code);
-        return false;
-    }
+    if (!execPlain("PRAGMA cell_size_check = ON"))
+        return failOpen(mLastError, mLastErrorCode);
 
     // The key is only tried when the first page is read: read the schema now, so that a wrong
-    // key or a foreign file is refused here and not by some later statement.
+    // key or a foreign file is refused here and not by some later statement. Then the gate:
+    // nothing else reads a file whose schema holds objects we never make.
     sqlite3_stmt *check = nullptr;
-    int step = sqlite3_prepare_v2(mDb, "SELECT count(*) FROM sqlite_master", -1, &check, nullptr);
+    startStep();
+    int step = sqlite3_prepare_v2(mDb, "SELECT count(*) FROM sqlite_schema", -1, &check, nullptr);
     if (step == SQLITE_OK)
         step = sqlite3_step(check);
-    if (step != SQLITE_ROW) {
-        const int code = sqlite3_errcode(mDb);
-        const QString why = QString::fromUtf8(sqlite3_errmsg(mDb));
-        sqlite3_finalize(check);
-        sqlite3_close(mDb);
-        mDb = nullptr;
-        QString text = QStringLiteral("Cannot read the database \"%1\": %2").arg(mPath, why);
-        if (code == SQLITE_NOTADB)
-            text += QStringLiteral(" (the password is wrong, or the file is not a database of "
-                                   "this program)");
-        setErrorText(text, code);
-        return false;
-    }
+    const int code = sqlite3_errcode(mDb);
+    const QString engineWhy = QString::fromUtf8(sqlite3_errmsg(mDb));
     sqlite3_finalize(check);
-
-    // We never make views or virtual tables. A file that has them was made by someone else, and
-    // reading through them would run code paths (virtual table modules, functions in views)
-    // that a crafted file can aim at: refuse it before anything uses them.
-    sqlite3_stmt *objects = nullptr;
-    int scan = sqlite3_prepare_v2(mDb, "SELECT type, name, sql FROM sqlite_master", -1, &objects,
-                                nullptr);
-    QString foreign;
-    while (scan == SQLITE_OK || scan == SQLITE_ROW) {
-        scan = sqlite3_step(objects);
-        if (scan != SQLITE_ROW)
-            break;
-        const auto column = [objects](int i) {
-            return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(objects, i)),
-                              sqlite3_column_bytes(objects, i));
-        };
-        // "CREATE [TEMP] VIEW" and "CREATE VIRTUAL TABLE", whatever the type column claims.
-        QList<QByteArray> words = leadingKeywords(column(2), 3);
-        if (words.size() > 1 && (words.at(1) == "TEMP" || words.at(1) == "TEMPORARY"))
-            words.removeAt(1);
-        const QByteArray kind = words.value(1);
-        if (column(0) == "view" || kind == "VIEW" || kind == "VIRTUAL") {
-            foreign = QString::fromUtf8(column(1));
-            break;
+    // A schema the engine cannot even read (a CREATE text it refuses) is a file we never made.
+    const auto malformed = [](const QString &why) {
+        return why.startsWith(QLatin1String("malformed database schema"));
+    };
+    QString detail;
+    if (step != SQLITE_ROW) {
+        if (!malformed(engineWhy))
+            return failOpen(engineErrorText(QStringLiteral("不能读取数据库 %1").arg(mPath), code,
+                                            engineWhy),
+                            code);
+        detail = QStringLiteral("数据库结构无法读取\n") + engineWhy;
+    } else {
+        int readError = SQLITE_OK;
+        const QString foreign = SchemaGate::firstForeignObject(mDb, &readError);
+        if (readError != SQLITE_OK) {
+            const QString why = QString::fromUtf8(sqlite3_errmsg(mDb));
+            if (!malformed(why))
+                return failOpen(engineErrorText(QStringLiteral("不能读取数据库 %1").arg(mPath),
+                                                readError, why),
+                                readError);
+            detail = QStringLiteral("数据库结构无法读取\n") + why;
+        } else if (!foreign.isEmpty()) {
+            detail = QStringLiteral("文件中有本程序从不建立的对象: ") + foreign;
         }
     }
-    const QString why = QString::fromUtf8(sqlite3_errmsg(mDb));
-    sqlite3_finalize(objects);
-    if (!foreign.isEmpty() || (scan != SQLITE_DONE && scan != SQLITE_ROW)) {
-        sqlite3_close(mDb);
-        mDb = nullptr;
-        if (!foreign.isEmpty())
-            setErrorText(QStringLiteral("The database \"%1\" holds an object this program "
-                                        "never makes (\"%2\"); it is not opened")
-                             .arg(mPath, foreign),
-                         SQLITE_NOTADB);
-        else
-            setErrorText(QStringLiteral("Cannot read the database \"%1\": %2").arg(mPath, why),
-                         scan);
-        return false;
+    if (!detail.isEmpty()) {
+        mForeign = true;
+        return failOpen(kNotOurFile + QLatin1Char('\n') + detail, SQLITE_NOTADB);
     }
     return true;
 }
@@ -220,7 +275,7 @@ void Connection::close()
 Statement Connection::prepare(const QString &sql)
 {
     if (!mDb) {
-        setErrorText(QStringLiteral("The database is not open"), SQLITE_MISUSE);
+        setErrorText(QStringLiteral("数据库没有打开"), SQLITE_MISUSE);
         return {};
     }
     const QByteArray text = sql.toUtf8();
@@ -228,12 +283,12 @@ Statement Connection::prepare(const QString &sql)
     const char *tail = nullptr;
     const int rc = sqlite3_prepare_v2(mDb, text.constData(), int(text.size()), &stmt, &tail);
     if (rc != SQLITE_OK) {
-        setError(QStringLiteral("Cannot prepare \"%1\"").arg(sql), rc);
+        setError(QStringLiteral("不能执行数据库命令"), rc, sql);
         sqlite3_finalize(stmt);
         return {};
     }
     if (!stmt) {
-        setErrorText(QStringLiteral("The statement is empty"), SQLITE_MISUSE);
+        setErrorText(QStringLiteral("数据库命令是空的"), SQLITE_MISUSE);
         return {};
     }
     // One statement at a time: whatever follows the first one is refused, not silently dropped.
@@ -242,8 +297,7 @@ Statement Connection::prepare(const QString &sql)
              : QByteArray();
     if (!rest.isEmpty() && rest != ";") {
         sqlite3_finalize(stmt);
-        setErrorText(QStringLiteral("Only one statement may be prepared at a time: \"%1\"")
-                         .arg(sql),
+        setErrorText(QStringLiteral("一次只能执行一条数据库命令\n%1").arg(sql),
                      SQLITE_MISUSE);
         return {};
     }
@@ -312,78 +366,52 @@ bool Connection::columnExists(const QString &table, const QString &column)
 bool Connection::exportTo(const QString &targetPath, const QString &targetKey)
 {
     if (!mDb) {
-        setErrorText(QStringLiteral("The database is not open"), SQLITE_MISUSE);
+        setErrorText(QStringLiteral("数据库没有打开"), SQLITE_MISUSE);
         return false;
     }
     if (inTransaction()) {
-        setErrorText(QStringLiteral("A database cannot be compacted inside a transaction"),
+        setErrorText(QStringLiteral("事务进行中不能压缩数据库"),
                      SQLITE_MISUSE);
         return false;
     }
     const QString target = QFileInfo(targetPath).absoluteFilePath();
     if (QFileInfo::exists(target)) {
-        setErrorText(QStringLiteral("The target \"%1\" exists already").arg(targetPath),
+        setErrorText(QStringLiteral("目标文件已存在: %1").arg(targetPath),
                      SQLITE_CANTOPEN);
         return false;
     }
-    if (mReadOnly) {
-        // An attached file takes its connection's flags, so a read-only connection cannot
-        // write the copy. A second connection does it; the export only reads its main file.
-        Connection writer;
-        const bool ok = writer.open(mPath, mKey, OpenMode::ReadWrite)
-                        && writer.exportTo(targetPath, targetKey);
-        if (ok)
-            clearError();
-        else
-            setErrorText(writer.lastError(), writer.lastErrorCode());
-        return ok;
-    }
-
-    // An attached file is opened with this connection's flags, which never include "create":
-    // make the empty target here (an empty file is an empty database). Failing to make it new
-    // means someone else made it meanwhile, and it is not ours to overwrite.
-    {
-        QFile empty(target);
-        if (!empty.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            setErrorText(QStringLiteral("Cannot create \"%1\": %2")
-                             .arg(targetPath, empty.errorString()),
-                         SQLITE_CANTOPEN);
-            return false;
+    // VACUUM INTO writes a compact copy through this connection's own cipher scheme and key
+    // (also from a read-only connection: it only reads the source). The target's path is a
+    // value like any other and goes in as a parameter.
+    setStepBudget(budgetForWholeFile());
+    bool ok = exec(QStringLiteral("VACUUM INTO :path"), {{"path", target}});
+    setStepBudget(kStepBudgetMs);
+    QString error = mLastError;
+    int code = mLastErrorCode;
+    if (ok && targetKey != mKey) {
+        // Another key (or none): the finished copy is re-encrypted in place. Nobody else knows
+        // the new file yet, so it is safe to rewrite it.
+        Connection copy;
+        ok = copy.open(target, mKey, OpenMode::ReadWrite);
+        if (ok) {
+            copy.setStepBudget(copy.budgetForWholeFile());
+            const QByteArray newKey = targetKey.toUtf8();
+            const int rc = sqlite3_rekey(copy.mDb, newKey.constData(), int(newKey.size()));
+            if (rc != SQLITE_OK) {
+                copy.setError(QStringLiteral("不能更改数据库密码"), rc);
+                ok = false;
+            }
+        }
+        if (!ok) {
+            error = copy.lastError();
+            code = copy.lastErrorCode();
         }
     }
-    // The path and the key are values like any other and go in as parameters.
-    if (!exec(QStringLiteral("ATTACH DATABASE :path AS lumora_export KEY :key"),
-              {{"path", target}, {"key", targetKey}})) {
-        const QString error = mLastError;
-        const int code = mLastErrorCode;
-        QFile::remove(target);
-        setErrorText(error, code);
-        return false;
-    }
-    bool ok = true;
-    if (!targetKey.isEmpty()) {
-        const QByteArray pageSize =
-            "PRAGMA lumora_export.cipher_page_size = " + QByteArray::number(kCipherPageSize);
-        ok = execPlain(pageSize.constData());
-    }
-    if (ok)
-        ok = exec(QStringLiteral("SELECT sqlcipher_export('lumora_export')"));
-    if (ok) {
-        // The export copies tables and rows; the schema's version number goes over by hand.
-        const qint64 version = queryInt(QStringLiteral("PRAGMA main.user_version"));
-        ok = execPlain(QByteArray("PRAGMA lumora_export.user_version = "
-                                  + QByteArray::number(version))
-                           .constData());
-    }
-    const QString error = mLastError;
-    const int code = mLastErrorCode;
-    const bool detached = execPlain("DETACH DATABASE lumora_export");
-    if (!ok || !detached) {
+    if (!ok) {
         QFile::remove(target);
         QFile::remove(target + QStringLiteral("-journal"));
-        if (!ok)
-            setErrorText(QStringLiteral("Cannot compact into \"%1\": %2").arg(targetPath, error),
-                         code);
+        setErrorText(QStringLiteral("压缩数据库到 %1 时发生错误: %2").arg(targetPath, error),
+                     code);
         return false;
     }
     clearError();
@@ -395,12 +423,15 @@ bool Connection::quickCheck()
     Statement statement = prepare(QStringLiteral("PRAGMA quick_check"));
     if (!statement.isValid())
         return false;
-    if (!statement.next())
+    setStepBudget(budgetForWholeFile());
+    const bool stepped = statement.next();
+    setStepBudget(kStepBudgetMs);
+    if (!stepped)
         return false;
     const QString first = statement.text(0);
     if (first == QStringLiteral("ok"))
         return true;
-    setErrorText(QStringLiteral("The database \"%1\" is damaged: %2").arg(mPath, first),
+    setErrorText(QStringLiteral("数据库文件已损坏: %1\n%2").arg(mPath, first),
                  SQLITE_CORRUPT);
     return false;
 }
@@ -420,11 +451,13 @@ int Connection::changes() const
     return mDb ? sqlite3_changes(mDb) : 0;
 }
 
-void Connection::setError(const QString &context, int code)
+void Connection::setError(const QString &context, int code, const QString &sql)
 {
-    const QString why = mDb ? QString::fromUtf8(sqlite3_errmsg(mDb))
-                            : QString::fromUtf8(sqlite3_errstr(code));
-    setErrorText(context + QStringLiteral(": ") + why, code);
+    QString why = mDb ? QString::fromUtf8(sqlite3_errmsg(mDb))
+                      : QString::fromUtf8(sqlite3_errstr(code));
+    if (!sql.isEmpty())
+        why += QStringLiteral(" (") + sql + QLatin1Char(')');
+    setErrorText(engineErrorText(context, code, why), code);
 }
 
 void Connection::setErrorText(const QString &text, int code)
@@ -442,13 +475,22 @@ void Connection::clearError()
 bool Connection::execPlain(const char *sql)
 {
     char *message = nullptr;
+    startStep();
     const int rc = sqlite3_exec(mDb, sql, nullptr, nullptr, &message);
     if (rc == SQLITE_OK)
         return true;
     const QString why = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
     sqlite3_free(message);
-    setErrorText(QStringLiteral("%1: %2").arg(QString::fromUtf8(sql), why), rc);
+    setErrorText(engineErrorText(QStringLiteral("不能执行数据库命令"), rc,
+                                 QStringLiteral("%1 (%2)").arg(why, QString::fromUtf8(sql))),
+                 rc);
     return false;
+}
+
+qint64 Connection::budgetForWholeFile() const
+{
+    // Reading and writing a file runs at well over 20 MB a second on slow machines.
+    return kStepBudgetMs + QFileInfo(mPath).size() / (20 * 1000);
 }
 
 } // namespace lumora::db

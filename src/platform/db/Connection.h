@@ -2,6 +2,7 @@
 
 #include "platform/db/Statement.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -14,13 +15,38 @@ namespace lumora::db {
 // page size cannot be read with another, so this is fixed once for all our databases.
 inline constexpr int kCipherPageSize = 4096;
 
-// One connection to a database file, encrypted with a key (SQLCipher) or plain when the key is
-// empty.
+// The longest text or blob a connection reads or writes (SQLITE_LIMIT_LENGTH). Our largest
+// stored values are compressed documents: the engine's documents may inflate to 512 MiB
+// (TStreamZip::kMaxDocumentSize) and compress at least 4 : 1, so 128 MiB leaves room for any
+// document the engine accepts; real documents are a few kilobytes to a few megabytes.
+inline constexpr int kMaxValueBytes = 128 * 1024 * 1024;
+// The engine's heap for the whole process (sqlite3_hard_heap_limit64): one largest value, the
+// copy a save makes of it, and the page caches.
+inline constexpr qint64 kEngineHeapLimit = 3LL * kMaxValueBytes;
+// How long one step of a statement may run before it is stopped (SQLITE_INTERRUPT). Saving and
+// checking a whole file get more time in proportion to its size.
+inline constexpr qint64 kStepBudgetMs = 5000;
+
+// The message a file that is not one of ours gets when it is opened; the reason follows on
+// the next line.
+inline const QString kNotOurFile = QStringLiteral("打开的文件不是V4.0版本生成的文件!");
+
+// One connection to a database file, encrypted with a key (SQLCipher 3 scheme, FORMAT.md) or
+// plain when the key is empty.
 //
 // Opening checks the key at once by reading the schema: a wrong key, a plain file opened with a
 // key, a damaged or foreign file all fail at open with a clear error, and the connection stays
-// closed. Every file we read may come from someone else, so a connection runs only our own
-// statements: cell sizes are checked on every read and triggers stored in a file never fire.
+// closed. Every file we read may come from someone else, so every connection is set up for
+// untrusted input before the file is read: defensive mode (the schema cannot be written
+// through), untrusted schema (functions with side effects never run from it), triggers and
+// views off, cell sizes checked on every read, limits on value and statement length, columns
+// and expression depth (applyLimits in the .cpp), a heap limit for the engine, and a step
+// budget: a statement step running longer than kStepBudgetMs is stopped. Then the schema gate
+// (SchemaGate) refuses a file holding any object we never make; such a file is "not ours"
+// (isForeign(), kNotOurFile).
+//
+// Every error text (lastError()) is Chinese; the engine's own English words, when they help,
+// follow on a second line.
 //
 // Like an ADO connection, it can hold its file and key while closed (setDatabase) and be
 // connected later (open()). Nothing here throws or shows a message: failures return false or an
@@ -53,6 +79,8 @@ public:
     // closes the file. Harmless when closed.
     void close();
     bool isOpen() const { return mDb != nullptr; }
+    // True when the last open() refused the file as not one of ours (the schema gate).
+    bool isForeign() const { return mForeign; }
     bool isReadOnly() const { return mReadOnly; }
 
     // Prepares one statement. Table and column names may be formatted into `sql`; every value
@@ -74,11 +102,10 @@ public:
     // True when the table has the column, compared without regard to case.
     bool columnExists(const QString &table, const QString &column);
 
-    // Writes a compact copy of the whole database into a new file `targetPath`, encrypted with
-    // `targetKey` (plain when empty) and the program's page size. The target must not exist;
-    // a partly written target is removed on failure. Not allowed inside a transaction. The
-    // source is only read; on a read-only connection the copy is written through a second,
-    // private connection to the same file.
+    // Writes a compact copy of the whole database into a new file `targetPath` (VACUUM INTO),
+    // encrypted with `targetKey` (plain when empty) in the program's scheme. The target must
+    // not exist; a partly written target is removed on failure. Not allowed inside a
+    // transaction. The source is only read, also from a read-only connection.
     bool exportTo(const QString &targetPath, const QString &targetKey);
 
     // Reads every page and checks the file's structure (a damaged page, a broken index). True
@@ -97,17 +124,30 @@ public:
 
     sqlite3 *handle() const { return mDb; }
 
+    // The time one step may run (kStepBudgetMs when 0 or less): a long but legitimate single
+    // step, such as compacting a large file, gets more.
+    void setStepBudget(qint64 milliseconds);
+
+    // A message from an engine result code: `context`, the Chinese meaning of `code`, and the
+    // engine's `detail` on a second line.
+    static QString engineErrorText(const QString &context, int code, const QString &detail);
+
 private:
     friend class Statement;
     friend class Transaction;
 
-    void setError(const QString &context, int code);
+    void setError(const QString &context, int code, const QString &sql = QString());
     void setErrorText(const QString &text, int code);
     void clearError();
     void registerStatement(Statement *statement) { mStatements.insert(statement); }
     void unregisterStatement(Statement *statement) { mStatements.remove(statement); }
     bool execPlain(const char *sql);
     int nextSavepointNumber() { return ++mSavepointCounter; }
+    bool failOpen(const QString &text, int code);
+    // Called before every step of a statement: the step budget counts from here.
+    void startStep();
+    static int progressCallback(void *self);
+    qint64 budgetForWholeFile() const;
 
     sqlite3 *mDb = nullptr;
     QString mPath;
@@ -117,6 +157,9 @@ private:
     int mLastErrorCode = 0;
     QSet<Statement *> mStatements;
     int mSavepointCounter = 0;
+    bool mForeign = false;
+    QElapsedTimer mStepTimer;
+    qint64 mStepBudgetMs = kStepBudgetMs;
 };
 
 } // namespace lumora::db

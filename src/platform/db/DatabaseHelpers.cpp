@@ -28,8 +28,14 @@ bool SetADOConnectionString(Connection *connection, const QString &AmdbDataSourc
     }
     connection->setDatabase(AmdbDataSource, AmdbPassword);
     if (AConnected && !connection->open()) {
-        Msg::infoWindow(QStringLiteral(
-            "Error1002,连接数据库时发生错误,这个错误是由于通常mdac驱动错误引起的!!!"));
+        // A file that is not one of ours says so, with the reason; the rest is a connection
+        // failure, with the engine's reason below the message.
+        if (connection->isForeign())
+            Msg::error(connection->lastError());
+        else
+            Msg::infoWindow(QStringLiteral(
+                "Error1002,连接数据库时发生错误,这个错误是由于通常mdac驱动错误引起的!!!")
+                            + QLatin1Char('\n') + connection->lastError());
         return false;
     }
     return true;
@@ -48,8 +54,12 @@ bool SetADOConnectionString1(Connection *connection, const QString &path,
     }
     connection->setDatabase(path, password);
     if (!connection->open()) {
-        Msg::infoWindow(QStringLiteral(
-            "Error1003,连接数据库时发生错误,这个错误通常是由于mdac驱动错误引起的!!"));
+        if (connection->isForeign())
+            Msg::error(connection->lastError());
+        else
+            Msg::infoWindow(QStringLiteral(
+                "Error1003,连接数据库时发生错误,这个错误通常是由于mdac驱动错误引起的!!")
+                            + QLatin1Char('\n') + connection->lastError());
         return false;
     }
     if (!connected)

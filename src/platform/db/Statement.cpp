@@ -94,7 +94,7 @@ bool Statement::fail(const QString &context, int code, bool withEngineMessage)
     mFailed = true;
     if (mConnection) {
         if (withEngineMessage)
-            mConnection->setError(context, code);
+            mConnection->setError(context, code, sql());
         else
             mConnection->setErrorText(context, code);
         mLastError = mConnection->lastError();
@@ -135,7 +135,7 @@ QList<int> Statement::parameterIndexes(const QString &name) const
 bool Statement::bind(const QString &name, const QVariant &value)
 {
     if (!mStmt)
-        return fail(QStringLiteral("Cannot bind \"%1\" on an invalid statement").arg(name),
+        return fail(QStringLiteral("数据库命令无效，不能设置参数 %1").arg(name),
                     SQLITE_MISUSE, false);
     if (mStepped) {
         sqlite3_reset(mStmt);
@@ -150,7 +150,7 @@ bool Statement::bindResolved(const QString &name, const QVariant &value)
 {
     const QList<int> indexes = parameterIndexes(name);
     if (indexes.isEmpty())
-        return fail(QStringLiteral("The statement has no parameter \"%1\"").arg(name),
+        return fail(QStringLiteral("数据库命令没有参数 %1").arg(name),
                     SQLITE_RANGE, false);
 
     for (int index : indexes) {
@@ -209,7 +209,7 @@ bool Statement::bindResolved(const QString &name, const QVariant &value)
             }
         }
         if (rc != SQLITE_OK)
-            return fail(QStringLiteral("Cannot bind \"%1\"").arg(name), rc);
+            return fail(QStringLiteral("不能设置参数 %1").arg(name), rc);
     }
     return true;
 }
@@ -251,19 +251,21 @@ bool Statement::bindAll(const Bindings &values)
 bool Statement::exec()
 {
     if (!mStmt)
-        return fail(QStringLiteral("Cannot run an invalid statement"), SQLITE_MISUSE, false);
+        return fail(QStringLiteral("数据库命令无效，不能执行"), SQLITE_MISUSE, false);
     if (mStepped)
         sqlite3_reset(mStmt);
     mHasRow = false;
     int rc;
-    while ((rc = sqlite3_step(mStmt)) == SQLITE_ROW) {
-    }
+    do {
+        if (mConnection)
+            mConnection->startStep();
+    } while ((rc = sqlite3_step(mStmt)) == SQLITE_ROW);
     // Leave the statement ready to run again with new bindings.
     sqlite3_reset(mStmt);
     mStepped = false;
     mDone = false;
     if (rc != SQLITE_DONE)
-        return fail(QStringLiteral("Cannot run \"%1\"").arg(sql()), rc);
+        return fail(QStringLiteral("不能执行数据库命令"), rc);
     mFailed = false;
     if (mConnection)
         mConnection->clearError();
@@ -273,12 +275,14 @@ bool Statement::exec()
 bool Statement::next()
 {
     if (!mStmt) {
-        fail(QStringLiteral("Cannot read from an invalid statement"), SQLITE_MISUSE, false);
+        fail(QStringLiteral("数据库命令无效，不能读取"), SQLITE_MISUSE, false);
         return false;
     }
     if (mDone)
         return false;
     mStepped = true;
+    if (mConnection)
+        mConnection->startStep();
     const int rc = sqlite3_step(mStmt);
     if (rc == SQLITE_ROW) {
         mHasRow = true;
@@ -287,7 +291,7 @@ bool Statement::next()
     mHasRow = false;
     mDone = true;
     if (rc != SQLITE_DONE)
-        fail(QStringLiteral("Cannot read \"%1\"").arg(sql()), rc);
+        fail(QStringLiteral("读取数据时发生错误"), rc);
     return false;
 }
 
@@ -399,7 +403,7 @@ int Statement::fieldIndex(const QString &column) const
 {
     const int index = columnIndex(column);
     if (index < 0)
-        mLastError = QStringLiteral("The result has no column \"%1\"").arg(column);
+        mLastError = QStringLiteral("查询结果中没有字段 %1").arg(column);
     return index;
 }
 

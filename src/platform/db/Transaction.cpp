@@ -9,7 +9,7 @@ namespace lumora::db {
 Transaction::Transaction(Connection &connection) : mConnection(connection)
 {
     if (!mConnection.isOpen()) {
-        mLastError = QStringLiteral("The database is not open");
+        mLastError = QStringLiteral("数据库没有打开");
         return;
     }
     mName = "lumora_tx_" + QByteArray::number(mConnection.nextSavepointNumber());
@@ -27,12 +27,12 @@ bool Transaction::commit()
 {
     if (!mActive) {
         if (mLastError.isEmpty())
-            mLastError = QStringLiteral("The transaction is not active");
+            mLastError = QStringLiteral("数据库事务已结束");
         return false;
     }
     if (!mConnection.isOpen()) {
         mActive = false;
-        mLastError = QStringLiteral("The database was closed before the commit");
+        mLastError = QStringLiteral("数据库在提交前已关闭");
         return false;
     }
     if (mConnection.execPlain(QByteArray("RELEASE " + mName).constData())) {

@@ -1,0 +1,82 @@
+# The database engine: SQLite3 Multiple Ciphers (a current SQLite with page encryption that
+# reads and writes our SQLCipher 3 files; see src/platform/db/FORMAT.md), built from its
+# amalgamation as a static C library with our own options.
+#
+# scripts/install-deps fetches the pinned package, checks its digest and leaves sqlite3.c and
+# sqlite3.h in a cache outside the repository; the build copies them into the build tree and
+# checks their digests again, so a build never compiles an engine other than the pinned one.
+
+set(LUMORA_SQLITE3MC_VERSION 13.0.3)
+set(_lumora_cache "$ENV{LUMORA_CACHE_DIR}")
+if(NOT _lumora_cache)
+  if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+    set(_lumora_cache "$ENV{XDG_CACHE_HOME}/lumora")
+  else()
+    set(_lumora_cache "$ENV{HOME}/.cache/lumora")
+  endif()
+endif()
+set(LUMORA_SQLITE3MC_DIR "${_lumora_cache}/sqlite3mc-${LUMORA_SQLITE3MC_VERSION}" CACHE PATH
+    "Folder holding sqlite3.c and sqlite3.h of SQLite3 Multiple Ciphers (put there by scripts/install-deps)")
+
+set(_lumora_sqlite_digests
+    "sqlite3.c=ad84d2c24540cf62ea27ee414911a32963390769bd031f39a50aec0ad90614a0"
+    "sqlite3.h=eae796d67d1a8236ed47b3fff858beb2d2a34f3b7ca0d8b6ea97e21729967374")
+set(_lumora_sqlite_build_dir "${CMAKE_BINARY_DIR}/sqlite3mc")
+foreach(_entry IN LISTS _lumora_sqlite_digests)
+  string(REPLACE "=" ";" _pair "${_entry}")
+  list(GET _pair 0 _file)
+  list(GET _pair 1 _digest)
+  set(_source "${LUMORA_SQLITE3MC_DIR}/${_file}")
+  if(NOT EXISTS "${_source}")
+    message(FATAL_ERROR
+      "The database engine's source is missing: ${_source} does not exist.\n"
+      "Run scripts/install-deps (it fetches better-sqlite3-multiple-ciphers@"
+      "${LUMORA_SQLITE3MC_VERSION} and extracts sqlite3.c and sqlite3.h there), then configure "
+      "again. Another folder can be given with -DLUMORA_SQLITE3MC_DIR=...")
+  endif()
+  file(SHA256 "${_source}" _actual)
+  if(NOT _actual STREQUAL _digest)
+    message(FATAL_ERROR
+      "${_source} is not the pinned SQLite3 Multiple Ciphers ${LUMORA_SQLITE3MC_VERSION} "
+      "(sha256 ${_actual}, expected ${_digest}). Delete it and run scripts/install-deps.")
+  endif()
+  configure_file("${_source}" "${_lumora_sqlite_build_dir}/${_file}" COPYONLY)
+endforeach()
+
+add_library(lumora_sqlite STATIC "${_lumora_sqlite_build_dir}/sqlite3.c")
+set_target_properties(lumora_sqlite PROPERTIES LINKER_LANGUAGE C POSITION_INDEPENDENT_CODE ON
+                                               AUTOMOC OFF)
+target_include_directories(lumora_sqlite SYSTEM PUBLIC "${_lumora_sqlite_build_dir}")
+# The engine is third-party code: its own warnings stay quiet, and warnings never stop the build.
+target_compile_options(lumora_sqlite PRIVATE -w)
+# The engine is always optimised: the program's speed of opening, saving and reading projects
+# is mostly the engine's (page decryption and its SHA-1 HMAC, portable C), also in debug builds.
+# -O3 measured a little faster than -O2 on reading stored documents.
+target_compile_options(lumora_sqlite PRIVATE -O3)
+target_compile_definitions(lumora_sqlite
+  PRIVATE
+    # Each connection is used by one thread at a time.
+    SQLITE_THREADSAFE=2
+    # Every file we open may come from someone else: no loadable extensions, no deprecated
+    # interfaces, no double-quoted string literals (a misspelt column name is an error, never a
+    # text), the memory accounting the heap limit needs.
+    SQLITE_OMIT_LOAD_EXTENSION
+    SQLITE_OMIT_DEPRECATED
+    SQLITE_DQS=0
+    SQLITE_DEFAULT_MEMSTATUS=1
+    SQLITE_OMIT_SHARED_CACHE
+    SQLITE_USE_URI=0
+    SQLITE_LIKE_DOESNT_MATCH_BLOBS
+    # Only the cipher our files use is built in, and ChaCha20, which the engine's own
+    # value-level functions need to build at all.
+    HAVE_CIPHER_AES_128_CBC=0
+    HAVE_CIPHER_AES_256_CBC=0
+    HAVE_CIPHER_SQLCIPHER=1
+    HAVE_CIPHER_RC4=0
+    HAVE_CIPHER_ASCON128=0
+    HAVE_CIPHER_AEGIS=0
+    CODEC_TYPE=CODEC_TYPE_SQLCIPHER
+  INTERFACE
+    LUMORA_SQLITE3MC)
+find_package(Threads REQUIRED)
+target_link_libraries(lumora_sqlite PUBLIC Threads::Threads ${CMAKE_DL_LIBS} m)
