@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <cctype>
 
@@ -93,11 +94,19 @@ bool Connection::open(OpenMode mode)
         return false;
     }
 
-    int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    const bool readOnly = mode == OpenMode::ReadOnly || mode == OpenMode::Immutable;
+    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (mode == OpenMode::Create)
         flags |= SQLITE_OPEN_CREATE;
+    QByteArray name = nativeName(mPath);
+    if (mode == OpenMode::Immutable) {
+        // Only a URI can say "immutable"; the absolute path goes in percent-encoded.
+        name = "file:" + QUrl::toPercentEncoding(QString::fromUtf8(name), "/")
+               + "?mode=ro&immutable=1";
+        flags |= SQLITE_OPEN_URI;
+    }
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(nativeName(mPath).constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db))
                                : QString::fromUtf8(sqlite3_errstr(rc));
@@ -106,7 +115,7 @@ bool Connection::open(OpenMode mode)
         return false;
     }
     mDb = db;
-    mReadOnly = mode == OpenMode::ReadOnly;
+    mReadOnly = readOnly;
     sqlite3_busy_timeout(mDb, 2000);
     // A file may come from anyone: whatever triggers it carries never run in our connection.
     sqlite3_db_config(mDb, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
