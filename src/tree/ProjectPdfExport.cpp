@@ -16,17 +16,28 @@ namespace lumora {
 
 namespace {
 
-// The stored document of a node; empty when there is none. Project tables keep theirs in
-// D_DataResources, templates in their own tree row.
-QByteArray storedStream(db::Connection &connection, bool library, int id)
+// The stored document of a node: true with the bytes in `stored` (empty when the node has
+// none), false with the reason in `why` when the row cannot be read.
+bool storedStream(db::Connection &connection, bool library, int id, QByteArray *stored, QString *why)
 {
+    stored->clear();
     db::Statement q = connection.prepare(
         library ? QStringLiteral("select OLE from D_TreeStandard where ID = :id")
                 : QStringLiteral("select OLE from D_DataResources where ID = :id"));
-    if (!q.isValid())
-        return {};
+    if (!q.isValid()) {
+        *why = QStringLiteral("不能读取表格: ") + connection.lastError();
+        return false;
+    }
     q.bind(QStringLiteral("id"), id);
-    return q.next() ? q.blob(0) : QByteArray();
+    if (q.next()) {
+        *stored = q.blob(0);
+        return true;
+    }
+    if (q.hasError()) {
+        *why = QStringLiteral("不能读取表格: ") + q.lastError();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -68,20 +79,30 @@ bool exportProjectToPdf(const QString &projectFile, const QString &pdfFile, int 
                                             || storage == store::StorageClass::Other);
         if (!store::opensAsTable(row.NodeType) || !storedHere)
             continue;
-        const QByteArray stored = storedStream(project.connection(), library, row.ID);
-        if (stored.isEmpty())
-            continue;
-        QByteArray document;
-        QString why;
-        if (!TStreamZip::storedDocument(stored, &document, &why)) {
+        // Every table that does not make it into the PDF is named, whatever the reason.
+        const auto leaveOut = [&](const QString &why) {
             if (warnings)
                 *warnings << QStringLiteral("%1\t%2\t%3").arg(row.ID).arg(row.NodeName, why);
+        };
+        QByteArray stored;
+        QString why;
+        if (!storedStream(project.connection(), library, row.ID, &stored, &why)) {
+            leaveOut(why);
             continue;
         }
+        if (stored.isEmpty()) {
+            leaveOut(QStringLiteral("表格没有存储内容"));
+            continue;
+        }
+        QByteArray document;
+        if (!TStreamZip::storedDocument(stored, &document, &why)) {
+            leaveOut(QStringLiteral("表格文档已损坏: ") + why);
+            continue;
+        }
+        stored.clear();
         auto table = std::make_unique<cell::TCell>();
         if (table->ReadFromBuffer(document) <= 0) {
-            if (warnings)
-                *warnings << QStringLiteral("%1\t%2\t%3").arg(row.ID).arg(row.NodeName, table->LastError());
+            leaveOut(QStringLiteral("表格不能载入: ") + table->LastError());
             continue;
         }
         books.append(&table->book());

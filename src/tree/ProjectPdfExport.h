@@ -11,7 +11,9 @@ namespace lumora {
 // changed: the work is done on a private copy.
 //
 // `nodeId` selects the subtree (the node itself first when it is a table); kAllNodes prints the
-// whole project. Tables whose stored document is damaged are left out and named in `warnings`.
+// whole project. A table whose stored document is missing, cannot be read, is damaged or does
+// not load is left out of the PDF and named in `warnings` ("ID<tab>name<tab>reason"); the PDF
+// holds every other table. A caller must treat a non-empty `warnings` as an incomplete export.
 // False with the reason in `error` when the project cannot be read, the node does not exist,
 // there is no table to print, or the PDF cannot be written.
 constexpr int kAllNodes = -2147483647 - 1;
