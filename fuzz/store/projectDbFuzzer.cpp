@@ -21,6 +21,7 @@
 #include "store/TreeReader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -95,6 +96,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static char name[] = "fuzz_project_db";
     static char *argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
+    // Scratch files (the input, the working copy, the private copies of older projects) on a
+    // memory file system where there is one: the upgrade's writes then cost no disk syncs.
+    if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+        qputenv("TMPDIR", "/dev/shm");
     scratch = new QTemporaryDir;
     return 0;
 }
