@@ -237,8 +237,10 @@ TEST(HeadlessCommands, InflateBombsAreRefusedByNameWithBoundedMemory)
 TEST(HeadlessCommands, ReadOnlyCommandsReadTheFileWhereItLies)
 {
     test::TempDir dir;
-    const QString project = dir.file(QStringLiteral("示例工程.PST"));
-    const QString library = dir.file(QStringLiteral("core1.mdb"));
+    // Names that mean something in a URI must reach the file as they are.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("工程 文件夹%41?#&=")));
+    const QString project = dir.file(QStringLiteral("工程 文件夹%41?#&=/示例 工程%2F?mode=rw#.PST"));
+    const QString library = dir.file(QStringLiteral("工程 文件夹%41?#&=/core1.mdb"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(LUMORA_STAGE_DIR "/User/示例工程.PST"), project));
     ASSERT_TRUE(QFile::copy(QStringLiteral(LUMORA_STAGE_DIR "/Template/GB50300-2013/core1.mdb"), library));
     // A time in the past, so that any write would show.
