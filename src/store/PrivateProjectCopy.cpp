@@ -28,9 +28,11 @@ bool PrivateProjectCopy::openFile(const QString &file, QString *error)
         return false;
     }
     if (info.size() > kMaxFileSize) {
-        *error = QStringLiteral("打开文件时发生错误: %1\n文件有 %2, 超过本程序能打开的上限 %3, "
-                                "不是本系统的工程文件")
-                     .arg(file, megabytes(info.size()), megabytes(kMaxFileSize));
+        *error = QStringLiteral("打开文件时发生错误: %1\n文件有 %2 字节, 超过本程序能打开的上限 "
+                                "%3 GB, 不是本系统的工程文件")
+                     .arg(file)
+                     .arg(info.size())
+                     .arg(kMaxFileSize >> 30);
         return false;
     }
     if (!mConnection.open(file, mKey, db::Connection::OpenMode::Immutable)) {

@@ -324,7 +324,7 @@ TEST(HeadlessCommands, AFileAboveTheSizeLimitIsRefusedUnread)
                                     QStringList{QStringLiteral("--export-pdf"), path, dir.file(QStringLiteral("x.pdf"))}}) {
         const ProgramRun run = runProgram(args);
         EXPECT_EQ(run.exitCode, 1) << args.first().toStdString();
-        EXPECT_TRUE((run.out + run.err).contains(QStringLiteral("超过本程序能打开的上限 2048.0 MB")))
+        EXPECT_TRUE((run.out + run.err).contains(QStringLiteral("超过本程序能打开的上限 2 GB")))
             << args.first().toStdString() << "\n" << run.out.toStdString() << run.err.toStdString();
         EXPECT_LT(run.maxRssKb, 200 * 1024);
     }
