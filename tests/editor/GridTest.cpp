@@ -336,7 +336,7 @@ TEST(TGrid, TablesBeyondTheSizeLimitAreRefusedBothWays)
     test::EditorFixture env;
     TGrid grid;
     grid.ActivePage(TGridForm::Cell_TabSheet);
-    EXPECT_FALSE(grid.LoadStoredTable(test::inflateBomb(512u << 20, 512LL << 20), QStringLiteral("炸弹表")));
+    EXPECT_FALSE(grid.LoadStoredTable(test::inflateBomb(512u << 20, 1 << 20), QStringLiteral("炸弹表")));
     ASSERT_EQ(env.messages.messages().size(), 1);
     EXPECT_TRUE(env.messages.last().text.contains(QStringLiteral("炸弹表")));
     EXPECT_TRUE(env.messages.last().text.contains(QStringLiteral("上限 64 MB"))) << env.messages.last().text.toStdString();
