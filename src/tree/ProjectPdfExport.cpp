@@ -10,7 +10,6 @@
 #include <QFileInfo>
 
 #include <memory>
-#include <vector>
 
 namespace lumora {
 
@@ -69,50 +68,59 @@ bool exportProjectToPdf(const QString &projectFile, const QString &pdfFile, int 
         order.prepend(self);
     }
 
-    std::vector<std::unique_ptr<cell::TCell>> tables;
-    QList<const cell::Book *> books;
-    for (int index : std::as_const(order)) {
-        const store::TreeRow &row = rows.at(index);
-        const auto storage = store::NodeTypeClass(row.NodeType);
-        const bool storedHere = library ? storage == store::StorageClass::TemplateDocument
-                                         : (storage == store::StorageClass::ProjectDocument
-                                            || storage == store::StorageClass::Other);
-        if (!store::opensAsTable(row.NodeType) || !storedHere)
-            continue;
-        // Every table that does not make it into the PDF is named, whatever the reason.
-        const auto leaveOut = [&](const QString &why) {
-            if (warnings)
-                *warnings << QStringLiteral("%1\t%2\t%3").arg(row.ID).arg(row.NodeName, why);
-        };
-        QByteArray stored;
-        QString why;
-        if (!storedStream(project.connection(), library, row.ID, &stored, &why)) {
-            leaveOut(why);
-            continue;
+    // The tables are loaded one at a time as the PDF is written, and each is let go when the
+    // next one is loaded: a project of many large tables never has more than one in memory.
+    qsizetype position = 0;
+    int printed = 0;
+    std::unique_ptr<cell::TCell> current;
+    const auto nextTable = [&]() -> const cell::Book * {
+        current.reset();
+        while (position < order.size()) {
+            const store::TreeRow &row = rows.at(order.at(position++));
+            const auto storage = store::NodeTypeClass(row.NodeType);
+            const bool storedHere = library ? storage == store::StorageClass::TemplateDocument
+                                             : (storage == store::StorageClass::ProjectDocument
+                                                || storage == store::StorageClass::Other);
+            if (!store::opensAsTable(row.NodeType) || !storedHere)
+                continue;
+            // Every table that does not make it into the PDF is named, whatever the reason.
+            const auto leaveOut = [&](const QString &why) {
+                if (warnings)
+                    *warnings << QStringLiteral("%1\t%2\t%3").arg(row.ID).arg(row.NodeName, why);
+            };
+            QByteArray stored;
+            QString why;
+            if (!storedStream(project.connection(), library, row.ID, &stored, &why)) {
+                leaveOut(why);
+                continue;
+            }
+            if (stored.isEmpty()) {
+                leaveOut(QStringLiteral("表格没有存储内容"));
+                continue;
+            }
+            QByteArray document;
+            if (!TStreamZip::storedDocument(stored, &document, &why)) {
+                leaveOut(QStringLiteral("表格文档已损坏: ") + why);
+                continue;
+            }
+            stored.clear();
+            auto table = std::make_unique<cell::TCell>();
+            if (table->ReadFromBuffer(document) <= 0) {
+                leaveOut(QStringLiteral("表格不能载入: ") + table->LastError());
+                continue;
+            }
+            ++printed;
+            current = std::move(table);
+            return &current->book();
         }
-        if (stored.isEmpty()) {
-            leaveOut(QStringLiteral("表格没有存储内容"));
-            continue;
-        }
-        QByteArray document;
-        if (!TStreamZip::storedDocument(stored, &document, &why)) {
-            leaveOut(QStringLiteral("表格文档已损坏: ") + why);
-            continue;
-        }
-        stored.clear();
-        auto table = std::make_unique<cell::TCell>();
-        if (table->ReadFromBuffer(document) <= 0) {
-            leaveOut(QStringLiteral("表格不能载入: ") + table->LastError());
-            continue;
-        }
-        books.append(&table->book());
-        tables.push_back(std::move(table));
-    }
-    if (books.isEmpty()) {
+        return nullptr;
+    };
+    if (cell::exportBookSequenceToPdf(nextTable, pdfFile, QFileInfo(projectFile).completeBaseName(),
+                                      error))
+        return true;
+    if (printed == 0)
         *error = QStringLiteral("没有可输出的表格。");
-        return false;
-    }
-    return cell::exportBooksToPdf(books, pdfFile, QFileInfo(projectFile).completeBaseName(), error);
+    return false;
 }
 
 } // namespace lumora

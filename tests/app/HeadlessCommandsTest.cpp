@@ -231,6 +231,27 @@ TEST(HeadlessCommands, InflateBombsAreRefusedByNameWithBoundedMemory)
     EXPECT_LT(pdf.maxRssKb, 250 * 1024);
 }
 
+// A project of many tables, each holding a large picture: the export holds one table at a time,
+// so its memory does not grow with the number of tables.
+TEST(HeadlessCommands, ExportHoldsOneTableAtATime)
+{
+    cell::TCell big;
+    big.SetCellString(1, 1, 0, QStringLiteral("大图片的表"));
+    ASSERT_GE(big.AddImageData(QByteArray(40 << 20, '\0')), 0);
+    const QByteArray stored = TStreamZip::CompressStream(big.SaveToBuffer());
+    ASSERT_LT(stored.size(), 1 << 20);
+    QList<QPair<QString, QByteArray>> tables;
+    for (int i = 0; i < 12; ++i)
+        tables.append({QStringLiteral("表%1").arg(i), stored});
+    test::TempDir dir;
+    const QString project = makeProject(dir, QStringLiteral("许多大表.PST"), tables);
+    const ProgramRun run = runProgram({QStringLiteral("--export-pdf"), project, dir.file(QStringLiteral("许多大表.pdf"))});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("许多大表.pdf"))).size() > 0);
+    // Twelve tables of 40 MiB held together would take 480 MiB.
+    EXPECT_LT(run.maxRssKb, 250 * 1024);
+}
+
 // Every read-only command on a project and on a template library: the file's bytes, time and
 // folder stay exactly as they were, and no scratch copy is made (the child's TMPDIR is a file,
 // so no scratch folder can be made in it).
