@@ -8,7 +8,8 @@ namespace lumora {
 // Prints every table of a project (or of the subtree of one node), in tree order, into one PDF
 // without a window, through the same renderer as the screen and the printer. A template library
 // (a file ending in .mdb) is printed the same way, template by template. The file is never
-// changed: the work is done on a private copy.
+// changed: it is read where it lies, read-only (see PrivateProjectCopy). The tables are loaded
+// one at a time as they are printed.
 //
 // `nodeId` selects the subtree (the node itself first when it is a table); kAllNodes prints the
 // whole project. A table whose stored document is missing, cannot be read, is damaged or does
