@@ -172,9 +172,18 @@ int runHeadless(const CommandLine &cl)
         else
             ok = cell::exportDocumentToImage(cl.files.at(0), cl.files.at(1), &error);
         for (const QString &w : std::as_const(warnings))
-            err << QStringLiteral("表格已损坏, 未输出: ") << w << Qt::endl;
+            err << QStringLiteral("表格未输出: ") << w << Qt::endl;
         if (!ok) {
             err << error << Qt::endl;
+            return 1;
+        }
+        // A PDF that lacks tables is not what was asked for: the tables that did read are in
+        // it, and the exit code says it is incomplete.
+        if (!warnings.isEmpty()) {
+            err << QStringLiteral("有 %1 个表格未输出到 PDF 文件 %2。")
+                       .arg(warnings.size())
+                       .arg(cl.files.at(1))
+                << Qt::endl;
             return 1;
         }
         return 0;

@@ -1,9 +1,9 @@
 #include "store/ProjectCheck.h"
 
-#include "platform/FileOps.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseHelpers.h"
 #include "store/NodeTypes.h"
+#include "store/PrivateProjectCopy.h"
 #include "store/ProjectSchema.h"
 #include "store/ProjectSchemaGate.h"
 #include "store/SchemaUpgrade.h"
@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <limits>
@@ -57,8 +56,8 @@ QString oneLine(QString text)
 class Checker
 {
 public:
-    Checker(db::Connection &connection, const TDocumentValidator &validate)
-        : mConnection(connection), mValidate(validate)
+    Checker(PrivateProjectCopy &project, const TDocumentValidator &validate)
+        : mProject(project), mConnection(project.connection()), mValidate(validate)
     {
     }
 
@@ -75,13 +74,15 @@ private:
     {
         problems.append({QString::number(id), mNodes.value(id).NodeName, what});
     }
+    void checkFileSize();
     bool checkSchema();
     void checkVersion();
     bool readTree();
     void checkParents();
     void checkDocuments();
 
-    db::Connection &mConnection;
+    PrivateProjectCopy &mProject;
+    db::Connection &mConnection; // the project's connection, to the file or its upgraded copy
     const TDocumentValidator &mValidate;
     QHash<int, Node> mNodes;
     QList<int> mOrder; // IDs in reading order
@@ -91,8 +92,9 @@ void Checker::run()
 {
     if (!mConnection.quickCheck())
         fileProblem(QStringLiteral("数据库文件已损坏: ") + mConnection.lastError());
+    checkFileSize();
     QString upgradeError;
-    if (!SchemaUpgrade::run(mConnection, &upgradeError)) {
+    if (!mProject.upgrade(&upgradeError)) {
         fileProblem(QStringLiteral("不能升级工程文件: ") + upgradeError);
         return;
     }
@@ -103,6 +105,31 @@ void Checker::run()
         return;
     checkParents();
     checkDocuments();
+}
+
+// A database file is a whole number of pages, as many as its header counts. Bytes past them
+// (a file padded with garbage) or missing ones (a file cut short) are damage that reading the
+// pages alone does not show.
+void Checker::checkFileSize()
+{
+    bool counted = false;
+    bool sized = false;
+    const qint64 pages = mConnection.queryInt(QStringLiteral("PRAGMA page_count"), {}, 0, &counted);
+    const qint64 pageSize = mConnection.queryInt(QStringLiteral("PRAGMA page_size"), {}, 0, &sized);
+    if (!counted || !sized || pageSize <= 0) {
+        fileProblem(QStringLiteral("不能读取数据库的页数: ") + mConnection.lastError());
+        return;
+    }
+    const qint64 expected = pages * pageSize;
+    const qint64 size = QFileInfo(mConnection.path()).size();
+    if (size > expected)
+        fileProblem(QStringLiteral("文件大小与数据库的页数不符: 文件有 %1 字节, %2 页 × %3 字节 = %4 "
+                                   "字节, 文件尾部多出 %5 字节")
+                        .arg(size).arg(pages).arg(pageSize).arg(expected).arg(size - expected));
+    else if (size < expected)
+        fileProblem(QStringLiteral("文件大小与数据库的页数不符: 文件有 %1 字节, %2 页 × %3 字节 = %4 "
+                                   "字节, 文件被截断, 缺少 %5 字节")
+                        .arg(size).arg(pages).arg(pageSize).arg(expected).arg(expected - size));
 }
 
 bool Checker::checkSchema()
@@ -282,7 +309,7 @@ void Checker::checkDocuments()
 } // namespace
 
 bool checkProjectFile(const QString &projectFile, QTextStream &out,
-                      const TDocumentValidator &validateDocument)
+                      const TDocumentValidator &validateDocument, const QString &key)
 {
     out << QStringLiteral("工程文件: ") << projectFile << '\n';
     const auto finish = [&out](const QList<Problem> &problems) {
@@ -296,18 +323,12 @@ bool checkProjectFile(const QString &projectFile, QTextStream &out,
     };
     if (!QFileInfo(projectFile).isFile())
         return finish({{QString(), QString(), QStringLiteral("没有找到文件: ") + projectFile}});
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-        return finish({{QString(), QString(), QStringLiteral("生成临时文件时发生错误")}});
-    const QString copy = scratch.filePath(QStringLiteral("check.PS$"));
-    QString copyError;
-    if (!FileOps::copyFileReplacing(projectFile, copy, &copyError))
-        return finish({{QString(), QString(), QStringLiteral("生成临时文件时发生错误: ") + copyError}});
-    db::Connection connection;
-    if (!connection.open(copy, db::kDatabasePassword))
-        return finish({{QString(), QString(),
-                        QStringLiteral("打开文件时发生错误: ") + connection.lastError()}});
-    Checker checker(connection, validateDocument);
+    // The file is read where it lies; only an older schema makes the check work on a copy.
+    PrivateProjectCopy project(key);
+    QString openError;
+    if (!project.openFile(projectFile, &openError))
+        return finish({{QString(), QString(), openError}});
+    Checker checker(project, validateDocument);
     checker.run();
     out << QStringLiteral("版本: ") << oneLine(checker.version) << '\n'
         << QStringLiteral("节点: ") << checker.nodes << '\n'

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/DatabaseHelpers.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -22,9 +24,15 @@ using TDocumentValidator =
 // too. Document rows without a tree node are reported as well (their ID would be taken again).
 //
 // Prints a summary and then each problem on a line of its own: the node's ID, its name and
-// what is wrong, separated by tabs. The project file is never changed: the work is done on a
-// private copy in a scratch folder, which is removed afterwards. True when no problem was found.
+// what is wrong, separated by tabs. The file's size must match its page count (no bytes past
+// the last page, none missing). The project file is never changed: it is read where it lies,
+// read-only (a file of an older schema is upgraded on a private copy). A file larger than the
+// program's limit is refused unread. True when no problem was found.
+//
+// `key` is the file's key: the program's key for every real file; empty for a plain database
+// (tests and the fuzz harness only).
 bool checkProjectFile(const QString &projectFile, QTextStream &out,
-                      const TDocumentValidator &validateDocument = {});
+                      const TDocumentValidator &validateDocument = {},
+                      const QString &key = db::kDatabasePassword);
 
 } // namespace lumora

@@ -14,7 +14,13 @@ namespace {
 class Upgrader
 {
 public:
-    explicit Upgrader(db::Connection &c) : mConnection(c) {}
+    // A dry run changes nothing: it only notes whether a step would change the file.
+    Upgrader(db::Connection &c, bool dryRun) : mConnection(c), mDryRun(dryRun) {}
+
+    bool dryRun() const { return mDryRun; }
+    bool needed() const { return mNeeded; }
+
+    db::Connection &connection() { return mConnection; }
 
     bool requireTable(const QString &table)
     {
@@ -28,14 +34,14 @@ public:
     {
         if (mConnection.columnExists(table, column))
             return true;
-        return exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, type));
+        return change() || exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, type));
     }
 
     bool createTable(const QString &table, const QString &sql)
     {
         if (mConnection.tableExists(table))
             return true;
-        return exec(sql);
+        return change() || exec(sql);
     }
 
     bool exec(const QString &sql, const db::Bindings &values = {})
@@ -43,6 +49,13 @@ public:
         if (mConnection.exec(sql, values))
             return true;
         return fail(mConnection.lastError());
+    }
+
+    // True in a dry run, after noting that the step would change the file.
+    bool change()
+    {
+        mNeeded = true;
+        return mDryRun;
     }
 
     bool fail(const QString &why)
@@ -55,23 +68,15 @@ public:
 
 private:
     db::Connection &mConnection;
+    bool mDryRun = false;
+    bool mNeeded = false;
     QString mError;
 };
 
-} // namespace
-
-bool SchemaUpgrade::run(db::Connection &project, QString *error)
+// Every step of the upgrade, run for real or dry.
+bool apply(Upgrader &u)
 {
-    // Nothing reads or changes a file whose tables are not ours.
-    if (!ProjectSchemaGate::check(project, ProjectSchema::Kind::Project, error))
-        return false;
-    Upgrader u(project);
-    db::Transaction transaction(project);
-    if (!transaction.isActive()) {
-        if (error)
-            *error = transaction.lastError();
-        return false;
-    }
+    db::Connection &project = u.connection();
 
     const QString yesNo = QStringLiteral("INTEGER DEFAULT 0");
     const QString integer = QStringLiteral("INTEGER DEFAULT 0");
@@ -126,7 +131,7 @@ bool SchemaUpgrade::run(db::Connection &project, QString *error)
                                              {}, 0, &counted);
         ok = counted || u.fail(project.lastError());
         if (ok && rows == 0) {
-            ok = u.exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11, "
+            ok = u.change() || u.exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11, "
                                        "%12, %13) VALUES (:id, :uid, :pjid, :type, :name, :sign, "
                                        ":sortno, :hide, :v1, :v2, :v3, :v4)")
                             .arg(tree, col::ID, col::UID, col::PJID, col::NodeType, col::NodeName,
@@ -147,14 +152,46 @@ bool SchemaUpgrade::run(db::Connection &project, QString *error)
         }
     }
 
-    // The default information items belong to no project.
+    // The default information items belong to no project. Only the window reads them, so a
+    // dry run (for the read-only commands) does not count this step.
     ok = ok
-         && u.exec(QStringLiteral("UPDATE %1 SET %2 = :none WHERE %3 < :limit")
+         && (u.dryRun()
+             || u.exec(QStringLiteral("UPDATE %1 SET %2 = :none WHERE %3 < :limit")
                        .arg(tbl::D_ItemInfo, col::PJID, col::ID),
-                   {{"none", 0}, {"limit", 1000}});
+                   {{"none", 0}, {"limit", 1000}}));
+    return ok;
+}
 
+} // namespace
+
+bool SchemaUpgrade::run(db::Connection &project, QString *error)
+{
+    // Nothing reads or changes a file whose tables are not ours.
+    if (!ProjectSchemaGate::check(project, ProjectSchema::Kind::Project, error))
+        return false;
+    db::Transaction transaction(project);
+    if (!transaction.isActive()) {
+        if (error)
+            *error = transaction.lastError();
+        return false;
+    }
+    Upgrader u(project, false);
+    bool ok = apply(u);
     if (ok && !transaction.commit())
         ok = u.fail(transaction.lastError());
+    if (!ok && error)
+        *error = u.error();
+    return ok;
+}
+
+bool SchemaUpgrade::check(db::Connection &project, bool *needed, QString *error)
+{
+    *needed = false;
+    if (!ProjectSchemaGate::check(project, ProjectSchema::Kind::Project, error))
+        return false;
+    Upgrader u(project, true);
+    const bool ok = apply(u);
+    *needed = u.needed();
     if (!ok && error)
         *error = u.error();
     return ok;

@@ -26,6 +26,10 @@ public:
     // statement fails (a table the upgrade reads is missing, the file is damaged or read-only);
     // the file is then unchanged and `error` says why. Opening the project must then fail.
     static bool run(db::Connection &project, QString *error = nullptr);
+    // The same steps without changing anything, for a file opened read-only: `needed` says
+    // whether run() would change the schema or add the root. False, with `error`, when run()
+    // would fail for want of a table it reads.
+    static bool check(db::Connection &project, bool *needed, QString *error = nullptr);
 };
 
 } // namespace lumora::store

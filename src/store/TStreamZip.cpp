@@ -89,9 +89,18 @@ QByteArray TStreamZip::CompressStream(const QByteArray &document, Level level)
     return out;
 }
 
-bool TStreamZip::storedDocument(const QByteArray &stored, QByteArray *document, QString *error)
+QString TStreamZip::sizeText(quint64 bytes)
 {
-    switch (UnCompressStream(stored, document, error)) {
+    constexpr quint64 kMiB = 1024 * 1024;
+    if (bytes >= kMiB)
+        return QStringLiteral("%1 MB").arg(double(bytes) / double(kMiB), 0, 'f', bytes % kMiB ? 1 : 0);
+    return QStringLiteral("%1 字节").arg(bytes);
+}
+
+bool TStreamZip::storedDocument(const QByteArray &stored, QByteArray *document, QString *error,
+                                quint32 maxSize)
+{
+    switch (UnCompressStream(stored, document, error, maxSize)) {
     case Result::Ok:
         return true;
     case Result::NotCompressed:
@@ -103,36 +112,36 @@ bool TStreamZip::storedDocument(const QByteArray &stored, QByteArray *document, 
     return false;
 }
 
-TStreamZip::Result TStreamZip::UnCompressStream(const QByteArray &stored, QByteArray *document, QString *error)
+TStreamZip::Result TStreamZip::UnCompressStream(const QByteArray &stored, QByteArray *document, QString *error,
+                                                quint32 maxSize)
 {
     document->clear();
     const QByteArray marker = markerText(stored);
-    QByteArray data;
-    if (marker == "XUZ") {
-        data = stored;
-        applyWindows(data);
-    } else if (marker == "XLP") {
-        data = stored;
-        for (qsizetype i = 4; i < data.size(); ++i)
-            data[i] = char(static_cast<unsigned char>(data[i]) ^ kKey2);
-    } else if (marker == "XLZ" || marker == "XUP") {
-        data = stored;
-    } else {
+    if (marker != "XUZ" && marker != "XLP" && marker != "XLZ" && marker != "XUP")
         return Result::NotCompressed;
-    }
-    if (data.size() < kHeader) {
+    if (stored.size() < kHeader) {
         setError(error, QStringLiteral("表格数据不完整"));
         return Result::Damaged;
     }
+    // The stated length is looked at before anything is copied or inflated.
+    const unsigned char lengthKey = marker == "XLP" ? kKey2 : 0;
     quint32 length = 0;
     for (int i = 0; i < 4; ++i)
-        length |= quint32(static_cast<unsigned char>(data[4 + i])) << (8 * i);
-    if (length > kMaxDocumentSize) {
-        setError(error, QStringLiteral("表格数据已损坏: 记录的长度 %1 字节超出范围").arg(length));
+        length |= quint32(static_cast<unsigned char>(stored[4 + i]) ^ lengthKey) << (8 * i);
+    if (length > maxSize) {
+        setError(error, QStringLiteral("表格数据过大: 记录的长度 %1 字节, 超过一个文档的上限 %2")
+                            .arg(length)
+                            .arg(sizeText(maxSize)));
         return Result::Damaged;
     }
+    QByteArray data = stored;
+    if (marker == "XUZ") {
+        applyWindows(data);
+    } else if (marker == "XLP") {
+        for (qsizetype i = 4; i < data.size(); ++i)
+            data[i] = char(static_cast<unsigned char>(data[i]) ^ kKey2);
+    }
 
-    QByteArray out(qsizetype(length), Qt::Uninitialized);
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);
     if (inflateInit(&zs) != Z_OK) {
@@ -141,26 +150,50 @@ TStreamZip::Result TStreamZip::UnCompressStream(const QByteArray &stored, QByteA
     }
     zs.next_in = reinterpret_cast<Bytef *>(data.data() + kHeader);
     zs.avail_in = uInt(data.size() - kHeader);
-    zs.next_out = reinterpret_cast<Bytef *>(out.data());
-    zs.avail_out = uInt(length);
-    int rc = inflate(&zs, Z_FINISH);
-    // A stream that would give more than the stated length is as damaged as one that gives less.
-    if (rc == Z_BUF_ERROR && zs.avail_out == 0) {
+    // The output starts near what the data can plausibly give and doubles as it fills, never
+    // past the stated length: a stream that claims a large document but holds little costs
+    // little.
+    const qsizetype compressed = data.size() - kHeader;
+    const qsizetype start = qMax<qsizetype>(64 * 1024, qMin<qsizetype>(compressed, qsizetype(1) << 24) * 16);
+    QByteArray out(qMin<qsizetype>(qsizetype(length), start), Qt::Uninitialized);
+    int rc = Z_OK;
+    bool longer = false;
+    while (true) {
+        const qsizetype produced = qsizetype(zs.total_out);
+        zs.next_out = reinterpret_cast<Bytef *>(out.data() + produced);
+        zs.avail_out = uInt(out.size() - produced);
+        rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR))
+            break;
+        if (zs.avail_out != 0)
+            break; // the input ran out before the stream's end: cut short
+        if (out.size() < qsizetype(length)) {
+            out.resize(qMin<qsizetype>(qsizetype(length), out.size() * 2));
+            continue;
+        }
+        // Full at the stated length: the stream must end here, not give more.
         unsigned char probe = 0;
         zs.next_out = &probe;
         zs.avail_out = 1;
-        rc = inflate(&zs, Z_FINISH);
-        if (rc != Z_STREAM_END || zs.avail_out == 0)
+        rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_STREAM_END || zs.avail_out == 0) {
+            longer = zs.avail_out == 0;
             rc = Z_DATA_ERROR;
+        }
+        break;
     }
     const uLong produced = zs.total_out;
     inflateEnd(&zs);
     if (rc != Z_STREAM_END || produced != length) {
-        setError(error, rc == Z_STREAM_END
-                            ? QStringLiteral("表格数据已损坏: 解压得到 %1 字节, 应为 %2 字节").arg(produced).arg(length)
-                            : QStringLiteral("表格数据已损坏或不完整"));
+        if (longer)
+            setError(error, QStringLiteral("表格数据已损坏: 解压得到的数据多于记录的长度 %1 字节").arg(length));
+        else if (rc == Z_STREAM_END)
+            setError(error, QStringLiteral("表格数据已损坏: 解压得到 %1 字节, 应为 %2 字节").arg(produced).arg(length));
+        else
+            setError(error, QStringLiteral("表格数据已损坏或不完整"));
         return Result::Damaged;
     }
+    out.truncate(qsizetype(produced));
     *document = std::move(out);
     return Result::Ok;
 }

@@ -21,6 +21,16 @@ namespace lumora {
 // Reading trusts nothing: the stated length is capped, and the zlib data must give exactly that
 // many bytes; otherwise the document is refused with a clear reason. The caller's bytes are
 // never changed.
+//
+// Limits. A table document holds at most kMaxDocumentSize (64 MiB) once inflated: the largest
+// installed form inflates to under 20 KB, the largest table of the sample project to 22 KB, so a
+// table with dozens of large photographs still fits, while a crafted stream (0.66 MB of zlib
+// data inflates to 512 MiB) cannot make a reader hold more than the limit. A stream claiming more
+// is refused before anything is inflated; one that inflates past its stated length is refused
+// when it gets there. The output grows with what the data really gives, never past the stated
+// length. Files of other programs embedded in a project are read with their own, larger limit
+// (kMaxEmbeddedSize, the largest file the program embeds). The same limits are listed with the
+// document format's other bounds in src/cell/FORMAT.md.
 class TStreamZip
 {
 public:
@@ -37,19 +47,27 @@ public:
     static constexpr unsigned char kKey1 = 0x5A;
     static constexpr unsigned char kKey2 = 0xC3;
 
-    // The largest document a stream may claim to hold.
-    static constexpr quint32 kMaxDocumentSize = 512u * 1024u * 1024u;
+    // The largest table document a stream may hold, inflated. Writers refuse to store a larger
+    // table, so every stored table reads back.
+    static constexpr quint32 kMaxDocumentSize = 64u * 1024u * 1024u;
+    // The largest embedded file (a drawing, a text document ...) a stream may hold, inflated.
+    static constexpr quint32 kMaxEmbeddedSize = 512u * 1024u * 1024u;
 
     // The stored form of `document`.
     static QByteArray CompressStream(const QByteArray &document, Level level = Level::Default);
 
-    // Reads a stored stream. Ok: `document` holds the uncompressed bytes. NotCompressed and
-    // Damaged leave `document` empty; for Damaged, `error` says what is wrong.
-    static Result UnCompressStream(const QByteArray &stored, QByteArray *document, QString *error = nullptr);
+    // Reads a stored stream of at most `maxSize` inflated bytes. Ok: `document` holds the
+    // uncompressed bytes. NotCompressed and Damaged leave `document` empty; for Damaged,
+    // `error` says what is wrong (also when the document would be larger than `maxSize`).
+    static Result UnCompressStream(const QByteArray &stored, QByteArray *document, QString *error = nullptr,
+                                   quint32 maxSize = kMaxDocumentSize);
     // The document a stored stream holds: uncompressed when the stream carries a marker, the
     // bytes as they are when it does not (tables stored from files). False, with the reason in
-    // `error`, only for a damaged stream.
-    static bool storedDocument(const QByteArray &stored, QByteArray *document, QString *error = nullptr);
+    // `error`, only for a damaged stream or one that inflates beyond `maxSize`.
+    static bool storedDocument(const QByteArray &stored, QByteArray *document, QString *error = nullptr,
+                               quint32 maxSize = kMaxDocumentSize);
+    // The limit in a reader's words ("64 MB"), for messages.
+    static QString sizeText(quint64 bytes);
 
     // True when `data` begins with one of the four markers.
     static bool hasMarker(const QByteArray &data);

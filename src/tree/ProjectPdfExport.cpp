@@ -10,23 +10,33 @@
 #include <QFileInfo>
 
 #include <memory>
-#include <vector>
 
 namespace lumora {
 
 namespace {
 
-// The stored document of a node; empty when there is none. Project tables keep theirs in
-// D_DataResources, templates in their own tree row.
-QByteArray storedStream(db::Connection &connection, bool library, int id)
+// The stored document of a node: true with the bytes in `stored` (empty when the node has
+// none), false with the reason in `why` when the row cannot be read.
+bool storedStream(db::Connection &connection, bool library, int id, QByteArray *stored, QString *why)
 {
+    stored->clear();
     db::Statement q = connection.prepare(
         library ? QStringLiteral("select OLE from D_TreeStandard where ID = :id")
                 : QStringLiteral("select OLE from D_DataResources where ID = :id"));
-    if (!q.isValid())
-        return {};
+    if (!q.isValid()) {
+        *why = QStringLiteral("不能读取表格: ") + connection.lastError();
+        return false;
+    }
     q.bind(QStringLiteral("id"), id);
-    return q.next() ? q.blob(0) : QByteArray();
+    if (q.next()) {
+        *stored = q.blob(0);
+        return true;
+    }
+    if (q.hasError()) {
+        *why = QStringLiteral("不能读取表格: ") + q.lastError();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -58,40 +68,59 @@ bool exportProjectToPdf(const QString &projectFile, const QString &pdfFile, int 
         order.prepend(self);
     }
 
-    std::vector<std::unique_ptr<cell::TCell>> tables;
-    QList<const cell::Book *> books;
-    for (int index : std::as_const(order)) {
-        const store::TreeRow &row = rows.at(index);
-        const auto storage = store::NodeTypeClass(row.NodeType);
-        const bool storedHere = library ? storage == store::StorageClass::TemplateDocument
-                                         : (storage == store::StorageClass::ProjectDocument
-                                            || storage == store::StorageClass::Other);
-        if (!store::opensAsTable(row.NodeType) || !storedHere)
-            continue;
-        const QByteArray stored = storedStream(project.connection(), library, row.ID);
-        if (stored.isEmpty())
-            continue;
-        QByteArray document;
-        QString why;
-        if (!TStreamZip::storedDocument(stored, &document, &why)) {
-            if (warnings)
-                *warnings << QStringLiteral("%1\t%2\t%3").arg(row.ID).arg(row.NodeName, why);
-            continue;
+    // The tables are loaded one at a time as the PDF is written, and each is let go when the
+    // next one is loaded: a project of many large tables never has more than one in memory.
+    qsizetype position = 0;
+    int printed = 0;
+    std::unique_ptr<cell::TCell> current;
+    const auto nextTable = [&]() -> const cell::Book * {
+        current.reset();
+        while (position < order.size()) {
+            const store::TreeRow &row = rows.at(order.at(position++));
+            const auto storage = store::NodeTypeClass(row.NodeType);
+            const bool storedHere = library ? storage == store::StorageClass::TemplateDocument
+                                             : (storage == store::StorageClass::ProjectDocument
+                                                || storage == store::StorageClass::Other);
+            if (!store::opensAsTable(row.NodeType) || !storedHere)
+                continue;
+            // Every table that does not make it into the PDF is named, whatever the reason.
+            const auto leaveOut = [&](const QString &why) {
+                if (warnings)
+                    *warnings << QStringLiteral("%1\t%2\t%3").arg(row.ID).arg(row.NodeName, why);
+            };
+            QByteArray stored;
+            QString why;
+            if (!storedStream(project.connection(), library, row.ID, &stored, &why)) {
+                leaveOut(why);
+                continue;
+            }
+            if (stored.isEmpty()) {
+                leaveOut(QStringLiteral("表格没有存储内容"));
+                continue;
+            }
+            QByteArray document;
+            if (!TStreamZip::storedDocument(stored, &document, &why)) {
+                leaveOut(QStringLiteral("表格文档已损坏: ") + why);
+                continue;
+            }
+            stored.clear();
+            auto table = std::make_unique<cell::TCell>();
+            if (table->ReadFromBuffer(document) <= 0) {
+                leaveOut(QStringLiteral("表格不能载入: ") + table->LastError());
+                continue;
+            }
+            ++printed;
+            current = std::move(table);
+            return &current->book();
         }
-        auto table = std::make_unique<cell::TCell>();
-        if (table->ReadFromBuffer(document) <= 0) {
-            if (warnings)
-                *warnings << QStringLiteral("%1\t%2\t%3").arg(row.ID).arg(row.NodeName, table->LastError());
-            continue;
-        }
-        books.append(&table->book());
-        tables.push_back(std::move(table));
-    }
-    if (books.isEmpty()) {
+        return nullptr;
+    };
+    if (cell::exportBookSequenceToPdf(nextTable, pdfFile, QFileInfo(projectFile).completeBaseName(),
+                                      error))
+        return true;
+    if (printed == 0)
         *error = QStringLiteral("没有可输出的表格。");
-        return false;
-    }
-    return cell::exportBooksToPdf(books, pdfFile, QFileInfo(projectFile).completeBaseName(), error);
+    return false;
 }
 
 } // namespace lumora

@@ -8,10 +8,13 @@ namespace lumora {
 // Prints every table of a project (or of the subtree of one node), in tree order, into one PDF
 // without a window, through the same renderer as the screen and the printer. A template library
 // (a file ending in .mdb) is printed the same way, template by template. The file is never
-// changed: the work is done on a private copy.
+// changed: it is read where it lies, read-only (see PrivateProjectCopy). The tables are loaded
+// one at a time as they are printed.
 //
 // `nodeId` selects the subtree (the node itself first when it is a table); kAllNodes prints the
-// whole project. Tables whose stored document is damaged are left out and named in `warnings`.
+// whole project. A table whose stored document is missing, cannot be read, is damaged or does
+// not load is left out of the PDF and named in `warnings` ("ID<tab>name<tab>reason"); the PDF
+// holds every other table. A caller must treat a non-empty `warnings` as an incomplete export.
 // False with the reason in `error` when the project cannot be read, the node does not exist,
 // there is no table to print, or the PDF cannot be written.
 constexpr int kAllNodes = -2147483647 - 1;

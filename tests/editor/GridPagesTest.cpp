@@ -247,6 +247,10 @@ TEST(EmbeddedDocument, DamagedOrEmptyStreamsOpenNothing)
     EXPECT_FALSE(grid.LoadOleCtnrFromStream(damaged, -1030, 139, QStringLiteral(".xls")));
     EXPECT_TRUE(env.messages.last().text.startsWith(QStringLiteral("嵌入文档已损坏")));
     EXPECT_FALSE(grid.LoadOleCtnrFromStream(QByteArray(), -1031, 139));
+    // An embedded file has a limit of its own, larger than a table's: a stream stating more is
+    // refused before anything is inflated, one within it (and past a table's) opens.
+    EXPECT_FALSE(grid.LoadOleCtnrFromStream(test::inflateBomb(TStreamZip::kMaxEmbeddedSize + 1, 4096), -1032, 139));
+    EXPECT_TRUE(env.messages.last().text.contains(QStringLiteral("上限 512 MB"))) << env.messages.last().text.toStdString();
     EXPECT_TRUE(env.opened.isEmpty());
     EXPECT_FALSE(grid.embeddedFiles().hasSession(-1030));
     EXPECT_TRUE(grid.gridForm()->embeddedFile().isEmpty());
@@ -254,6 +258,17 @@ TEST(EmbeddedDocument, DamagedOrEmptyStreamsOpenNothing)
                     .entryList(QDir::Files)
                     .isEmpty());
     EXPECT_FALSE(called);
+}
+
+TEST(EmbeddedDocument, AFileLargerThanATableLimitOpens)
+{
+    test::EditorFixture env;
+    TGrid grid;
+    const qint64 size = qint64(TStreamZip::kMaxDocumentSize) + 1;
+    ASSERT_TRUE(grid.LoadOleCtnrFromStream(test::inflateBomb(quint32(size), size), -1033, 139))
+        << env.messages.last().text.toStdString();
+    ASSERT_EQ(env.opened.size(), 1);
+    EXPECT_EQ(QFileInfo(env.opened.first().toLocalFile()).size(), size);
 }
 
 TEST(WorkingFile, KindOfDocumentFromItsFirstBytes)

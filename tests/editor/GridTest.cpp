@@ -328,3 +328,29 @@ TEST(TGrid, TipsPageShowsTheNextTipEachTime)
     form->showNextTip();
     EXPECT_TRUE(form->currentTip().isEmpty());
 }
+
+// A stored table that inflates beyond the limit is refused by name in the window, as a damaged
+// one is; a table grown past the limit is never stored, so what is stored always reads back.
+TEST(TGrid, TablesBeyondTheSizeLimitAreRefusedBothWays)
+{
+    test::EditorFixture env;
+    TGrid grid;
+    grid.ActivePage(TGridForm::Cell_TabSheet);
+    EXPECT_FALSE(grid.LoadStoredTable(test::inflateBomb(512u << 20, 1 << 20), QStringLiteral("炸弹表")));
+    ASSERT_EQ(env.messages.messages().size(), 1);
+    EXPECT_TRUE(env.messages.last().text.contains(QStringLiteral("炸弹表")));
+    EXPECT_TRUE(env.messages.last().text.contains(QStringLiteral("上限 64 MB"))) << env.messages.last().text.toStdString();
+
+    ASSERT_TRUE(grid.LoadCLLFromCompressStream(documentWith(QStringLiteral("照片"))));
+    cell::TCell *c = grid.GetCell();
+    QByteArray photo(1 << 20, 'p');
+    for (int i = 0; i < 65; ++i) {
+        photo[0] = char(i);
+        ASSERT_GE(c->AddImageData(photo), 0);
+    }
+    QByteArray stored;
+    QString why;
+    EXPECT_FALSE(grid.documentForStoring(&stored, &why));
+    EXPECT_TRUE(stored.isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("超过一个表格的上限 64 MB"))) << why.toStdString();
+}

@@ -197,3 +197,52 @@ TEST(SchemaUpgrade, FailsWithoutChangingTheFile)
     ro.close();
     EXPECT_EQ(readAll(old), before);
 }
+
+// The dry run tells, on a file opened immutable, whether the upgrade would change it: files of
+// the older schemas and an empty tree need it, a current file with a tree does not, and a file
+// the upgrade would refuse is refused the same way. Nothing is written.
+TEST(SchemaUpgrade, CheckTellsWithoutWriting)
+{
+    TempDir dir;
+    const QString current = dir.file(QStringLiteral("current.PST"));
+    ASSERT_TRUE(makeProjectFile(current));
+    const QString currentWithTree = dir.file(QStringLiteral("tree.PST"));
+    ASSERT_TRUE(makeProjectFile(currentWithTree));
+    {
+        Connection c;
+        ASSERT_TRUE(c.open(currentWithTree, db::kDatabasePassword));
+        ASSERT_TRUE(insertNode(c, -1001, -1, 150, 1, QStringLiteral("工程1")));
+    }
+    const QString oldWithVolumes = dir.file(QStringLiteral("old1.PST"));
+    ASSERT_TRUE(makeDatabase(oldWithVolumes, db::kDatabasePassword, oldSchema(true)));
+    const QString oldWithout = dir.file(QStringLiteral("old2.PST"));
+    ASSERT_TRUE(makeDatabase(oldWithout, db::kDatabasePassword, oldSchema(false)));
+    const QString noTree = dir.file(QStringLiteral("bad.PST"));
+    ASSERT_TRUE(makeDatabase(noTree, db::kDatabasePassword,
+                             oldSchema(true) + QStringList{QStringLiteral("DROP TABLE D_TreeStandard")}));
+    const struct {
+        QString path;
+        bool ok;
+        bool needed;
+    } cases[] = {
+        {current, true, true}, // an empty tree gets its root
+        {currentWithTree, true, false},
+        {oldWithVolumes, true, true},
+        {oldWithout, true, true},
+        {noTree, false, true},
+    };
+    for (const auto &k : cases) {
+        const QByteArray before = readAll(k.path);
+        Connection c;
+        ASSERT_TRUE(c.open(k.path, db::kDatabasePassword, Connection::OpenMode::Immutable));
+        bool needed = false;
+        QString error;
+        EXPECT_EQ(SchemaUpgrade::check(c, &needed, &error), k.ok) << k.path.toStdString();
+        if (k.ok)
+            EXPECT_EQ(needed, k.needed) << k.path.toStdString();
+        else
+            EXPECT_TRUE(error.contains(QStringLiteral("D_TreeStandard"))) << error.toStdString();
+        c.close();
+        EXPECT_EQ(readAll(k.path), before) << k.path.toStdString();
+    }
+}

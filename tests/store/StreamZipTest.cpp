@@ -1,5 +1,6 @@
 #include "store/TStreamZip.h"
 #include "DbFixtures.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -134,5 +135,49 @@ TEST(TStreamZip, ForeignAndDamagedStreamsAreRefusedWithoutTouchingTheInput)
         EXPECT_TRUE(out.isEmpty()) << c.name;
         EXPECT_FALSE(error.isEmpty()) << c.name;
         EXPECT_EQ(c.data, before) << c.name;
+    }
+}
+
+// A table document holds at most kMaxDocumentSize once inflated: a stream stating more is
+// refused before it is inflated, one giving more than it states is refused when it gets there,
+// and the larger limit for embedded files is the caller's choice.
+TEST(TStreamZip, BoundsTheInflatedSize)
+{
+    constexpr quint32 kLimit = TStreamZip::kMaxDocumentSize;
+    QByteArray xlpOver = test::inflateBomb(kLimit + 1, 1024);
+    xlpOver[2] = 'P';
+    for (qsizetype i = 4; i < xlpOver.size(); ++i)
+        xlpOver[i] = char(static_cast<unsigned char>(xlpOver[i]) ^ TStreamZip::kKey2);
+    struct Case {
+        const char *name;
+        QByteArray stream;
+        quint32 maxSize;
+        qint64 expectedSize; // -1: refused
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"exactly the limit", test::inflateBomb(kLimit, kLimit), kLimit, kLimit, nullptr},
+        {"states one byte more", test::inflateBomb(kLimit + 1, kLimit + 1), kLimit, -1, "超过一个文档的上限 64 MB"},
+        {"states 512 MiB", test::inflateBomb(512u << 20, 4096), kLimit, -1, "超过一个文档的上限 64 MB"},
+        {"scrambled length over the limit", xlpOver, kLimit, -1, "超过一个文档的上限 64 MB"},
+        {"states 4 KB, gives 80 MiB", test::inflateBomb(4096, 80LL << 20), kLimit, -1, "多于记录的长度 4096 字节"},
+        {"states the limit, gives more", test::inflateBomb(kLimit, kLimit + 100), kLimit, -1, "多于记录的长度"},
+        {"embedded file over the table limit", test::inflateBomb(kLimit + 1, kLimit + 1),
+         TStreamZip::kMaxEmbeddedSize, qint64(kLimit) + 1, nullptr},
+        {"states little, gives nothing", test::inflateBomb(60u << 20, 0), kLimit, -1, "应为"},
+    };
+    for (const Case &c : cases) {
+        QByteArray out("previous");
+        QString error;
+        const bool ok = TStreamZip::storedDocument(c.stream, &out, &error, c.maxSize);
+        if (c.expectedSize < 0) {
+            EXPECT_FALSE(ok) << c.name;
+            EXPECT_TRUE(out.isEmpty()) << c.name;
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << c.name << ": " << error.toStdString();
+        } else {
+            EXPECT_TRUE(ok) << c.name << ": " << error.toStdString();
+            EXPECT_EQ(out.size(), c.expectedSize) << c.name;
+            EXPECT_EQ(out.count('\0'), c.expectedSize) << c.name;
+        }
     }
 }

@@ -31,6 +31,11 @@ private:
 // Reads a whole file; an empty array when it cannot be read.
 QByteArray readAll(const QString &path);
 
+// A stored-document stream ("XLZ" marker, unscrambled) whose header states `stated` bytes and
+// whose zlib data inflates to `real` zero bytes. Deflated piece by piece: making a stream that
+// inflates to gigabytes needs no memory of that size.
+QByteArray inflateBomb(quint32 stated, qint64 real);
+
 // The captions of a menu's visible items, in order.
 QStringList visibleCaptions(const QMenu &menu);
 

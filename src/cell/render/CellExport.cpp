@@ -2,6 +2,7 @@
 
 #include "cell/format/BookReader.h"
 #include "cell/model/Book.h"
+#include "cell/render/SheetPrintRun.h"
 #include "cell/render/SheetPrinter.h"
 
 #include <QFile>
@@ -48,8 +49,8 @@ namespace {
 
 // Writes a PDF beside the target and moves it in place at the end, so a failed export leaves
 // no half-written file under the name asked for.
-bool writePdf(const QString &pdfFile, const QString &title, const QList<SheetPrinter::SheetJob> &jobs,
-              QString *error)
+bool writePdf(const QString &pdfFile, const QString &title,
+              const std::function<bool(QPagedPaintDevice *, QString *)> &print, QString *error)
 {
     QSaveFile out(pdfFile);
     if (!out.open(QIODevice::WriteOnly)) {
@@ -62,7 +63,7 @@ bool writePdf(const QString &pdfFile, const QString &title, const QList<SheetPri
         writer.setResolution(600);
         writer.setCreator(QStringLiteral("Lumora"));
         writer.setTitle(title);
-        ok = SheetPrinter::printJobs(&writer, jobs, error);
+        ok = print(&writer, error);
     }
     if (!ok) {
         out.cancelWriting();
@@ -88,7 +89,11 @@ bool exportBookToPdf(const Book &book, const QString &pdfFile, int sheet, QStrin
         if (sheet < 0 || s == sheet)
             jobs.append({&book, s});
     }
-    return writePdf(pdfFile, QFileInfo(pdfFile).completeBaseName(), jobs, error);
+    return writePdf(pdfFile, QFileInfo(pdfFile).completeBaseName(),
+                    [&jobs](QPagedPaintDevice *device, QString *why) {
+                        return SheetPrinter::printJobs(device, jobs, why);
+                    },
+                    error);
 }
 
 bool exportBooksToPdf(const QList<const Book *> &books, const QString &pdfFile, const QString &title,
@@ -99,7 +104,28 @@ bool exportBooksToPdf(const QList<const Book *> &books, const QString &pdfFile, 
         for (int s = 0; book && s < book->sheetCount(); ++s)
             jobs.append({book, s});
     }
-    return writePdf(pdfFile, title, jobs, error);
+    return writePdf(pdfFile, title,
+                    [&jobs](QPagedPaintDevice *device, QString *why) {
+                        return SheetPrinter::printJobs(device, jobs, why);
+                    },
+                    error);
+}
+
+bool exportBookSequenceToPdf(const std::function<const Book *()> &next, const QString &pdfFile,
+                             const QString &title, QString *error)
+{
+    return writePdf(pdfFile, title,
+                    [&next](QPagedPaintDevice *device, QString *why) {
+                        SheetPrintRun run(device);
+                        while (const Book *book = next()) {
+                            for (int s = 0; s < book->sheetCount(); ++s) {
+                                if (!run.addSheet(*book, s, 1, why))
+                                    return false;
+                            }
+                        }
+                        return run.finish(why);
+                    },
+                    error);
 }
 
 bool exportSheetToImage(const Book &book, int sheet, const QString &imageFile, QString *error,

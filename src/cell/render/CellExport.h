@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace lumora::cell {
 
 class Book;
@@ -18,6 +20,11 @@ bool exportBookToPdf(const Book &book, const QString &pdfFile, int sheet = -1,
 // PDF of every sheet of several documents, one after another, in the order given.
 bool exportBooksToPdf(const QList<const Book *> &books, const QString &pdfFile,
                       const QString &title, QString *error = nullptr);
+// The same for documents fetched one at a time: `next` gives the next document (null when there
+// are no more), which needs to stay valid only until `next` is called again, so a caller
+// printing many documents holds one at a time.
+bool exportBookSequenceToPdf(const std::function<const Book *()> &next, const QString &pdfFile,
+                             const QString &title, QString *error = nullptr);
 
 // A picture of the used area of `sheet`, at `dpi` (150 by default); JPG at quality 92.
 bool exportSheetToImage(const Book &book, int sheet, const QString &imageFile,

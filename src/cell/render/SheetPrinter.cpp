@@ -2,6 +2,7 @@
 
 #include "cell/model/Book.h"
 #include "cell/render/CellFontResolver.h"
+#include "cell/render/SheetPrintRun.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -127,52 +128,17 @@ bool SheetPrinter::printSheets(QPagedPaintDevice *device, const Book &book, QLis
 bool SheetPrinter::printJobs(QPagedPaintDevice *device, const QList<SheetJob> &jobs,
                              QString *error, int copies)
 {
-    QList<QPair<const Book *, PagePlan>> plans;
+    SheetPrintRun run(device);
     for (const SheetJob &job : jobs) {
-        if (!job.book)
-            continue;
-        PagePlan plan = PagePlan::build(*job.book, job.sheet);
-        if (plan.pageCount() > 0)
-            plans.append({job.book, plan});
+        if (job.book && !run.addSheet(*job.book, job.sheet, copies, error))
+            return false;
     }
-    if (plans.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("没有可打印的表页。");
-        return false;
-    }
-    copies = qBound(1, copies, 999);
-    device->setPageLayout(layoutOf(plans.first().second));
-    QPainter painter;
-    if (!painter.begin(device)) {
-        if (error)
-            *error = QStringLiteral("无法开始打印输出。");
-        return false;
-    }
-    bool first = true;
-    for (const auto &[book, plan] : std::as_const(plans)) {
-        for (int copy = 0; copy < copies; ++copy) {
-            for (int page = 0; page < plan.pageCount(); ++page) {
-                if (!first) {
-                    device->setPageLayout(layoutOf(plan));
-                    if (!device->newPage()) {
-                        if (error)
-                            *error = QStringLiteral("无法开始新的一页。");
-                        painter.end();
-                        return false;
-                    }
-                } else if (device->pageLayout().fullRectPoints() != layoutOf(plan).fullRectPoints()) {
-                    device->setPageLayout(layoutOf(plan));
-                }
-                first = false;
-                // Painter units of the device per millimetre of paper; with zero margins the
-                // painter's origin is the paper's corner.
-                const double pxPerMm = device->logicalDpiX() / 25.4;
-                paintPage(&painter, *book, plan, page, pxPerMm, page + 1, plan.pageCount());
-            }
-        }
-    }
-    painter.end();
-    return true;
+    return run.finish(error);
+}
+
+QPageLayout SheetPrinter::pageLayout(const PagePlan &plan)
+{
+    return layoutOf(plan);
 }
 
 QImage SheetPrinter::renderSheet(const Book &book, int sheet, double dpi)

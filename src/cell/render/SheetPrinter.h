@@ -4,6 +4,7 @@
 #include "cell/render/SheetPainter.h"
 
 #include <QImage>
+#include <QPageLayout>
 #include <QString>
 
 class QPainter;
@@ -46,6 +47,8 @@ public:
     // page numbered within its sheet. False with a message when nothing could be printed.
     static bool printJobs(QPagedPaintDevice *device, const QList<SheetJob> &jobs,
                           QString *error = nullptr, int copies = 1);
+    // The device's page layout for the paper of `plan`: its size and orientation, no margins.
+    static QPageLayout pageLayout(const PagePlan &plan);
 
     // The used area of a sheet as one picture at `dpi` on white, with a millimetre of white
     // around it. The cells are painted as printed (output mode); the picture is at most about

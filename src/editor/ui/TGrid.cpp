@@ -242,7 +242,18 @@ bool TGrid::documentForStoring(QByteArray *stored, QString *why) const
             *why = QStringLiteral("表格“%1”读入时已损坏，不能存回工程").arg(nodeName);
         return false;
     }
-    *stored = TStreamZip::CompressStream(c->SaveToBuffer(), TStreamZip::Level::Default);
+    const QByteArray document = c->SaveToBuffer();
+    // A stream holding more than a reader accepts would never open again: refuse it here,
+    // while the table is still in the window.
+    if (document.size() > qsizetype(TStreamZip::kMaxDocumentSize)) {
+        if (why)
+            *why = QStringLiteral("表格有 %1, 超过一个表格的上限 %2, 不能存回工程。"
+                                  "请删去一些图片后再保存。")
+                       .arg(TStreamZip::sizeText(quint64(document.size())),
+                            TStreamZip::sizeText(TStreamZip::kMaxDocumentSize));
+        return false;
+    }
+    *stored = TStreamZip::CompressStream(document, TStreamZip::Level::Default);
     return true;
 }
 

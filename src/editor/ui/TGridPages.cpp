@@ -12,6 +12,9 @@
 
 namespace lumora {
 
+// Every embedded file the working files hand back must read back from its stored stream.
+static_assert(EmbeddedDocumentFiles::kMaxDocument <= TStreamZip::kMaxEmbeddedSize);
+
 namespace {
 
 bool isPictureSuffix(const QString &suffix)
@@ -71,7 +74,7 @@ bool TGrid::LoadOleCtnrFromStream(const QByteArray &stream, int id, int nodeType
     }
     QByteArray document;
     QString reason;
-    if (!TStreamZip::storedDocument(stream, &document, &reason)) {
+    if (!TStreamZip::storedDocument(stream, &document, &reason, TStreamZip::kMaxEmbeddedSize)) {
         // Nothing is written or watched, so nothing can be stored over the damaged stream.
         const QString text = QStringLiteral("嵌入文档已损坏，不能打开: ") + reason;
         form->showEmbeddedFile(QString(), false, text);
@@ -115,7 +118,8 @@ bool TGrid::takeEmbeddedDocument(int id, QByteArray *stored) const
 void TGrid::embeddedDocumentStored(int id, const QByteArray &stored)
 {
     QByteArray bytes;
-    if (TStreamZip::UnCompressStream(stored, &bytes) == TStreamZip::Result::Ok)
+    if (TStreamZip::UnCompressStream(stored, &bytes, nullptr, TStreamZip::kMaxEmbeddedSize)
+        == TStreamZip::Result::Ok)
         FOleFiles->acknowledge(id, bytes);
     else
         FOleFiles->acknowledge(id, stored);

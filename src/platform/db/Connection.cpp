@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace lumora::db {
 
@@ -177,11 +178,19 @@ bool Connection::open(OpenMode mode)
         return failOpen(QStringLiteral("不是文件: %1").arg(mPath), SQLITE_CANTOPEN);
 
     limitEngineHeap();
-    int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    const bool readOnly = mode == OpenMode::ReadOnly || mode == OpenMode::Immutable;
+    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (mode == OpenMode::Create)
         flags |= SQLITE_OPEN_CREATE;
+    QByteArray name = nativeName(mPath);
+    if (mode == OpenMode::Immutable) {
+        // Only a URI can say "immutable"; the absolute path goes in percent-encoded.
+        name = "file:" + QUrl::toPercentEncoding(QString::fromUtf8(name), "/")
+               + "?mode=ro&immutable=1";
+        flags |= SQLITE_OPEN_URI;
+    }
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(nativeName(mPath).constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db))
                                : QString::fromUtf8(sqlite3_errstr(rc));
@@ -190,7 +199,7 @@ bool Connection::open(OpenMode mode)
                         rc);
     }
     mDb = db;
-    mReadOnly = mode == OpenMode::ReadOnly;
+    mReadOnly = readOnly;
     sqlite3_busy_timeout(mDb, 2000);
     applyUntrustedSettings(mDb);
     // No statement runs for more than a few seconds (a crafted file can make one run for

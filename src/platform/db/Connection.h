@@ -57,6 +57,10 @@ public:
     enum class OpenMode {
         ReadWrite, // the file must exist
         ReadOnly,  // the file must exist; nothing is ever written to it
+        // Read-only, and the file is taken as unchanging while it is open: no lock is taken and
+        // no journal is looked for or made beside it. For read-only commands, which read a
+        // file where it lies instead of copying it first.
+        Immutable,
         Create,    // the file is created when missing (a new empty database)
     };
 

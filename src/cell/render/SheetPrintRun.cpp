@@ -1,0 +1,72 @@
+#include "cell/render/SheetPrintRun.h"
+
+#include "cell/render/PagePlan.h"
+#include "cell/render/SheetPrinter.h"
+
+#include <QPagedPaintDevice>
+
+namespace lumora::cell {
+
+SheetPrintRun::SheetPrintRun(QPagedPaintDevice *device) : mDevice(device) {}
+
+SheetPrintRun::~SheetPrintRun()
+{
+    if (mPainter.isActive())
+        mPainter.end();
+}
+
+bool SheetPrintRun::addSheet(const Book &book, int sheet, int copies, QString *error)
+{
+    if (mFailed)
+        return false;
+    const PagePlan plan = PagePlan::build(book, sheet);
+    if (plan.pageCount() <= 0)
+        return true;
+    const QPageLayout layout = SheetPrinter::pageLayout(plan);
+    copies = qBound(1, copies, 999);
+    for (int copy = 0; copy < copies; ++copy) {
+        for (int page = 0; page < plan.pageCount(); ++page) {
+            if (mPages == 0) {
+                // The first page's paper is set before painting starts.
+                mDevice->setPageLayout(layout);
+                if (!mPainter.begin(mDevice)) {
+                    if (error)
+                        *error = QStringLiteral("无法开始打印输出。");
+                    mFailed = true;
+                    return false;
+                }
+            } else {
+                mDevice->setPageLayout(layout);
+                if (!mDevice->newPage()) {
+                    if (error)
+                        *error = QStringLiteral("无法开始新的一页。");
+                    mPainter.end();
+                    mFailed = true;
+                    return false;
+                }
+            }
+            ++mPages;
+            // Painter units of the device per millimetre of paper; with zero margins the
+            // painter's origin is the paper's corner.
+            const double pxPerMm = mDevice->logicalDpiX() / 25.4;
+            SheetPrinter::paintPage(&mPainter, book, plan, page, pxPerMm, page + 1, plan.pageCount());
+        }
+    }
+    return true;
+}
+
+bool SheetPrintRun::finish(QString *error)
+{
+    if (mPainter.isActive())
+        mPainter.end();
+    if (mFailed)
+        return false;
+    if (mPages == 0) {
+        if (error)
+            *error = QStringLiteral("没有可打印的表页。");
+        return false;
+    }
+    return true;
+}
+
+} // namespace lumora::cell
