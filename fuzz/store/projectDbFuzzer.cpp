@@ -66,8 +66,13 @@ void loadAndPaint(const QByteArray &stored)
 
 void readDocuments(db::Connection &connection, const QList<store::TreeRow> &rows, bool library)
 {
+    // In display order, as --list and --export-pdf walk the tree, and below the first node as
+    // --node does.
+    if (!rows.isEmpty())
+        store::TreeReader::displayOrder(rows, rows.first().ID);
     int loaded = 0;
-    for (const store::TreeRow &row : rows) {
+    for (const int index : store::TreeReader::displayOrder(rows)) {
+        const store::TreeRow &row = rows.at(index);
         if (!store::opensAsTable(row.NodeType) || ++loaded > 8)
             continue;
         db::Statement q = connection.prepare(
