@@ -24,6 +24,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
 
@@ -140,9 +141,16 @@ TEST(LifeKill, EveryMomentOfTheLifeKeepsTheSavedOrTheLatestState)
 {
     const QString sample = QStringLiteral(LUMORA_STAGE_DIR) + QStringLiteral("/User/示例工程.PST");
     ASSERT_TRUE(QFileInfo::exists(sample));
-    test::TempDir tmp;
+    // A killed process loses nothing the kernel holds, so what is tested here does not depend
+    // on the disk: the folders live in memory when the system has a memory file system, which
+    // spares the many waits for the disk that every commit and backup makes.
+    const QString shm = QStringLiteral("/dev/shm");
+    QTemporaryDir memoryDir(shm + QStringLiteral("/lumora-life-XXXXXX"));
+    test::TempDir diskDir;
+    const QString base = QFileInfo(shm).isDir() && memoryDir.isValid() ? memoryDir.path() : diskDir.path();
+    const auto tmpFile = [&base](const QString &name) { return base + QLatin1Char('/') + name; };
     const QString name = QStringLiteral("示例工程.PST");
-    const QString folder = tmp.file(QStringLiteral("life"));
+    const QString folder = tmpFile(QStringLiteral("life"));
     QDir().mkpath(folder);
     const QString pst = folder + QLatin1Char('/') + name;
     ASSERT_TRUE(QFile::copy(sample, pst));
@@ -152,8 +160,8 @@ TEST(LifeKill, EveryMomentOfTheLifeKeepsTheSavedOrTheLatestState)
     QString latest;
     QString saved;
     {
-        copyFolderFiles(folder, tmp.file(QStringLiteral("first")));
-        const auto opened = openCopy(tmp.file(QStringLiteral("first")), name, MsgButton::No);
+        copyFolderFiles(folder, tmpFile(QStringLiteral("first")));
+        const auto opened = openCopy(tmpFile(QStringLiteral("first")), name, MsgButton::No);
         ASSERT_TRUE(opened->opened);
         latest = saved = opened->digest;
     }
@@ -184,7 +192,7 @@ TEST(LifeKill, EveryMomentOfTheLifeKeepsTheSavedOrTheLatestState)
     for (int round = 0; round < kRounds; ++round) {
         const QString target = phases.at(round % phases.size());
         QProcess child;
-        child.setStandardErrorFile(tmp.file(QStringLiteral("child-stderr.txt")), QIODevice::Append);
+        child.setStandardErrorFile(tmpFile(QStringLiteral("child-stderr.txt")), QIODevice::Append);
         child.start(QStringLiteral(LUMORA_LIFE_CHILD), {pst, QString::number(round)});
         ASSERT_TRUE(child.waitForStarted());
 
@@ -262,7 +270,7 @@ TEST(LifeKill, EveryMomentOfTheLifeKeepsTheSavedOrTheLatestState)
                                     .arg(round)
                                     .arg(phase, lines.mid(qMax(0, int(lines.size()) - 3)).join(QLatin1Char('|')));
         // "Yes": the latest committed state (with the step being written, when it was committed).
-        const QString yesFolder = tmp.file(QStringLiteral("yes%1").arg(round));
+        const QString yesFolder = tmpFile(QStringLiteral("yes%1").arg(round));
         copyFolderFiles(folder, yesFolder);
         const auto yes = openCopy(yesFolder, name, MsgButton::Yes);
         ASSERT_TRUE(yes->opened) << context.toStdString();
@@ -279,7 +287,7 @@ TEST(LifeKill, EveryMomentOfTheLifeKeepsTheSavedOrTheLatestState)
         EXPECT_TRUE(yes->keptFile.isEmpty()) << context.toStdString();
 
         // "No": the last saved state; what was not taken up is kept whole beside the project.
-        const QString noFolder = tmp.file(QStringLiteral("no%1").arg(round));
+        const QString noFolder = tmpFile(QStringLiteral("no%1").arg(round));
         copyFolderFiles(folder, noFolder);
         const auto no = openCopy(noFolder, name, MsgButton::No);
         ASSERT_TRUE(no->opened) << context.toStdString();
