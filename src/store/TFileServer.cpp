@@ -178,6 +178,13 @@ bool TFileServer::OpenProject(const QString &SFileName)
         Msg::error(QStringLiteral("打开文件时发生错误,其他程序正在使用该文件: ") + SFileName);
         return false;
     }
+    // The program never writes a project file in place, but some other program may have, and
+    // died in the middle: SQLite plays the journal it left back into the file it belongs to
+    // (only when no live writer holds it), so the copy below is of a committed state.
+    if (!db::DatabaseFiles::existingCompanions(SFileName).isEmpty()) {
+        db::Connection settle;
+        settle.open(SFileName, db::kDatabasePassword);
+    }
     QString why;
     const QByteArray projectDigest = WorkingCopyState::fileDigest(SFileName, &why);
     if (projectDigest.isEmpty()) {

@@ -207,3 +207,21 @@ TEST_F(StaleJournal, OpenIgnoresItAndGivesItToItsOwnCopy)
         EXPECT_EQ(bulkOf(c), (QMap<QString, int>{{QStringLiteral("committed"), 300}}));
     }
 }
+
+// A project file some other program was writing in place when it died: the open copies the
+// committed state, not the half-written file.
+TEST_F(StaleJournal, AJournalBesideTheProjectFileIsPlayedIntoItBeforeTheCopy)
+{
+    const QString folder = tmp.file(QStringLiteral("inplace"));
+    QDir().mkpath(folder);
+    const QString pst = folder + QStringLiteral("/写过.PST");
+    ASSERT_TRUE(QFile::copy(TFileServer::workingCopyName(project), pst));
+    ASSERT_TRUE(QFile::copy(journal, pst + QStringLiteral("-journal")));
+    Open o(this, pst, MsgButton::Yes);
+    ASSERT_TRUE(o.ok) << o.rec.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(checkProjectConnection(o.server->PJFileConn, loadsAsTable).isEmpty());
+    EXPECT_EQ(bulkOf(o.server->PJFileConn), (QMap<QString, int>{{QStringLiteral("committed"), 300}}));
+    EXPECT_EQ(renamedNodes(o.server->PJFileConn).second, 0);
+    EXPECT_FALSE(o.server->PJFileConn.tableExists(QStringLiteral("Scratch")));
+    EXPECT_FALSE(QFileInfo::exists(pst + QStringLiteral("-journal")));
+}
