@@ -11,7 +11,7 @@ namespace lumora {
 
 StaleWorkingCopy::Finding StaleWorkingCopy::examine(const QString &workingCopy,
                                                     const QString &projectFile,
-                                                    const QByteArray &projectDigest,
+                                                    const std::function<QByteArray()> &projectDigest,
                                                     const TDocumentValidator &validateDocument)
 {
     Finding finding;
@@ -23,8 +23,11 @@ StaleWorkingCopy::Finding StaleWorkingCopy::examine(const QString &workingCopy,
         finding.detail = QStringLiteral("The working copy is not a plain file");
         return finding;
     }
-    // A copy that was never written since it was made: a crash right after the copy.
-    if (WorkingCopyState::fileDigest(workingCopy) == projectDigest) {
+    // A copy that was never written since it was made (a crash right after the copy) holds
+    // nothing of ours. Beside a journal that is told before the copy is opened: the journal
+    // may be a stranger's, and opening would play it into the copy.
+    const bool journal = !db::DatabaseFiles::existingCompanions(workingCopy).isEmpty();
+    if (journal && WorkingCopyState::fileDigest(workingCopy) == projectDigest()) {
         finding.kind = Kind::Replaceable;
         return finding;
     }
@@ -38,7 +41,7 @@ StaleWorkingCopy::Finding StaleWorkingCopy::examine(const QString &workingCopy,
     const WorkingCopyState::Record record = WorkingCopyState::read(copy);
     // Cut off in the middle of its first transaction, a fresh copy is the project file again
     // once SQLite has rolled that transaction back.
-    if (!record.present && WorkingCopyState::fileDigest(workingCopy) == projectDigest) {
+    if (!record.present && WorkingCopyState::fileDigest(workingCopy) == projectDigest()) {
         finding.kind = Kind::Replaceable;
         return finding;
     }
@@ -48,18 +51,19 @@ StaleWorkingCopy::Finding StaleWorkingCopy::examine(const QString &workingCopy,
                                         "was made from");
         return finding;
     }
-    QByteArray baseContent;
-    if (!record.projectDigest.isEmpty() && record.projectDigest == projectDigest) {
-        baseContent = record.contentDigest;
-    } else if (!record.pendingProjectDigest.isEmpty() && record.pendingProjectDigest == projectDigest) {
-        baseContent = record.pendingContentDigest;
-        finding.savedPending = true;
-    } else if (!record.open
-               && record.projectFile == QFileInfo(projectFile).absoluteFilePath()) {
-        // Closed in order, and this project file was replaced afterwards (a new untitled
-        // project, a file put back from a backup): what the copy held was saved or given up.
+    if (!record.open && record.projectFile == QFileInfo(projectFile).absoluteFilePath()) {
+        // Closed in order: what the copy held was saved or given up, whatever became of the
+        // project file afterwards (a new untitled project, a file put back from a backup).
         finding.kind = Kind::Replaceable;
         return finding;
+    }
+    const QByteArray digest = projectDigest();
+    QByteArray baseContent;
+    if (!record.projectDigest.isEmpty() && record.projectDigest == digest) {
+        baseContent = record.contentDigest;
+    } else if (!record.pendingProjectDigest.isEmpty() && record.pendingProjectDigest == digest) {
+        baseContent = record.pendingContentDigest;
+        finding.savedPending = true;
     } else {
         finding.kind = Kind::Foreign;
         finding.detail = QStringLiteral("The working copy was made from another project file "

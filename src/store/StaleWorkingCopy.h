@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace lumora {
 
 // What an open finds where a project's working copy goes, left there by an earlier session,
@@ -41,10 +43,12 @@ public:
         bool savedPending = false;
     };
 
-    // Looks at `workingCopy`, the copy of `projectFile` (whose bytes have `projectDigest`).
-    // `validateDocument` is handed to the project check.
+    // Looks at `workingCopy`, the copy of `projectFile`. `projectDigest` gives the digest of
+    // the project file's bytes (WorkingCopyState::fileDigest); it is asked only when needed, as
+    // reading a large project file takes a while. `validateDocument` is handed to the project
+    // check.
     static Finding examine(const QString &workingCopy, const QString &projectFile,
-                           const QByteArray &projectDigest,
+                           const std::function<QByteArray()> &projectDigest,
                            const TDocumentValidator &validateDocument = {});
 
     // The name a copy is kept under: "<folder>/<name>.恢复-yyyyMMdd-hhmmss.PST" beside the

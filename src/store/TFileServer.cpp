@@ -186,18 +186,21 @@ bool TFileServer::OpenProject(const QString &SFileName)
         settle.open(SFileName, db::kDatabasePassword);
     }
     QString why;
-    const QByteArray projectDigest = WorkingCopyState::fileDigest(SFileName, &why);
-    if (projectDigest.isEmpty()) {
-        Msg::error(QStringLiteral("打开文件时发生错误: ") + SFileName + QLatin1Char('\n') + why);
-        return false;
-    }
+    // The project file's digest is read when the old copy needs it, or else while it is copied.
+    QByteArray projectDigest;
+    QString digestError;
+    const auto digestOfProject = [&]() {
+        if (projectDigest.isEmpty())
+            projectDigest = WorkingCopyState::fileDigest(SFileName, &digestError);
+        return projectDigest;
+    };
 
     bool recovered = false;
     bool savedPending = false;
     bool movedAside = false;
     if (held.isLocked()) {
         const StaleWorkingCopy::Finding found =
-            StaleWorkingCopy::examine(workingCopy, SFileName, projectDigest, mValidator);
+            StaleWorkingCopy::examine(workingCopy, SFileName, digestOfProject, mValidator);
         if (found.kind == StaleWorkingCopy::Kind::Recoverable) {
             recovered = Msg::question(kTitleHint, kRecoverQuestion) == MsgButton::Yes;
             savedPending = found.savedPending;
@@ -234,7 +237,8 @@ bool TFileServer::OpenProject(const QString &SFileName)
     } else {
         bool inUse = false;
         // Once the old copy went aside its name is free, and free it must still be.
-        if (!makeWorkingCopy(SFileName, workingCopy, held.isLocked() && !movedAside, &why, &inUse)) {
+        if (!makeWorkingCopy(SFileName, workingCopy, held.isLocked() && !movedAside, &projectDigest, &why,
+                             &inUse)) {
             if (inUse)
                 Msg::error(QStringLiteral("打开文件时发生错误,其他程序正在使用该文件: ") + SFileName);
             else
@@ -243,6 +247,11 @@ bool TFileServer::OpenProject(const QString &SFileName)
         }
     }
     held.unlock();
+    if (projectDigest.isEmpty()) {
+        Msg::error(QStringLiteral("打开文件时发生错误: ") + SFileName + QLatin1Char('\n') + digestError);
+        mLock.unlock();
+        return false;
+    }
 
     auto fail = [&] {
         PJFileConn.close();
@@ -296,7 +305,7 @@ bool TFileServer::OpenProject(const QString &SFileName)
 }
 
 bool TFileServer::makeWorkingCopy(const QString &projectFile, const QString &workingCopy, bool replacing,
-                                  QString *error, bool *inUse)
+                                  QByteArray *digest, QString *error, bool *inUse)
 {
     // The copy is written under a name of its own, held from the start, and takes the working
     // copy's name in one rename: it never meets a journal SQLite kept beside the old copy.
@@ -307,10 +316,14 @@ bool TFileServer::makeWorkingCopy(const QString &projectFile, const QString &wor
     QFile in(projectFile);
     QFile out(temp);
     bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    WorkingCopyState::FileDigest bytes;
     while (ok && !in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
         ok = !(chunk.isEmpty() && in.error() != QFile::NoError) && out.write(chunk) == chunk.size();
+        bytes.add(chunk);
     }
+    if (ok && digest->isEmpty())
+        *digest = bytes.result();
     ok = ok && out.flush() && ::fsync(out.handle()) == 0;
     if (!ok && error)
         *error = in.error() != QFile::NoError ? projectFile + QStringLiteral(": ") + in.errorString()

@@ -129,9 +129,10 @@ private:
     bool connectWorkingCopy(const QString &workingCopy);
     // Copies the project file to a fresh working copy and takes its lock (mLock). `replacing`:
     // the caller holds the old working copy, which the new one replaces; otherwise the name
-    // must still be free, and `inUse` says when it was not.
+    // must still be free, and `inUse` says when it was not. An empty `digest` is set to the
+    // digest of the bytes copied.
     bool makeWorkingCopy(const QString &projectFile, const QString &workingCopy, bool replacing,
-                         QString *error, bool *inUse);
+                         QByteArray *digest, QString *error, bool *inUse);
 
     TDirServer &mDirs;
     PasswordPrompt *mPrompt;

@@ -26,6 +26,11 @@ const QString kPendingContent = QStringLiteral("PendingContentDigest");
 const QString kOpen = QStringLiteral("open");
 const QString kClosed = QStringLiteral("closed");
 
+// BLAKE2b: a cryptographic digest, and among Qt's the fastest (several times SHA-256 here),
+// which matters because the project file and the working copy are read whole at every open
+// and save.
+constexpr QCryptographicHash::Algorithm kAlgorithm = QCryptographicHash::Blake2b_256;
+
 void setError(QString *error, const QString &text)
 {
     if (error)
@@ -199,7 +204,7 @@ QByteArray WorkingCopyState::contentDigest(db::Connection &connection, QString *
         setError(error, QStringLiteral("The database is not open"));
         return {};
     }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QCryptographicHash hash(kAlgorithm);
     // The schema first: every object but the record's own table and its index.
     QStringList tables;
     {
@@ -266,6 +271,8 @@ QByteArray WorkingCopyState::contentDigest(db::Connection &connection, QString *
     return hash.result();
 }
 
+WorkingCopyState::FileDigest::FileDigest() : mHash(kAlgorithm) {}
+
 QByteArray WorkingCopyState::fileDigest(const QString &path, QString *error)
 {
     QFile file(path);
@@ -273,7 +280,7 @@ QByteArray WorkingCopyState::fileDigest(const QString &path, QString *error)
         setError(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
         return {};
     }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QCryptographicHash hash(kAlgorithm);
     if (!hash.addData(&file)) {
         setError(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
         return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QString>
 
 namespace lumora {
@@ -15,7 +16,7 @@ class Connection;
 // project) and which project file the copy belongs to.
 //
 // A copy belongs to a project file when it was made from that very file or last saved into it:
-// the record holds a digest (SHA-256) of the project file's bytes at that moment, and a copy
+// the record holds a digest (BLAKE2b) of the project file's bytes at that moment, and a copy
 // whose digest is not that of the project file now beside it was made from another file (a
 // working copy of another project put in its place, or an older state of this one). Comparing
 // the bytes makes no assumption about the project's content: two projects made from the same
@@ -73,8 +74,20 @@ public:
     // A digest of the content: the schema and every row of every table but the record's own,
     // in rowid order. Empty, with the reason in `error`, when it cannot be read.
     static QByteArray contentDigest(db::Connection &connection, QString *error = nullptr);
-    // A digest (SHA-256) of a file's bytes; empty when it cannot be read.
+    // A digest (BLAKE2b-256) of a file's bytes; empty when it cannot be read.
     static QByteArray fileDigest(const QString &path, QString *error = nullptr);
+
+    // The same digest, taken piece by piece while the bytes go by (a copy being written).
+    class FileDigest
+    {
+    public:
+        FileDigest();
+        void add(QByteArrayView bytes) { mHash.addData(bytes); }
+        QByteArray result() const { return mHash.result(); }
+
+    private:
+        QCryptographicHash mHash;
+    };
 };
 
 } // namespace lumora
