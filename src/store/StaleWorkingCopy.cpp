@@ -4,10 +4,32 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/DatabaseHelpers.h"
+#include "store/SchemaUpgrade.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace lumora {
+
+namespace {
+
+// The content digest of a project file as an open leaves it in a working copy (brought to the
+// current schema), taken on a private copy; empty when it cannot be read.
+QByteArray openedContentDigest(const QString &projectFile)
+{
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return {};
+    const QString copy = scratch.filePath(QStringLiteral("base.PS$"));
+    if (!FileOps::copyFileReplacing(projectFile, copy))
+        return {};
+    db::Connection c;
+    if (!c.open(copy, db::kDatabasePassword) || !store::SchemaUpgrade::run(c))
+        return {};
+    return WorkingCopyState::contentDigest(c);
+}
+
+} // namespace
 
 StaleWorkingCopy::Finding StaleWorkingCopy::examine(const QString &workingCopy,
                                                     const QString &projectFile,
@@ -58,11 +80,9 @@ StaleWorkingCopy::Finding StaleWorkingCopy::examine(const QString &workingCopy,
         return finding;
     }
     const QByteArray digest = projectDigest();
-    QByteArray baseContent;
     if (!record.projectDigest.isEmpty() && record.projectDigest == digest) {
-        baseContent = record.contentDigest;
+        finding.savedPending = false;
     } else if (!record.pendingProjectDigest.isEmpty() && record.pendingProjectDigest == digest) {
-        baseContent = record.pendingContentDigest;
         finding.savedPending = true;
     } else {
         finding.kind = Kind::Foreign;
@@ -71,14 +91,15 @@ StaleWorkingCopy::Finding StaleWorkingCopy::examine(const QString &workingCopy,
                              .arg(projectFile);
         return finding;
     }
-    if (!record.open || baseContent.isEmpty()) {
-        // Closed in order, or left before its open completed: nothing of the user's is in it.
+    if (!record.open) {
         finding.kind = Kind::Replaceable;
         return finding;
     }
+    // Made from (or last saved into) this very project file: whatever differs from the file's
+    // content, as the program opens it, was never saved.
     QString why;
     const QByteArray content = WorkingCopyState::contentDigest(copy, &why);
-    if (!content.isEmpty() && content == baseContent) {
+    if (!content.isEmpty() && content == openedContentDigest(projectFile)) {
         finding.kind = Kind::Replaceable;
         return finding;
     }

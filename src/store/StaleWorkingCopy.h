@@ -17,8 +17,8 @@ namespace lumora {
 // The copy is looked at in this order: a byte-for-byte copy of the project file holds nothing
 // of ours; a file that does not open with the program's key, or fails the project check, is
 // damaged; a copy without our record, or made from another project file, is foreign; a copy
-// closed in order, or unchanged since its open or last save, holds nothing unsaved; anything
-// else holds unsaved work and may be recovered. Opening the copy lets SQLite roll back a
+// closed in order, or whose content is the project file's (as an open leaves it), holds
+// nothing unsaved; anything else holds unsaved work and may be recovered. Opening the copy lets SQLite roll back a
 // transaction it was in the middle of, which is the correct use of that copy's own journal.
 //
 // Nothing found here is ever deleted: what is not taken up again is moved aside under a name

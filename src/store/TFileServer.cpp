@@ -263,9 +263,8 @@ bool TFileServer::OpenProject(const QString &SFileName)
     };
     if (!connectWorkingCopy(workingCopy))
         return fail();
-    // The record, the schema upgrade and the measure of the content go in as one transaction:
-    // from its commit on, the copy says where it came from and what it held when it was opened.
-    // A recovered copy keeps the measure of its last save, so it still counts as changed.
+    // The record and the schema upgrade go in as one transaction: from its commit on, the copy
+    // says where it came from. A recovered copy still names the project file it differs from.
     {
         db::Transaction opening(PJFileConn);
         bool recorded = opening.isActive()
@@ -282,9 +281,9 @@ bool TFileServer::OpenProject(const QString &SFileName)
             Msg::error(QStringLiteral("打开文件时发生错误: ") + SFileName + QStringLiteral("\r") + upgradeError);
             return fail();
         }
-        if ((!recovered && !WorkingCopyState::markBaseContent(PJFileConn, &why)) || !opening.commit()) {
+        if (!opening.commit()) {
             Msg::error(QStringLiteral("打开文件时发生错误: ") + SFileName + QLatin1Char('\n')
-                       + (why.isEmpty() ? opening.lastError() : why));
+                       + opening.lastError());
             return fail();
         }
     }
@@ -559,7 +558,6 @@ bool TFileServer::writeBack(const QString &target)
     // Saving into the project's own file moves the copy's record along with it; a save under
     // another name leaves this project's record as it was.
     const bool ownFile = target == mDirs.ProjectFileName;
-    const QByteArray content = ownFile ? WorkingCopyState::contentDigest(PJFileConn) : QByteArray();
     PJFileConn.close();
 
     // Compact the working copy into a new file beside it; the project file is not touched
@@ -603,8 +601,8 @@ bool TFileServer::writeBack(const QString &target)
     }
     // Should the program end between the rename and the record, the copy still knows the new
     // project file as its own.
-    if (written && ownFile && !content.isEmpty())
-        WorkingCopyState::markSaving(PJFileConn, digest, content);
+    if (written && ownFile)
+        WorkingCopyState::markSaving(PJFileConn, digest);
     bool ok = false;
     if (written) {
         // The previous version stays as .bak: a second name for the same file, made before the
@@ -626,7 +624,7 @@ bool TFileServer::writeBack(const QString &target)
         db::DatabaseFiles::removeWithCompanions(temp);
         Msg::error(QStringLiteral("保存时发生错误:存盘失败!"));
     }
-    if (ownFile && !content.isEmpty()) {
+    if (ownFile) {
         if (ok)
             WorkingCopyState::markSaved(PJFileConn);
         else

@@ -20,9 +20,7 @@ namespace {
 const QString kState = QStringLiteral("State");
 const QString kProjectFile = QStringLiteral("ProjectFile");
 const QString kProject = QStringLiteral("ProjectDigest");
-const QString kContent = QStringLiteral("ContentDigest");
 const QString kPendingProject = QStringLiteral("PendingProjectDigest");
-const QString kPendingContent = QStringLiteral("PendingContentDigest");
 const QString kOpen = QStringLiteral("open");
 const QString kClosed = QStringLiteral("closed");
 
@@ -119,12 +117,8 @@ WorkingCopyState::Record WorkingCopyState::read(db::Connection &connection)
             record.projectFile = value;
         else if (name == kProject)
             record.projectDigest = digest;
-        else if (name == kContent)
-            record.contentDigest = digest;
         else if (name == kPendingProject)
             record.pendingProjectDigest = digest;
-        else if (name == kPendingContent)
-            record.pendingContentDigest = digest;
     }
     if (q.hasError())
         record.present = false;
@@ -138,25 +132,14 @@ bool WorkingCopyState::markOpened(db::Connection &connection, const QString &pro
                  {{kState, kOpen},
                   {kProjectFile, QFileInfo(projectFile).absoluteFilePath()},
                   {kProject, hex(projectDigest)},
-                  {kContent, QString()},
-                  {kPendingProject, QString()},
-                  {kPendingContent, QString()}},
+                  {kPendingProject, QString()}},
                  error);
-}
-
-bool WorkingCopyState::markBaseContent(db::Connection &connection, QString *error)
-{
-    const QByteArray digest = contentDigest(connection, error);
-    if (digest.isEmpty())
-        return false;
-    return write(connection, {{kContent, hex(digest)}}, error);
 }
 
 bool WorkingCopyState::markSaving(db::Connection &connection, const QByteArray &projectDigest,
-                                  const QByteArray &contentDigest, QString *error)
+                                  QString *error)
 {
-    return write(connection, {{kPendingProject, hex(projectDigest)}, {kPendingContent, hex(contentDigest)}},
-                 error);
+    return write(connection, {{kPendingProject, hex(projectDigest)}}, error);
 }
 
 bool WorkingCopyState::markSaved(db::Connection &connection, QString *error)
@@ -166,17 +149,12 @@ bool WorkingCopyState::markSaved(db::Connection &connection, QString *error)
         setError(error, QStringLiteral("No save is pending"));
         return false;
     }
-    return write(connection,
-                 {{kProject, hex(record.pendingProjectDigest)},
-                  {kContent, hex(record.pendingContentDigest)},
-                  {kPendingProject, QString()},
-                  {kPendingContent, QString()}},
-                 error);
+    return write(connection, {{kProject, hex(record.pendingProjectDigest)}, {kPendingProject, QString()}}, error);
 }
 
 bool WorkingCopyState::dropPending(db::Connection &connection, QString *error)
 {
-    return write(connection, {{kPendingProject, QString()}, {kPendingContent, QString()}}, error);
+    return write(connection, {{kPendingProject, QString()}}, error);
 }
 
 bool WorkingCopyState::markReopened(db::Connection &connection, QString *error)

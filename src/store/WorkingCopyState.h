@@ -22,11 +22,11 @@ class Connection;
 // the bytes makes no assumption about the project's content: two projects made from the same
 // template share their whole tree, names and version rows, but never their file's bytes.
 //
-// The record also holds a digest of the copy's content (every table but this one, row by row)
-// taken when the open completed and after each save: a copy whose content has another digest
-// holds changes that were never saved. While a save runs, the digests of the file about to
-// become the project file are kept as pending, so a save cut off after the project file was
-// replaced is still recognised.
+// A copy that belongs to its project file holds unsaved changes when its content (every table
+// but this one, row by row: contentDigest) differs from the project file's as an open leaves
+// it. That is measured only when a copy is found after a crash, so opens and saves pay nothing
+// for it. While a save runs, the digest of the file about to become the project file is kept
+// as pending, so a save cut off after the project file was replaced is still recognised.
 //
 // The table never reaches the project file: a save removes it from the compacted copy.
 // Every write here is one committed transaction; failures return false with the reason.
@@ -38,9 +38,7 @@ public:
         bool open = false;               // left open: the program ended without closing it
         QString projectFile;             // the project file's full name when the copy was made
         QByteArray projectDigest;        // the project file it was made from or saved to
-        QByteArray contentDigest;        // its content then; empty until the open completed
         QByteArray pendingProjectDigest; // a save in progress: the file about to be the project
-        QByteArray pendingContentDigest; // and the content it was written from
     };
 
     // The name of the table holding the record.
@@ -50,20 +48,17 @@ public:
     static Record read(db::Connection &connection);
 
     // A new working copy made from `projectFile`, whose bytes have `projectDigest`: marked
-    // open, without a content digest yet.
+    // open.
     static bool markOpened(db::Connection &connection, const QString &projectFile,
                            const QByteArray &projectDigest, QString *error = nullptr);
-    // The open completed (or a save finished): the content digest is taken now.
-    static bool markBaseContent(db::Connection &connection, QString *error = nullptr);
-    // A save is about to replace the project file with a file of digest `projectDigest`,
-    // written from content with digest `contentDigest`.
+    // A save is about to replace the project file with a file of digest `projectDigest`.
     static bool markSaving(db::Connection &connection, const QByteArray &projectDigest,
-                           const QByteArray &contentDigest, QString *error = nullptr);
-    // The save replaced the project file: the pending digests become the record's.
+                           QString *error = nullptr);
+    // The save replaced the project file: the pending digest becomes the record's.
     static bool markSaved(db::Connection &connection, QString *error = nullptr);
-    // The save did not replace the project file: the pending digests are dropped.
+    // The save did not replace the project file: the pending digest is dropped.
     static bool dropPending(db::Connection &connection, QString *error = nullptr);
-    // A recovered copy taken up again: marked open, its digests kept (it still differs from
+    // A recovered copy taken up again: marked open, its record kept (it still differs from
     // the project file until it is saved).
     static bool markReopened(db::Connection &connection, QString *error = nullptr);
     // The project was closed in order: whatever the copy holds was saved or given up.
