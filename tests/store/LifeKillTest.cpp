@@ -189,8 +189,7 @@ TEST(LifeKill, EveryMomentOfTheLifeKeepsTheSavedOrTheLatestState)
     qint64 livingMs = 0;
     constexpr int kRounds = 64;
 
-    for (int round = 0; round < kRounds; ++round) {
-        const QString target = phases.at(round % phases.size());
+    const auto runRound = [&](int round, const QString &target, double spread) {
         QProcess child;
         child.setStandardErrorFile(tmpFile(QStringLiteral("child-stderr.txt")), QIODevice::Append);
         child.start(QStringLiteral(LUMORA_LIFE_CHILD), {pst, QString::number(round)});
@@ -230,7 +229,7 @@ TEST(LifeKill, EveryMomentOfTheLifeKeepsTheSavedOrTheLatestState)
         }
         ASSERT_TRUE(aimed) << "round " << round << ": the child never reached " << target.toStdString()
                            << "; its lines: " << lines.join(QLatin1Char('|')).toStdString();
-        const qint64 delay = qint64(rng.bounded(double(typical[target]) * 1.2));
+        const qint64 delay = qint64(rng.bounded(double(typical[target]) * spread));
         QThread::usleep(quint64(delay));
         if (child.state() == QProcess::Running)
             ++killedWhileRunning;
@@ -316,6 +315,15 @@ TEST(LifeKill, EveryMomentOfTheLifeKeepsTheSavedOrTheLatestState)
         no->server.reset();
         QDir(yesFolder).removeRecursively();
         QDir(noFolder).removeRecursively();
+    };
+    for (int round = 0; round < kRounds && !HasFatalFailure(); ++round)
+        runRound(round, phases.at(round % phases.size()), 1.2);
+    // A busy machine can make every kill aimed at a short part land just after it: such a part
+    // gets a few more kills, aimed at its first half.
+    int extra = kRounds;
+    for (const QString &phase : phases) {
+        for (int i = 0; i < 6 && killedIn.value(phase) == 0 && !HasFatalFailure(); ++i)
+            runRound(extra++, phase, 0.5);
     }
     // The child always took its own working copy up again: nothing was ever put aside.
     EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.恢复-*")}, QDir::Files).isEmpty());
