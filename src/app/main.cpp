@@ -1,5 +1,6 @@
 // Program entry: command-line forms that need no window, then the main window.
 #include "app/assembly/ProgramWindow.h"
+#include "app/assembly/TableDocumentLoader.h"
 #include "platform/ui/WidgetMessageService.h"
 #include "cell/TCell.h"
 #include "cell/render/CellExport.h"
@@ -138,16 +139,7 @@ int runHeadless(const CommandLine &cl)
         return CommandLine::kUsageError;
     case CommandLine::Mode::Check:
         // Every stored table must also load in the spreadsheet engine.
-        return checkProjectFile(cl.files.value(0), out,
-                                [](int, int, const QByteArray &document, QString *error) {
-                                    cell::TCell table;
-                                    if (table.ReadFromBuffer(document) > 0)
-                                        return true;
-                                    *error = table.LastError();
-                                    return false;
-                                })
-                   ? 0
-                   : 1;
+        return checkProjectFile(cl.files.value(0), out, loadsAsTable) ? 0 : 1;
     case CommandLine::Mode::ExportPdf:
     case CommandLine::Mode::ExportImage: {
         QString error;

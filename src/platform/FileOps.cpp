@@ -150,7 +150,64 @@ bool isWritableDir(const QString &path)
            && ::access(QFile::encodeName(parent).constData(), W_OK | X_OK) == 0;
 }
 
+bool syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool syncFolderOf(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 } // namespace FileOps
+
+FileLock::FileLock(FileLock &&other) noexcept : mFd(other.mFd), mPath(std::move(other.mPath))
+{
+    other.mFd = -1;
+    other.mPath.clear();
+}
+
+FileLock &FileLock::operator=(FileLock &&other) noexcept
+{
+    if (this != &other) {
+        unlock();
+        mFd = other.mFd;
+        mPath = std::move(other.mPath);
+        other.mFd = -1;
+        other.mPath.clear();
+    }
+    return *this;
+}
+
+bool FileLock::lockOrCreate(const QString &path, QString *error)
+{
+    unlock();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        setError(error, QStringLiteral("%1: %2").arg(path, systemError()));
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        setError(error, QStringLiteral("%1: %2").arg(path, systemError()));
+        ::close(fd);
+        return false;
+    }
+    mFd = fd;
+    mPath = path;
+    return true;
+}
 
 bool FileLock::lock(const QString &path, QString *error)
 {

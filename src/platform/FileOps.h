@@ -33,6 +33,12 @@ QString mountPointOf(const QString &path);
 // whether it could be created there).
 bool isWritableDir(const QString &path);
 
+// Forces a file's content to the disk (fsync). False when it could not be opened or synced.
+bool syncFile(const QString &path);
+// Forces the entries of the folder holding `path` to the disk, so that a file just renamed or
+// created there keeps its name after a power cut. False when that could not be done.
+bool syncFolderOf(const QString &path);
+
 } // namespace FileOps
 
 // An advisory lock on a file, held while the object lives. A running instance holds it on the
@@ -46,10 +52,17 @@ public:
     ~FileLock() { unlock(); }
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
+    FileLock(FileLock &&other) noexcept;
+    FileLock &operator=(FileLock &&other) noexcept;
 
     // Takes the lock on an existing file; false when it does not exist, cannot be opened for
     // reading and writing, or is locked already.
     bool lock(const QString &path, QString *error = nullptr);
+    // The same for a file that may not exist yet: it is created (empty) when missing. Used to
+    // hold a file before it is written, so that no one else writes it meanwhile.
+    bool lockOrCreate(const QString &path, QString *error = nullptr);
+    // The locked file was renamed to `path`: the lock stays with the file, under its new name.
+    void renamed(const QString &path) { mPath = path; }
     void unlock();
     bool isLocked() const { return mFd >= 0; }
     QString path() const { return mPath; }

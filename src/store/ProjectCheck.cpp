@@ -337,4 +337,17 @@ bool checkProjectFile(const QString &projectFile, QTextStream &out,
     return finish(checker.problems);
 }
 
+QStringList checkProjectConnection(db::Connection &connection,
+                                   const TDocumentValidator &validateDocument)
+{
+    if (!connection.isOpen())
+        return {QStringLiteral("\t\t") + QStringLiteral("打开文件时发生错误: ") + connection.lastError()};
+    Checker checker(connection, validateDocument);
+    checker.run();
+    QStringList lines;
+    for (const Problem &p : std::as_const(checker.problems))
+        lines << p.id + QLatin1Char('\t') + oneLine(p.name) + QLatin1Char('\t') + oneLine(p.what);
+    return lines;
+}
+
 } // namespace lumora

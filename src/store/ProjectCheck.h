@@ -4,12 +4,17 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class QTextStream;
 
 namespace lumora {
+
+namespace db {
+class Connection;
+}
 
 // Loads one uncompressed table document the way the spreadsheet engine would: true when it
 // loads, otherwise false with the reason in `error`. `id` and `NodeType` say which node the
@@ -34,5 +39,12 @@ using TDocumentValidator =
 bool checkProjectFile(const QString &projectFile, QTextStream &out,
                       const TDocumentValidator &validateDocument = {},
                       const QString &key = db::kDatabasePassword);
+
+// The same checks on a project database that is open already (the working copy found after a
+// crash, say). The schema upgrade runs on it, so `connection` must be writable. Returns the
+// problems found, one line each ("ID<tab>name<tab>what", the ID and name empty for problems
+// of the whole file); an empty list means the project is sound.
+QStringList checkProjectConnection(db::Connection &connection,
+                                   const TDocumentValidator &validateDocument = {});
 
 } // namespace lumora

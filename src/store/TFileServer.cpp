@@ -2,13 +2,18 @@
 
 #include "base/TextHelpers.h"
 #include "platform/MessageService.h"
+#include "platform/db/DatabaseFiles.h"
 #include "platform/db/DatabaseHelpers.h"
+#include "platform/db/Transaction.h"
 #include "base/TDirServer.h"
 #include "store/ProjectPassword.h"
 #include "store/RecentTables.h"
 #include "store/SchemaUpgrade.h"
+#include "store/StaleWorkingCopy.h"
 #include "store/TTemplateFileInfo.h"
+#include "store/WorkingCopyState.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,9 +30,8 @@ namespace lumora {
 
 namespace {
 
-const QString kBackupFolder = QStringLiteral("备份");
-constexpr int kDailyCopiesKept = 10;
-constexpr int kNumberedCopies = 7;
+const QString kRecoverQuestion =
+    QStringLiteral("上次没有正常关闭工程,工作副本中有未保存的修改。是否恢复未保存的修改?");
 
 QString folderOf(const QString &path)
 {
@@ -37,16 +42,6 @@ QString withSuffix(const QString &path, const QString &suffix)
 {
     const QFileInfo info(path);
     return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + suffix;
-}
-
-// Forces a file's content to the disk before it replaces another.
-void syncFile(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // "###,##0.00"-style number: grouped thousands, `decimals` places, at least `minDigits`
@@ -151,6 +146,10 @@ void TFileServer::setNearGridS(RecentTables *list)
 
 void TFileServer::closeProject()
 {
+    // Whatever the copy holds now was saved or given up by the user: the next open need not
+    // offer it back.
+    if (PJFileConn.isOpen() && !mWorkingCopy.isEmpty() && !PJFileConn.inTransaction())
+        WorkingCopyState::markClosed(PJFileConn);
     PJFileConn.close();
     mLock.unlock();
     mWorkingCopy.clear();
@@ -171,33 +170,123 @@ bool TFileServer::OpenProject(const QString &SFileName)
         return false;
     }
     closeProject();
-    if (FileLock::isInUse(workingCopy)) {
+    // The working copy left by an earlier session is held before anything is done with it. A
+    // running instance holds it while its project is open, and then the project is in use;
+    // once it is held here, no one else owns it nor the files SQLite keeps beside it.
+    FileLock held;
+    const QFileInfo existing(workingCopy);
+    if ((existing.exists() || existing.isSymLink()) && !held.lock(workingCopy)) {
         Msg::error(QStringLiteral("打开文件时发生错误,其他程序正在使用该文件: ") + SFileName);
         return false;
     }
-    if (!FileOps::copyFileReplacing(SFileName, workingCopy)) {
-        Msg::error(QStringLiteral("生成临时文件时发生错误"));
+    // The program never writes a project file in place, but some other program may have, and
+    // died in the middle: SQLite plays the journal it left back into the file it belongs to
+    // (only when no live writer holds it), so the copy below is of a committed state.
+    if (!db::DatabaseFiles::existingCompanions(SFileName).isEmpty()) {
+        db::Connection settle;
+        settle.open(SFileName, db::kDatabasePassword);
+    }
+    QString why;
+    // The project file's digest is read when the old copy needs it, or else while it is copied.
+    QByteArray projectDigest;
+    QString digestError;
+    const auto digestOfProject = [&]() {
+        if (projectDigest.isEmpty())
+            projectDigest = WorkingCopyState::fileDigest(SFileName, &digestError);
+        return projectDigest;
+    };
+
+    bool recovered = false;
+    bool savedPending = false;
+    bool movedAside = false;
+    if (held.isLocked()) {
+        const StaleWorkingCopy::Finding found =
+            StaleWorkingCopy::examine(workingCopy, SFileName, digestOfProject, mValidator);
+        if (found.kind == StaleWorkingCopy::Kind::Recoverable) {
+            recovered = Msg::question(kTitleHint, kRecoverQuestion) == MsgButton::Yes;
+            savedPending = found.savedPending;
+        }
+        if (!recovered && found.kind != StaleWorkingCopy::Kind::Replaceable
+            && found.kind != StaleWorkingCopy::Kind::None) {
+            const QString kept = StaleWorkingCopy::keepAside(workingCopy, SFileName,
+                                                             QDateTime::currentDateTime(), &why);
+            if (kept.isEmpty()) {
+                // It cannot be put aside, so it is not replaced either: nothing opens.
+                Msg::error(QStringLiteral("打开文件时发生错误,不能保存原有的工作副本: ") + workingCopy
+                           + QLatin1Char('\n') + why);
+                return false;
+            }
+            movedAside = true;
+            switch (found.kind) {
+            case StaleWorkingCopy::Kind::Recoverable:
+                Msg::hint(QStringLiteral("没有恢复的修改保存在文件: ") + kept);
+                break;
+            case StaleWorkingCopy::Kind::Damaged:
+                Msg::error(QStringLiteral("工作副本已损坏,没有用来恢复。原工作副本保存在文件: ")
+                           + kept + QLatin1Char('\n') + found.detail);
+                break;
+            default:
+                Msg::error(QStringLiteral("工作副本不是这个工程文件的,没有用来恢复。原工作副本保存在文件: ")
+                           + kept + QLatin1Char('\n') + found.detail);
+                break;
+            }
+        }
+    }
+
+    if (recovered) {
+        mLock = std::move(held);
+    } else {
+        bool inUse = false;
+        // Once the old copy went aside its name is free, and free it must still be.
+        if (!makeWorkingCopy(SFileName, workingCopy, held.isLocked() && !movedAside, &projectDigest, &why,
+                             &inUse)) {
+            if (inUse)
+                Msg::error(QStringLiteral("打开文件时发生错误,其他程序正在使用该文件: ") + SFileName);
+            else
+                Msg::error(QStringLiteral("生成临时文件时发生错误") + QLatin1Char('\n') + why);
+            return false;
+        }
+    }
+    held.unlock();
+    if (projectDigest.isEmpty()) {
+        Msg::error(QStringLiteral("打开文件时发生错误: ") + SFileName + QLatin1Char('\n') + digestError);
+        mLock.unlock();
         return false;
     }
-    // The working copy is ours to write, whatever the project file allows.
-    QFile::setPermissions(workingCopy, QFile::permissions(workingCopy) | QFile::ReadOwner | QFile::WriteOwner);
 
     auto fail = [&] {
         PJFileConn.close();
         mLock.unlock();
-        QFile::remove(workingCopy);
+        // A fresh copy holds nothing of the user's; a recovered one stays for the next open.
+        if (!recovered)
+            db::DatabaseFiles::removeWithCompanions(workingCopy);
         return false;
     };
-    if (!mLock.lock(workingCopy)) {
-        Msg::error(QStringLiteral("打开文件时发生错误,其他程序正在使用该文件: ") + SFileName);
-        return fail();
-    }
     if (!connectWorkingCopy(workingCopy))
         return fail();
-    QString upgradeError;
-    if (!store::SchemaUpgrade::run(PJFileConn, &upgradeError)) {
-        Msg::error(withDetail(QStringLiteral("打开文件时发生错误: ") + SFileName, upgradeError));
-        return fail();
+    // The record and the schema upgrade go in as one transaction: from its commit on, the copy
+    // says where it came from. A recovered copy still names the project file it differs from.
+    {
+        db::Transaction opening(PJFileConn);
+        bool recorded = opening.isActive()
+                        && (recovered ? WorkingCopyState::markReopened(PJFileConn, &why)
+                                            && (savedPending ? WorkingCopyState::markSaved(PJFileConn, &why)
+                                                             : WorkingCopyState::dropPending(PJFileConn, &why))
+                                      : WorkingCopyState::markOpened(PJFileConn, SFileName, projectDigest, &why));
+        if (!recorded) {
+            Msg::error(withDetail(QStringLiteral("打开文件时发生错误: ") + SFileName, why));
+            return fail();
+        }
+        QString upgradeError;
+        if (!store::SchemaUpgrade::run(PJFileConn, &upgradeError)) {
+            Msg::error(withDetail(QStringLiteral("打开文件时发生错误: ") + SFileName, upgradeError));
+            return fail();
+        }
+        if (!opening.commit()) {
+            Msg::error(withDetail(QStringLiteral("打开文件时发生错误: ") + SFileName,
+                                  opening.lastError()));
+            return fail();
+        }
     }
     if (!CheckVer(getCurrentUserFileVer(PJFileConn), 4))
         return fail();
@@ -209,9 +298,70 @@ bool TFileServer::OpenProject(const QString &SFileName)
 
     mWorkingCopy = workingCopy;
     mDirs.ProjectFileName = SFileName;
-    Modified = false;
+    Modified = recovered;
     if (mRecent)
         mRecent->LoadNearGridList();
+    return true;
+}
+
+bool TFileServer::makeWorkingCopy(const QString &projectFile, const QString &workingCopy, bool replacing,
+                                  QByteArray *digest, QString *error, bool *inUse)
+{
+    // The copy is written under a name of its own, held from the start, and takes the working
+    // copy's name in one rename: it never meets a journal SQLite kept beside the old copy.
+    const QString temp = workingCopy + QStringLiteral(".new");
+    FileLock fresh;
+    if (!fresh.lockOrCreate(temp, error))
+        return false;
+    QFile in(projectFile);
+    QFile out(temp);
+    bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    WorkingCopyState::FileDigest bytes;
+    while (ok && !in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        ok = !(chunk.isEmpty() && in.error() != QFile::NoError) && out.write(chunk) == chunk.size();
+        bytes.add(chunk);
+    }
+    if (ok && digest->isEmpty())
+        *digest = bytes.result();
+    ok = ok && out.flush() && ::fsync(out.handle()) == 0;
+    if (!ok && error)
+        *error = in.error() != QFile::NoError ? projectFile + QStringLiteral(": ") + in.errorString()
+                                               : temp + QStringLiteral(": ") + out.errorString();
+    out.close();
+    // The working copy is ours to write, whatever the project file allows.
+    ok = ok && QFile::setPermissions(temp, in.permissions() | QFile::ReadOwner | QFile::WriteOwner);
+    ok = ok && db::DatabaseFiles::removeCompanions(temp, error);
+    if (ok && replacing) {
+        // The old copy is held by the caller: it and its companions belong to no running
+        // instance.
+        ok = db::DatabaseFiles::removeCompanions(workingCopy, error)
+             && FileOps::moveFile(temp, workingCopy, true, error);
+    } else if (ok) {
+        // No copy was there when the open began. The name is taken only if it is still free
+        // (another instance opening the same project at the same moment may have taken it);
+        // once it is ours, whatever SQLite left beside it belongs to no one.
+        if (::link(QFile::encodeName(temp).constData(), QFile::encodeName(workingCopy).constData()) == 0) {
+            QFile::remove(temp);
+        } else if (errno == EEXIST) {
+            ok = false;
+            if (inUse)
+                *inUse = true;
+        } else {
+            // A file system without hard links: the same, less strictly.
+            ok = !QFileInfo::exists(workingCopy) && FileOps::moveFile(temp, workingCopy, false, error);
+            if (!ok && inUse)
+                *inUse = QFileInfo::exists(workingCopy);
+        }
+        ok = ok && db::DatabaseFiles::removeCompanions(workingCopy, error);
+    }
+    if (!ok) {
+        QFile::remove(temp);
+        return false;
+    }
+    fresh.renamed(workingCopy);
+    FileOps::syncFolderOf(workingCopy);
+    mLock = std::move(fresh);
     return true;
 }
 
@@ -291,15 +441,18 @@ bool TFileServer::File_setPassword()
                               {"pw", stored},
                               {"user", QStringLiteral("Admin")},
                               {"id", 0}};
-    bool ok = PJFileConn.exec(QStringLiteral("Update T_User set isUsePassword=:use,userPassword=:pw,"
-                                             "UserName=:user where ID=:id"),
-                              values);
+    db::Transaction transaction(PJFileConn);
+    bool ok = transaction.isActive()
+              && PJFileConn.exec(QStringLiteral("Update T_User set isUsePassword=:use,userPassword=:pw,"
+                                                "UserName=:user where ID=:id"),
+                                 values);
     // A project without the row gets one, so the password really protects it.
     if (ok && PJFileConn.changes() == 0) {
         ok = PJFileConn.exec(QStringLiteral("insert into T_User (ID, UserName, userPassword, isUsePassword) "
                                             "values (:id, :user, :pw, :use)"),
                              values);
     }
+    ok = ok && transaction.commit();
     if (!ok) {
         Msg::error(withDetail(QStringLiteral("设置密码时发生错误。"), PJFileConn.lastError()));
         return false;
@@ -378,6 +531,11 @@ bool TFileServer::File_SaveASProject()
         Msg::error(QStringLiteral("保存文件时发生错误: ") + target);
         return false;
     }
+    // Another instance working on that project would have its file replaced under it.
+    if (target != mDirs.ProjectFileName && FileLock::isInUse(workingCopyName(target))) {
+        Msg::error(QStringLiteral("打开文件时发生错误,其他程序正在使用该文件: ") + target);
+        return false;
+    }
     if (!writeBack(target))
         return false;
     return OpenProject(target);
@@ -398,19 +556,56 @@ bool TFileServer::writeBack(const QString &target)
     }
     if (mRecent)
         mRecent->SaveNearGridList();
+    // Saving into the project's own file moves the copy's record along with it; a save under
+    // another name leaves this project's record as it was.
+    const bool ownFile = target == mDirs.ProjectFileName;
     PJFileConn.close();
 
     // Compact the working copy into a new file beside it; the project file is not touched
-    // until that file is complete.
+    // until that file is complete. A file of that name (and a journal beside it) can only be
+    // left from a save that was cut off.
     const QString temp = folderOf(workingCopy) + QStringLiteral("/tempDB.db1");
-    QFile::remove(temp);
+    db::DatabaseFiles::removeWithCompanions(temp);
     bool compacted = false;
+    bool written = false;
     {
         db::Connection source;
-        compacted = source.open(workingCopy, db::kDatabasePassword, db::Connection::OpenMode::ReadOnly)
-                    && source.exportTo(temp, db::kDatabasePassword);
+        if (source.open(workingCopy, db::kDatabasePassword, db::Connection::OpenMode::ReadOnly)) {
+            compacted = source.exportTo(temp, db::kDatabasePassword);
+            if (!compacted) {
+                Msg::error(QStringLiteral("在压缩保存保存时发生错误!"));
+                // Not compacted, but still a consistent copy, and still written beside the
+                // project file before it takes its place.
+                db::DatabaseFiles::removeWithCompanions(temp);
+                written = db::DatabaseFiles::backupTo(source, temp, db::kDatabasePassword);
+            }
+        } else {
+            Msg::error(QStringLiteral("在压缩保存保存时发生错误!"));
+        }
+        written = written || compacted;
     }
-    if (compacted) {
+    if (written) {
+        // The working copy's record stays out of the project file.
+        db::Connection copy;
+        written = copy.open(temp, db::kDatabasePassword) && WorkingCopyState::dropFrom(copy);
+    }
+    QByteArray digest;
+    if (written) {
+        written = FileOps::syncFile(temp);
+        digest = WorkingCopyState::fileDigest(temp);
+        written = written && !digest.isEmpty();
+    }
+    if (!connectWorkingCopy(workingCopy)) {
+        db::DatabaseFiles::removeWithCompanions(temp);
+        Msg::error(QStringLiteral("保存文件时发生错误: ") + mDirs.ProjectFileName);
+        return false;
+    }
+    // Should the program end between the rename and the record, the copy still knows the new
+    // project file as its own.
+    if (written && ownFile)
+        WorkingCopyState::markSaving(PJFileConn, digest);
+    bool ok = false;
+    if (written) {
         // The previous version stays as .bak: a second name for the same file, made before the
         // new one takes the project's name in a single rename.
         const QString bak = withSuffix(target, QStringLiteral(".bak"));
@@ -419,109 +614,28 @@ bool TFileServer::writeBack(const QString &target)
             if (::link(QFile::encodeName(target).constData(), QFile::encodeName(bak).constData()) != 0)
                 FileOps::copyFileReplacing(target, bak);
         }
-        syncFile(temp);
-        if (!FileOps::moveFile(temp, target, true))
-            compacted = false;
+        // Nothing connects to a project file itself; a journal beside it is a stranger's.
+        db::DatabaseFiles::removeCompanions(target);
+        ok = FileOps::moveFile(temp, target, true);
+        // After "saved" the new file must survive a power cut: its name too.
+        if (ok)
+            FileOps::syncFolderOf(target);
     }
-    bool ok = compacted;
-    if (!compacted) {
-        QFile::remove(temp);
-        Msg::error(QStringLiteral("在压缩保存保存时发生错误!"));
-        ok = FileOps::copyFileReplacing(workingCopy, target);
-        if (!ok)
-            Msg::error(QStringLiteral("保存时发生错误:存盘失败!"));
+    if (!ok) {
+        db::DatabaseFiles::removeWithCompanions(temp);
+        Msg::error(QStringLiteral("保存时发生错误:存盘失败!"));
+    }
+    if (ownFile) {
+        if (ok)
+            WorkingCopyState::markSaved(PJFileConn);
+        else
+            WorkingCopyState::dropPending(PJFileConn);
     }
     if (ok) {
         mDirs.ProjectFileName = target;
         Modified = false;
     }
-    if (!connectWorkingCopy(workingCopy)) {
-        Msg::error(QStringLiteral("保存文件时发生错误: ") + mDirs.ProjectFileName);
-        return false;
-    }
     return ok;
-}
-
-QString TFileServer::numberedBackupName(const QString &workingCopy, int k)
-{
-    const QFileInfo info(workingCopy);
-    return info.absolutePath() + QLatin1Char('/') + kBackupFolder + QLatin1Char('/')
-           + info.completeBaseName().left(10) + QStringLiteral("_备份%1.PST").arg(k);
-}
-
-bool TFileServer::File_BackSaveProject()
-{
-    const QString workingCopy = mWorkingCopy;
-    if (workingCopy.isEmpty() || !QFileInfo::exists(workingCopy) || !DiskSpaceEnough(workingCopy))
-        return false;
-    QDir().mkpath(folderOf(workingCopy) + QLatin1Char('/') + kBackupFolder);
-    int highest = 0;
-    for (int k = 1; k <= kNumberedCopies; ++k) {
-        if (QFileInfo::exists(numberedBackupName(workingCopy, k)))
-            highest = k;
-    }
-    int next = highest + 1;
-    if (highest == kNumberedCopies) {
-        // All seven taken: the oldest goes and the others move down, so the seven latest remain.
-        QFile::remove(numberedBackupName(workingCopy, 1));
-        for (int k = 2; k <= kNumberedCopies; ++k)
-            FileOps::moveFile(numberedBackupName(workingCopy, k), numberedBackupName(workingCopy, k - 1), true);
-        next = kNumberedCopies;
-    }
-    const QString target = numberedBackupName(workingCopy, next);
-    if (!FileOps::copyFileReplacing(workingCopy, target)) {
-        Msg::error(QStringLiteral("自动保存文件时发生错误,栓查一下磁盘空间是否足够.") + target);
-        return false;
-    }
-    return true;
-}
-
-QString TFileServer::dailyBackupName(const QString &projectFile, const QDate &day)
-{
-    const QFileInfo info(projectFile);
-    return info.absolutePath() + QLatin1Char('/') + kBackupFolder + QLatin1Char('/')
-           + info.completeBaseName() + QStringLiteral("_备份") + day.toString(QStringLiteral("yy-MM-dd"))
-           + QStringLiteral(".PST");
-}
-
-bool TFileServer::dailyBackup(const QString &projectFile, const QDate &today)
-{
-    if (!QFileInfo::exists(projectFile) || !DiskSpaceEnough(projectFile))
-        return true;
-    const QFileInfo info(projectFile);
-    const QString folder = info.absolutePath() + QLatin1Char('/') + kBackupFolder;
-    QDir().mkpath(folder);
-
-    // Keep the newest dated copies: today's and nine before it.
-    const QRegularExpression dated(QStringLiteral("^%1_备份(\\d\\d-\\d\\d-\\d\\d)\\.PST$")
-                                       .arg(QRegularExpression::escape(info.completeBaseName())));
-    QList<QPair<QDate, QString>> older;
-    const QStringList names = QDir(folder).entryList(QDir::Files);
-    for (const QString &name : names) {
-        const QRegularExpressionMatch m = dated.match(name);
-        if (!m.hasMatch())
-            continue;
-        QDate day = QDate::fromString(m.captured(1), QStringLiteral("yy-MM-dd"));
-        if (!day.isValid())
-            continue;
-        if (day.year() < 2000) // two-digit years are this century's
-            day = day.addYears(100);
-        if (day == today)
-            continue;
-        older.append({day, folder + QLatin1Char('/') + name});
-    }
-    std::sort(older.begin(), older.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    for (qsizetype i = kDailyCopiesKept - 1; i < older.size(); ++i)
-        QFile::remove(older.at(i).second);
-
-    const QString target = dailyBackupName(projectFile, today);
-    if (QFileInfo::exists(target))
-        return true;
-    if (!FileOps::copyFileReplacing(projectFile, target)) {
-        Msg::error(QStringLiteral("自动保存文件时发生错误") + target);
-        return false;
-    }
-    return true;
 }
 
 bool TFileServer::DiskSpaceEnough(const QString &path)

@@ -3,6 +3,7 @@
 #include "platform/FileOps.h"
 #include "platform/db/Connection.h"
 #include "base/ProjectFileService.h"
+#include "store/ProjectCheck.h"
 
 #include <QDate>
 #include <QString>
@@ -28,6 +29,15 @@ class TTemplateFileInfo;
 // While a project is open the working copy carries an advisory lock, so a second instance
 // (or a second open) sees it as in use. Every failure is reported to the user through the
 // message service in the program's words, and the result says whether it worked.
+//
+// The working copy is as safe as the project file: every store into it is a committed
+// transaction, and a working copy left by a session that did not end in order (a crash, a
+// killed program, a power cut) is looked at before it would be replaced (StaleWorkingCopy).
+// When it holds unsaved changes the user is asked whether to take them up again; whatever is
+// not taken up, and any copy that is damaged or not this project's, is kept under a name of
+// its own beside the project file and never deleted. A fresh working copy never meets a
+// journal SQLite kept beside the old one. Backups are consistent copies taken through SQLite,
+// and a save syncs the folder after its rename, so "saved" survives a power cut.
 class TFileServer : public ProjectFileService
 {
 public:
@@ -52,8 +62,13 @@ public:
     RecentTables *NearGridS() const { return mRecent; }
 
     // Closes the project without saving: the connection is closed, the lock released and the
-    // project name emptied. The working copy stays on disk.
+    // project name emptied. The working copy stays on disk, marked as closed in order.
     void closeProject();
+
+    // How stored tables are loaded when a working copy left by a crash is checked before it is
+    // offered back (the spreadsheet engine's loader; without one, tables are only
+    // uncompressed).
+    void setDocumentValidator(TDocumentValidator validator) { mValidator = std::move(validator); }
 
     // Sets the project password (asking for it twice); false when cancelled or not stored.
     bool File_setPassword() override;
@@ -112,6 +127,12 @@ private:
     bool passwordPrompt();
     bool findPasswordRow(QString *stored, bool *found);
     bool connectWorkingCopy(const QString &workingCopy);
+    // Copies the project file to a fresh working copy and takes its lock (mLock). `replacing`:
+    // the caller holds the old working copy, which the new one replaces; otherwise the name
+    // must still be free, and `inUse` says when it was not. An empty `digest` is set to the
+    // digest of the bytes copied.
+    bool makeWorkingCopy(const QString &projectFile, const QString &workingCopy, bool replacing,
+                         QByteArray *digest, QString *error, bool *inUse);
 
     TDirServer &mDirs;
     PasswordPrompt *mPrompt;
@@ -119,6 +140,7 @@ private:
     std::unique_ptr<TTemplateFileInfo> mTemplates;
     FileLock mLock;
     QString mWorkingCopy;
+    TDocumentValidator mValidator;
 };
 
 } // namespace lumora

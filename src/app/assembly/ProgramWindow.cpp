@@ -1,4 +1,5 @@
 #include "app/assembly/ProgramWindow.h"
+#include "app/assembly/TableDocumentLoader.h"
 
 #include "editor/ui/TGrid.h"
 #include "base/TAppIni.h"
@@ -23,6 +24,8 @@ namespace lumora {
 ProgramWindow::ProgramWindow(TDirServer &dirs, std::unique_ptr<TAppIni> ini, PasswordPrompt *prompt)
     : mFiles(std::make_unique<TNodeServer>(dirs, prompt))
 {
+    // A working copy left by a crash is offered back only when its tables load.
+    mFiles->setDocumentValidator(loadsAsTable);
     const int workingLibrary = ini->WorkingMode;
     mMainForm = std::make_unique<TMainForm>(dirs, std::move(ini), mFiles.get());
     mRecentTables = std::make_unique<TNearGridS>(&mFiles->PJFileConn);

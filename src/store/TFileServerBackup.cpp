@@ -1,0 +1,149 @@
+// The daily and the numbered backups of TFileServer.
+#include "store/TFileServer.h"
+
+#include "platform/MessageService.h"
+#include "platform/db/DatabaseFiles.h"
+#include "platform/db/DatabaseHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace lumora {
+
+namespace {
+
+const QString kBackupFolder = QStringLiteral("备份");
+constexpr int kDailyCopiesKept = 10;
+constexpr int kNumberedCopies = 7;
+
+// Writes a consistent copy of `source` to `target`: first to "<target>.new" through SQLite's
+// backup, then renamed over `target` in one step, so a backup is never left half-written and
+// an older one stays whole until the new one is complete. Nobody connects to a backup file,
+// so whatever SQLite left beside these names (a journal of a copy cut off earlier) is stale.
+bool backupInto(db::Connection &source, const QString &target, QString *error)
+{
+    const QString temp = target + QStringLiteral(".new");
+    db::DatabaseFiles::removeWithCompanions(temp);
+    if (!db::DatabaseFiles::backupTo(source, temp, db::kDatabasePassword, error))
+        return false;
+    db::DatabaseFiles::removeCompanions(target);
+    if (!FileOps::moveFile(temp, target, true, error)) {
+        db::DatabaseFiles::removeWithCompanions(temp);
+        return false;
+    }
+    FileOps::syncFolderOf(target);
+    return true;
+}
+
+} // namespace
+
+QString TFileServer::numberedBackupName(const QString &workingCopy, int k)
+{
+    const QFileInfo info(workingCopy);
+    return info.absolutePath() + QLatin1Char('/') + kBackupFolder + QLatin1Char('/')
+           + info.completeBaseName().left(10) + QStringLiteral("_备份%1.PST").arg(k);
+}
+
+bool TFileServer::File_BackSaveProject()
+{
+    const QString workingCopy = mWorkingCopy;
+    if (workingCopy.isEmpty() || !QFileInfo::exists(workingCopy) || !DiskSpaceEnough(workingCopy))
+        return false;
+    // A transaction still open would be copied half-done; the next tick backs up instead.
+    if (!PJFileConn.isOpen() || PJFileConn.inTransaction())
+        return false;
+    QDir().mkpath(QFileInfo(workingCopy).absolutePath() + QLatin1Char('/') + kBackupFolder);
+    int highest = 0;
+    for (int k = 1; k <= kNumberedCopies; ++k) {
+        if (QFileInfo::exists(numberedBackupName(workingCopy, k)))
+            highest = k;
+    }
+    const int next = std::min(highest + 1, kNumberedCopies);
+    const QString target = numberedBackupName(workingCopy, next);
+    const QString temp = numberedBackupName(workingCopy, 0) + QStringLiteral(".new");
+    QString why;
+    // The copy is complete before any older one moves, so a failure leaves all seven as they were.
+    db::DatabaseFiles::removeWithCompanions(temp);
+    bool ok = db::DatabaseFiles::backupTo(PJFileConn, temp, db::kDatabasePassword, &why);
+    if (ok && highest == kNumberedCopies) {
+        // All seven taken: the oldest goes and the others move down, so the seven latest remain.
+        for (int k = 2; k <= kNumberedCopies; ++k) {
+            const QString to = numberedBackupName(workingCopy, k - 1);
+            db::DatabaseFiles::removeCompanions(to);
+            FileOps::moveFile(numberedBackupName(workingCopy, k), to, true);
+        }
+    }
+    if (ok) {
+        db::DatabaseFiles::removeCompanions(target);
+        ok = FileOps::moveFile(temp, target, true, &why);
+    }
+    if (!ok) {
+        db::DatabaseFiles::removeWithCompanions(temp);
+        Msg::error(QStringLiteral("自动保存文件时发生错误,栓查一下磁盘空间是否足够.") + target
+                   + QLatin1Char('\n') + why);
+        return false;
+    }
+    FileOps::syncFolderOf(target);
+    return true;
+}
+
+QString TFileServer::dailyBackupName(const QString &projectFile, const QDate &day)
+{
+    const QFileInfo info(projectFile);
+    return info.absolutePath() + QLatin1Char('/') + kBackupFolder + QLatin1Char('/')
+           + info.completeBaseName() + QStringLiteral("_备份") + day.toString(QStringLiteral("yy-MM-dd"))
+           + QStringLiteral(".PST");
+}
+
+bool TFileServer::dailyBackup(const QString &projectFile, const QDate &today)
+{
+    if (!QFileInfo::exists(projectFile) || !DiskSpaceEnough(projectFile))
+        return true;
+    const QFileInfo info(projectFile);
+    const QString folder = info.absolutePath() + QLatin1Char('/') + kBackupFolder;
+    QDir().mkpath(folder);
+
+    // Keep the newest dated copies: today's and nine before it.
+    const QRegularExpression dated(QStringLiteral("^%1_备份(\\d\\d-\\d\\d-\\d\\d)\\.PST$")
+                                       .arg(QRegularExpression::escape(info.completeBaseName())));
+    QList<QPair<QDate, QString>> older;
+    const QStringList names = QDir(folder).entryList(QDir::Files);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch m = dated.match(name);
+        if (!m.hasMatch())
+            continue;
+        QDate day = QDate::fromString(m.captured(1), QStringLiteral("yy-MM-dd"));
+        if (!day.isValid())
+            continue;
+        if (day.year() < 2000) // two-digit years are this century's
+            day = day.addYears(100);
+        if (day == today)
+            continue;
+        older.append({day, folder + QLatin1Char('/') + name});
+    }
+    std::sort(older.begin(), older.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (qsizetype i = kDailyCopiesKept - 1; i < older.size(); ++i)
+        db::DatabaseFiles::removeWithCompanions(older.at(i).second);
+
+    const QString target = dailyBackupName(projectFile, today);
+    if (QFileInfo::exists(target))
+        return true;
+    // The project file is read through SQLite, so the copy is a committed state even if some
+    // other program were writing the file.
+    db::Connection source;
+    QString why;
+    const bool ok = source.open(projectFile, db::kDatabasePassword, db::Connection::OpenMode::ReadOnly)
+                        ? backupInto(source, target, &why)
+                        : (why = source.lastError(), false);
+    if (!ok) {
+        Msg::error(QStringLiteral("自动保存文件时发生错误") + target + QLatin1Char('\n') + why);
+        return false;
+    }
+    return true;
+}
+
+} // namespace lumora
