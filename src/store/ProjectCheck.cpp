@@ -56,8 +56,15 @@ QString oneLine(QString text)
 class Checker
 {
 public:
+    // A project file opened for reading (its size is checked, its schema upgraded on a copy
+    // when it is old).
     Checker(PrivateProjectCopy &project, const TDocumentValidator &validate)
-        : mProject(project), mConnection(project.connection()), mValidate(validate)
+        : mProject(&project), mConnection(project.connection()), mValidate(validate)
+    {
+    }
+    // A connection of our own (a working copy), upgraded in place.
+    Checker(db::Connection &connection, const TDocumentValidator &validate)
+        : mConnection(connection), mValidate(validate)
     {
     }
 
@@ -81,7 +88,7 @@ private:
     void checkParents();
     void checkDocuments();
 
-    PrivateProjectCopy &mProject;
+    PrivateProjectCopy *mProject = nullptr; // null when checking a connection of our own
     db::Connection &mConnection; // the project's connection, to the file or its upgraded copy
     const TDocumentValidator &mValidate;
     QHash<int, Node> mNodes;
@@ -92,9 +99,12 @@ void Checker::run()
 {
     if (!mConnection.quickCheck())
         fileProblem(QStringLiteral("数据库文件已损坏: ") + mConnection.lastError());
-    checkFileSize();
     QString upgradeError;
-    if (!mProject.upgrade(&upgradeError)) {
+    if (mProject)
+        checkFileSize();
+    const bool upgraded = mProject ? mProject->upgrade(&upgradeError)
+                                   : SchemaUpgrade::run(mConnection, &upgradeError);
+    if (!upgraded) {
         fileProblem(QStringLiteral("不能升级工程文件: ") + upgradeError);
         return;
     }

@@ -1,6 +1,7 @@
 #include "store/ProjectSchemaGate.h"
 
 #include "platform/db/Connection.h"
+#include "store/WorkingCopyState.h"
 
 #include <QHash>
 
@@ -58,6 +59,15 @@ bool ProjectSchemaGate::check(db::Connection &connection, ProjectSchema::Kind ki
         known.insert(table.name.toLower(), table);
         for (const QString &index : table.indexes)
             knownIndexes.insert(indexName(index).toLower(), table.name.toLower());
+    }
+    // A working copy carries the record of where it came from (a save strips it from the
+    // project file, so files from elsewhere may have it too: it holds two text columns only).
+    if (kind == ProjectSchema::Kind::Project) {
+        ProjectSchema::Table record;
+        record.name = WorkingCopyState::kTable;
+        record.columns = {{QStringLiteral("Name"), QStringLiteral("text")},
+                          {QStringLiteral("Value"), QStringLiteral("text")}};
+        known.insert(record.name.toLower(), record);
     }
 
     db::Statement objects = connection.prepare(

@@ -107,12 +107,10 @@ int leaveHotJournal(TNodeServer &server)
     db::Connection &c = server.PJFileConn;
     const QString committed = QStringLiteral("committed").leftJustified(3000, QLatin1Char('.'));
     const QString uncommitted = QStringLiteral("uncommitted").leftJustified(3000, QLatin1Char('.'));
-    if (!c.exec(QStringLiteral("create table Bulk (Data text)")))
-        return 6;
     {
         db::Transaction rows(c);
         for (int i = 0; i < 300; ++i)
-            c.exec(QStringLiteral("insert into Bulk values (:v)"), {{"v", committed}});
+            c.exec(QStringLiteral("insert into D_BuWeiInfo (NodeName) values (:v)"), {{"v", committed}});
         if (!rows.commit())
             return 6;
     }
@@ -123,7 +121,7 @@ int leaveHotJournal(TNodeServer &server)
     db::Transaction rewrite(c);
     if (!c.exec(QStringLiteral("create table Scratch (x)"))
         || !c.exec(QStringLiteral("update D_TreeStandard set NodeName = NodeName || :mark"), {{"mark", QStringLiteral("!")}})
-        || !c.exec(QStringLiteral("update Bulk set Data = :v"), {{"v", uncommitted}}))
+        || !c.exec(QStringLiteral("update D_BuWeiInfo set NodeName = :v where length(NodeName) = 3000"), {{"v", uncommitted}}))
         return 6;
     say(QStringLiteral("ready"));
     for (;;)

@@ -49,11 +49,11 @@ QPair<int, int> renamedNodes(db::Connection &c)
             int(c.queryInt(QStringLiteral("select count(*) from D_TreeStandard where NodeName like '%!'")))};
 }
 
-// The rows of the Bulk table the child committed: each row's first word, counted.
+// The long rows of D_BuWeiInfo the child committed: each row's first word, counted.
 QMap<QString, int> bulkOf(db::Connection &c)
 {
     QMap<QString, int> words;
-    db::Statement q = c.prepare(QStringLiteral("select Data from Bulk"));
+    db::Statement q = c.prepare(QStringLiteral("select NodeName from D_BuWeiInfo where length(NodeName) = 3000"));
     while (q.next())
         ++words[q.text(0).section(QLatin1Char('.'), 0, 0)];
     return words;

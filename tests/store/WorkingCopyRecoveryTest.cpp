@@ -33,15 +33,14 @@ QString makeProject(const QString &path, const QString &first = QStringLiteral("
     db::Connection c;
     EXPECT_TRUE(c.open(path, db::kDatabasePassword, db::Connection::OpenMode::Create));
     EXPECT_TRUE(store::ProjectSchema::create(c, store::ProjectSchema::Kind::Project));
-    EXPECT_TRUE(c.exec(QStringLiteral("create table Content (Value text)")));
-    EXPECT_TRUE(c.exec(QStringLiteral("insert into Content values (:v)"), {{"v", first}}));
+    EXPECT_TRUE(c.exec(QStringLiteral("insert into D_BuWeiInfo (NodeName) values (:v)"), {{"v", first}}));
     return path;
 }
 
 QStringList contentOf(db::Connection &c)
 {
     QStringList out;
-    db::Statement q = c.prepare(QStringLiteral("select Value from Content order by rowid"));
+    db::Statement q = c.prepare(QStringLiteral("select NodeName from D_BuWeiInfo order by rowid"));
     while (q.next())
         out << q.text(0);
     return out;
@@ -72,7 +71,7 @@ struct Instance {
     }
     bool add(const QString &value)
     {
-        return server->PJFileConn.exec(QStringLiteral("insert into Content values (:v)"), {{"v", value}});
+        return server->PJFileConn.exec(QStringLiteral("insert into D_BuWeiInfo (NodeName) values (:v)"), {{"v", value}});
     }
     std::unique_ptr<TDirServer> dirs;
     std::unique_ptr<TFileServer> server;
