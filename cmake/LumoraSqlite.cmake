@@ -43,7 +43,26 @@ foreach(_entry IN LISTS _lumora_sqlite_digests)
   configure_file("${_source}" "${_lumora_sqlite_build_dir}/${_file}" COPYONLY)
 endforeach()
 
-add_library(lumora_sqlite STATIC "${_lumora_sqlite_build_dir}/sqlite3.c")
+# The engine's SHA-1 block function is portable C, and SHA-1 is most of the time spent reading
+# our files (an HMAC on every page). Our own src/platform/db/engine/Sha1Transform.c takes its
+# place where the processor has SHA instructions: it is pasted in front of the engine's function,
+# which it renames. The pinned source makes the spot certain; the build stops if it is missing.
+set(_lumora_sha1_head "SQLITE_PRIVATE\nvoid sha1_transform(sha1_ctx *context, const uint8_t buffer[64])\n{")
+set(_lumora_sha1_file "${PROJECT_SOURCE_DIR}/src/platform/db/engine/Sha1Transform.c")
+file(READ "${_lumora_sqlite_build_dir}/sqlite3.c" _lumora_engine)
+string(FIND "${_lumora_engine}" "${_lumora_sha1_head}" _lumora_at)
+if(_lumora_at LESS 0)
+  message(FATAL_ERROR "The engine's SHA-1 block function was not found in sqlite3.c")
+endif()
+file(READ "${_lumora_sha1_file}" _lumora_sha1)
+string(REPLACE "${_lumora_sha1_head}" "${_lumora_sha1}{" _lumora_engine "${_lumora_engine}")
+file(WRITE "${_lumora_sqlite_build_dir}/sqlite3-lumora.c.new" "${_lumora_engine}")
+file(COPY_FILE "${_lumora_sqlite_build_dir}/sqlite3-lumora.c.new"
+     "${_lumora_sqlite_build_dir}/sqlite3-lumora.c" ONLY_IF_DIFFERENT)
+file(REMOVE "${_lumora_sqlite_build_dir}/sqlite3-lumora.c.new")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_lumora_sha1_file}")
+
+add_library(lumora_sqlite STATIC "${_lumora_sqlite_build_dir}/sqlite3-lumora.c")
 set_target_properties(lumora_sqlite PROPERTIES LINKER_LANGUAGE C POSITION_INDEPENDENT_CODE ON
                                                AUTOMOC OFF)
 target_include_directories(lumora_sqlite SYSTEM PUBLIC "${_lumora_sqlite_build_dir}")
