@@ -1,5 +1,8 @@
 #include "store/ProjectPassword.h"
 
+#include "platform/db/Connection.h"
+#include "platform/db/Statement.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
@@ -104,6 +107,25 @@ QString validateNew(const QString &first, const QString &second)
     if (!t.isEmpty() && t.size() < 3)
         return QStringLiteral("密码不能少于3个字符!");
     return {};
+}
+
+bool readRow(db::Connection &project, QString *stored, bool *found)
+{
+    *found = false;
+    if (!project.tableExists(QStringLiteral("T_User")))
+        return true;
+    db::Statement q = project.prepare(QStringLiteral(
+        "Select userPassword From T_User Where UserName = :user and isUsePassword = :use and ID = :id"));
+    if (!q.isValid())
+        return false;
+    q.bind(QStringLiteral("user"), QStringLiteral("Admin"));
+    q.bind(QStringLiteral("use"), QStringLiteral("T"));
+    q.bind(QStringLiteral("id"), 0);
+    if (q.next()) {
+        *found = true;
+        *stored = q.value(0).toString();
+    }
+    return !q.hasError();
 }
 
 } // namespace lumora::ProjectPassword

@@ -4,6 +4,10 @@
 
 namespace lumora {
 
+namespace db {
+class Connection;
+}
+
 // The project's own password (not the database key): how it is stored and checked.
 //
 // A password is stored as a salted, slow hash: "pbkdf2-sha256$<iterations>$<salt>$<hash>" with
@@ -23,6 +27,11 @@ bool matches(const QString &stored, const QString &entry);
 // Checks a new password typed twice; empty when it is acceptable, otherwise the message to show.
 // An empty password is acceptable.
 QString validateNew(const QString &first, const QString &second);
+
+// Reads the password row of a project (T_User, user "Admin", in use, ID 0): `found` tells
+// whether the project is protected, `stored` holds the stored form. False when the database
+// could not be read (the connection's error says why); a file without T_User is unprotected.
+bool readRow(db::Connection &project, QString *stored, bool *found);
 
 } // namespace ProjectPassword
 

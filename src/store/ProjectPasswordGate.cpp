@@ -30,21 +30,8 @@ bool readStoredPassword(const QString &projectFile, QString *stored, bool *found
     db::Connection c;
     if (!c.open(projectFile, db::kDatabasePassword, db::Connection::OpenMode::ReadOnly))
         return false;
-    if (!c.tableExists(QStringLiteral("T_User")))
-        return true;
     // The same row the window asks about when it opens the project.
-    db::Statement q = c.prepare(QStringLiteral(
-        "Select userPassword From T_User Where UserName = :user and isUsePassword = :use and ID = :id"));
-    if (!q.isValid())
-        return false;
-    q.bind(QStringLiteral("user"), QStringLiteral("Admin"));
-    q.bind(QStringLiteral("use"), QStringLiteral("T"));
-    q.bind(QStringLiteral("id"), 0);
-    if (q.next()) {
-        *found = true;
-        *stored = q.value(0).toString();
-    }
-    return true;
+    return ProjectPassword::readRow(c, stored, found);
 }
 
 Verdict check(const QString &projectFile, const std::function<std::optional<QByteArray>()> &password)

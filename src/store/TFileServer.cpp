@@ -389,21 +389,7 @@ bool TFileServer::CheckVer(const QString &ACurrentUserFileVer, double Ver)
 
 bool TFileServer::findPasswordRow(QString *stored, bool *found)
 {
-    *found = false;
-    if (!PJFileConn.tableExists(QStringLiteral("T_User")))
-        return true;
-    db::Statement q = PJFileConn.prepare(QStringLiteral(
-        "Select * From T_User Where (((UserName = :user) and (isUsePassword = :use)) and (ID = :id))"));
-    if (!q.isValid())
-        return false;
-    q.bind(QStringLiteral("user"), QStringLiteral("Admin"));
-    q.bind(QStringLiteral("use"), QStringLiteral("T"));
-    q.bind(QStringLiteral("id"), 0);
-    if (q.next()) {
-        *found = true;
-        *stored = q.value(QStringLiteral("userPassword")).toString();
-    }
-    return true;
+    return ProjectPassword::readRow(PJFileConn, stored, found);
 }
 
 bool TFileServer::passwordPrompt()
