@@ -72,10 +72,13 @@ QString TDirServer::writableFolder(const QString &name) const
     const QString installed = mRoot + QLatin1Char('/') + name;
     if (FileOps::isWritableDir(installed))
         return installed;
-    QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    // The user's data folder by the program's own name, not by the application's name: that
+    // one is set only after this service exists and would follow the name the program was
+    // started under.
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.local/share/Lumora");
-    const QString fallback = base + QLatin1Char('/') + name;
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    const QString fallback = base + QStringLiteral("/Lumora/") + name;
     QDir().mkpath(fallback);
     return fallback;
 }

@@ -10,9 +10,10 @@ namespace lumora {
 // and have no trailing separator.
 //
 // The folders the program writes to (TEMP, User, PJcelPath, XLGCellLib) fall back to the same
-// names under the user's data folder when the installation root cannot be written, so that a
-// system-wide installation works for every user. Only those fallback folders are created here;
-// the installed folders are expected to be there, and whoever uses a missing one reports it.
+// names under the user's data folder (~/.local/share/Lumora) when the installation root cannot
+// be written, so that a system-wide installation works for every user. Only those fallback
+// folders are created here; the installed folders are expected to be there, and whoever uses a
+// missing one reports it.
 //
 // It also holds the path of the open project file and the rule of the cache mark: "~" in front
 // of a file name marks the working file of a document with unsaved changes.

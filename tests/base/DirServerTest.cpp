@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QStandardPaths>
 
 using namespace lumora;
 
@@ -41,13 +42,19 @@ TEST(TDirServer, WritableFoldersFallBackWhenRootIsReadOnly)
 {
     // A root where no folder can be made (here a path through a plain file, which even the
     // superuser cannot write into) sends the working folders to the user's data folder, which
-    // is created.
+    // is created: "Lumora" under the user's data folder, whatever name the program runs under.
     test::TempDir tmp;
     const QString blocker = tmp.write(QStringLiteral("plain-file"), "x");
     const TDirServer dirs(blocker + QStringLiteral("/root/support"));
     EXPECT_EQ(dirs.SysPath(), blocker + QStringLiteral("/root"));
-    for (const QString &folder : {dirs.TempPath(), dirs.UserPath(), dirs.PJcelPath(), dirs.XLGCellLib()}) {
-        EXPECT_FALSE(folder.startsWith(blocker)) << folder.toStdString();
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const std::pair<QString, const char *> folders[] = {{dirs.TempPath(), "TEMP"},
+                                                        {dirs.UserPath(), "User"},
+                                                        {dirs.PJcelPath(), "PJcelPath"},
+                                                        {dirs.XLGCellLib(), "XLGCellLib"}};
+    for (const auto &[folder, name] : folders) {
+        const QString expected = dataHome + QStringLiteral("/Lumora/") + QString::fromLatin1(name);
+        EXPECT_EQ(folder.toStdString(), expected.toStdString());
         EXPECT_TRUE(FileOps::isWritableDir(folder)) << folder.toStdString();
     }
 }
