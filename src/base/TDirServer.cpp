@@ -79,7 +79,18 @@ QString TDirServer::writableFolder(const QString &name) const
     if (base.isEmpty())
         base = QDir::homePath() + QStringLiteral("/.local/share");
     const QString fallback = base + QStringLiteral("/Lumora/") + name;
-    QDir().mkpath(fallback);
+    const bool made = !QDir(fallback).exists() && QDir().mkpath(fallback);
+    // A user's own folder of projects starts with the projects the installation ships (the
+    // sample project), which cannot be opened where they lie: opening works on a copy beside
+    // the file. Only a folder made just now gets them, so a deleted one stays deleted.
+    if (made && name == QStringLiteral("User")) {
+        const QDir shipped(installed);
+        const QStringList projects =
+            shipped.entryList({QStringLiteral("*.PST")}, QDir::Files | QDir::Readable);
+        for (const QString &project : projects)
+            FileOps::copyFileReplacing(shipped.filePath(project),
+                                       fallback + QLatin1Char('/') + project);
+    }
     return fallback;
 }
 

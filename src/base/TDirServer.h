@@ -13,7 +13,8 @@ namespace lumora {
 // names under the user's data folder (~/.local/share/Lumora) when the installation root cannot
 // be written, so that a system-wide installation works for every user. Only those fallback
 // folders are created here; the installed folders are expected to be there, and whoever uses a
-// missing one reports it.
+// missing one reports it. A user's User folder, when made, gets a copy of the projects the
+// installation ships in its own User folder (the sample project).
 //
 // It also holds the path of the open project file and the rule of the cache mark: "~" in front
 // of a file name marks the working file of a document with unsaved changes.
