@@ -6,6 +6,8 @@
 #include "base/TDirServer.h"
 #include "info/TConfigConn.h"
 #include "info/TInfoServer.h"
+#include "info/ui/TEngineeringInfoFrom.h"
+#include "info/ui/TFRSelectBaseMessage.h"
 #include "info/ui/TFR_PJBAseMess.h"
 #include "shell/ui/TMainForm.h"
 #include "store/TNodeServer.h"
@@ -136,8 +138,29 @@ void ProgramWindow::wireInformationCommands(TDirServer &dirs)
     });
     QObject::connect(window, &TMainForm::projectClosed, window, [enable, window] {
         window->appIni().CURPJID = 0;
+        TFRSelectBaseMessage::projectClosed();
         enable(false);
     });
+    wireParticipantCommands();
+}
+
+// After a new project opened, the engineering dialog asks for the nine facts of its current
+// item. The participant chooser's edits are stored before the project is saved, backed up or
+// closed, together with the table being edited.
+void ProgramWindow::wireParticipantCommands()
+{
+    TMainForm *window = mMainForm.get();
+    TInfoServer *info = mInfo.get();
+    window->askEngineeringInformation = [window, info] {
+        // The after-open step runs before the window announces the open project.
+        window->appIni().CURPJID = info->firstProjectItem();
+        TEngineeringInfoFrom dialog(*info, TInfoServer::currentItem(), window);
+        dialog.exec();
+    };
+    std::function<bool()> tableCommitter = window->pendingEditCommitter;
+    window->pendingEditCommitter = [tableCommitter] {
+        return TFRSelectBaseMessage::storePending() && (!tableCommitter || tableCommitter());
+    };
 }
 
 ProgramWindow::~ProgramWindow()

@@ -204,8 +204,13 @@ void TMainForm::Timer1Timer()
     FLoadingDate = true;
     setEnabled(false);
     try {
-        if (WhileDoUpdateAre)
+        if (WhileDoUpdateAre) {
             WhileDoUpdateAre = false;
+            // The window is disabled meanwhile; the dialog is modal on its own.
+            setEnabled(true);
+            if (askEngineeringInformation)
+                askEngineeringInformation();
+        }
     } catch (...) {
     }
     FLoadingDate = false;
