@@ -1,5 +1,7 @@
 #pragma once
 
+#include "info/ui/TStringEditLink.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -19,7 +21,6 @@ namespace lumora {
 
 class PJMessageTable;
 class TConfigConn;
-class TStringEditLink;
 
 // The information and terms dialog ("工程资料管理"): in mode 0 the information rows of the
 // current project item, in mode 2 the common terms (the tabs "工程信息" and "常用术语" switch).
