@@ -200,8 +200,8 @@ int ParticipantTable::writeIntoSheet(cell::TCell &cell, int mode, const QString 
         QString text;
     };
     QList<Target> targets;
-    for (int r = 1; r <= cell.GetRows(sheet); ++r) {
-        for (int c = 1; c <= cell.GetCols(sheet); ++c) {
+    for (int r = 1; r < cell.GetRows(sheet); ++r) {
+        for (int c = 1; c < cell.GetCols(sheet); ++c) {
             const QString note = cell.GetCellNote(c, r, sheet).trimmed();
             if (!note.contains(ParticipantKey::kMarker))
                 continue;

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace lumora::test {
@@ -199,6 +200,7 @@ TEST_F(PJMessageFormTest, TheTermChoosersEditUseFocusesTheKey)
 {
     TPJMessageForm form(mConnections, 0, 1001);
     form.setEditingOnly(true);
+    EXPECT_TRUE(form.okButton->isHidden());
     EXPECT_FALSE(form.okAction->isVisible());
     EXPECT_EQ(form.quitAction->text(), QStringLiteral("关闭并退出"));
     EXPECT_FALSE(form.findKey(QStringLiteral("没有这个")));

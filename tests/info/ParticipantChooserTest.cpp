@@ -24,7 +24,7 @@ protected:
         InfoFixture::SetUp();
         mChooser = std::make_unique<TFRSelectBaseMessage>(mConnections);
         mCell.SetCols(4, 0);
-        mCell.SetRows(2, 0);
+        mCell.SetRows(3, 0); // rows count the label row 0
         mCell.SetCellNote(1, 1, 0, QStringLiteral("不同专业信息设置电气分包单位"));
         mCell.SetCellNote(2, 1, 0, QStringLiteral("不同专业信息设置电气分包项目经理"));
         mCell.SetCellNote(1, 2, 0, QStringLiteral("不同专业信息设置给排水分包单位"));

@@ -131,6 +131,8 @@ TEST_F(ParticipantTableTest, WritesOnlyTheChosenDisciplineIntoTheCurrentSheet)
         {1, 2, QStringLiteral("不同专业信息设置给排水分包单位")},
         {2, 2, QStringLiteral("不同专业信息设置电气施工班组长")},
         {3, 2, QStringLiteral("施工单位名称")},
+        // The last column and row of the sheet (column and row 0 are the labels).
+        {5, 3, QStringLiteral("不同专业信息设置电气分包单位")},
     };
     for (const auto &note : notes)
         cell.SetCellNote(note.col, note.row, 0, note.note);
@@ -145,8 +147,9 @@ TEST_F(ParticipantTableTest, WritesOnlyTheChosenDisciplineIntoTheCurrentSheet)
     EXPECT_FALSE(cell.CanUndo());
     cell.WorkbookReadonly = false;
 
-    EXPECT_EQ(ParticipantTable::writeIntoSheet(cell, ParticipantTable::Subcontractors, QStringLiteral("电气"), row), 4);
+    EXPECT_EQ(ParticipantTable::writeIntoSheet(cell, ParticipantTable::Subcontractors, QStringLiteral("电气"), row), 5);
     EXPECT_EQ(cell.GetCellString(1, 1, 0), QStringLiteral("电气公司"));
+    EXPECT_EQ(cell.GetCellString(5, 3, 0), QStringLiteral("电气公司"));
     EXPECT_EQ(cell.GetCellString(2, 1, 0), QStringLiteral("经理"));
     EXPECT_EQ(cell.GetCellString(3, 1, 0), QStringLiteral("负责人"));
     EXPECT_EQ(cell.GetCellString(4, 1, 0), QStringLiteral("技术"));

@@ -93,8 +93,12 @@ TPJMessageForm::TPJMessageForm(TConfigConn &connections, int mode, int pjid, QWi
     auto *toolbar = new QHBoxLayout;
     toolbar->addWidget(new QLabel(QStringLiteral("输出内容:"), this));
     toolbar->addWidget(Edit1, 1);
-    for (QAction *action : {addAction, deleteAction, editAction, okAction, quitAction})
-        toolbar->addWidget(commandButton(action, this));
+    for (QAction *action : {addAction, deleteAction, editAction, okAction, quitAction}) {
+        QToolButton *button = commandButton(action, this);
+        if (action == okAction)
+            okButton = button;
+        toolbar->addWidget(button);
+    }
 
     TV1 = new QTreeWidget(this);
     TV1->setObjectName(QStringLiteral("TV1"));
@@ -184,6 +188,7 @@ void TPJMessageForm::setEditingOnly(bool on)
 {
     mEditingOnly = on;
     okAction->setVisible(!on);
+    okButton->setVisible(!on);
     quitAction->setText(on ? QStringLiteral("关闭并退出") : QStringLiteral("不选并退出(&E)"));
     updateCommands();
 }

@@ -79,6 +79,8 @@ public:
     QAction *editAction = nullptr;
     QAction *okAction = nullptr;
     QAction *quitAction = nullptr;
+    // The put-into-table button ("确定(&S)"), hidden in the editing use.
+    QToolButton *okButton = nullptr;
     TStringEditLink *editLink() const { return mEditLink; }
 
     // Item data roles of TV1's rows.
