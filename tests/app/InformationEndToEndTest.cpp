@@ -234,6 +234,17 @@ TEST_F(InformationEndToEnd, TheChooserFillsOneDisciplineAndItsEditsReachTheProje
     EXPECT_EQ(value, QStringLiteral("水务公司"));
     ASSERT_TRUE(info.DefaultSubcontractorValue(key, TInfoServer::currentItem(), &value));
     EXPECT_EQ(value, QStringLiteral("乙电气公司"));
+
+    // Another project opened while the chooser holds edits: they go into the project they
+    // belong to, and the chooser forgets it.
+    ASSERT_TRUE(TFRSelectBaseMessage::OpenSubcontractorChooser(key, &table));
+    grid->item(1, 1)->setText(QStringLiteral("丙电气公司"));
+    rec.answerFile(project);
+    window.File_OpenProject();
+    EXPECT_FALSE(chooser->isVisible());
+    EXPECT_FALSE(chooser->isModified());
+    ASSERT_TRUE(info.DefaultSubcontractorValue(key, TInfoServer::currentItem(), &value));
+    EXPECT_EQ(value, QStringLiteral("丙电气公司"));
     for (const MsgRequest &m : rec.messages())
         EXPECT_NE(m.icon, MsgIcon::Error) << qPrintable(m.text);
 }

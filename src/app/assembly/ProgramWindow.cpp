@@ -134,11 +134,12 @@ void ProgramWindow::wireInformationCommands(TDirServer &dirs)
     // opens (the tree loads without telling anyone), none after it closes.
     QObject::connect(window, &TMainForm::projectOpened, window, [enable, window, info] {
         window->appIni().CURPJID = info->firstProjectItem();
+        TFRSelectBaseMessage::forgetProject();
         enable(true);
     });
     QObject::connect(window, &TMainForm::projectClosed, window, [enable, window] {
         window->appIni().CURPJID = 0;
-        TFRSelectBaseMessage::projectClosed();
+        TFRSelectBaseMessage::forgetProject();
         enable(false);
     });
     wireParticipantCommands();

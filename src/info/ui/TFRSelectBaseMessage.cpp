@@ -148,7 +148,7 @@ bool TFRSelectBaseMessage::storePending()
     return !gChooser || gChooser->storeIfChanged();
 }
 
-void TFRSelectBaseMessage::projectClosed()
+void TFRSelectBaseMessage::forgetProject()
 {
     if (!gChooser)
         return;

@@ -57,8 +57,9 @@ public:
     // backed up or closed. False (after saying why) when the store failed; the command should
     // then stop.
     static bool storePending();
-    // The project closed: the chooser (stored before) is hidden and forgets its table.
-    static void projectClosed();
+    // The project was closed or another one opened: the chooser (stored before) is hidden and
+    // forgets its list and table, so that nothing of one project is stored into another.
+    static void forgetProject();
     // A window hidden whenever the chooser opens (kept until it is destroyed).
     static void registerCompanionWindow(QWidget *window);
 
