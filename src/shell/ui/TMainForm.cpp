@@ -188,9 +188,10 @@ bool TMainForm::OpenProject(const QString &fileName)
         }
         showPanels();
         QCoreApplication::processEvents();
-        Timer1Timer();
         addRecentProject(fileName);
+        // The trees load first, so that the after-open step's dialogs stand over the project.
         Q_EMIT projectOpened();
+        Timer1Timer();
         setWindowTitle(AppInfo::openProjectTitle(fileName));
         updateCommandStates();
         return true;
