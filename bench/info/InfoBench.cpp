@@ -1,10 +1,13 @@
 // The information service on a keyed project file of 20 project items × 300 rows (30 groups of
 // 1 + 9 rows, full names as the installed items have them), plus one item of 2,000 rows for the
-// exchange file. Run with --benchmark_repetitions=10 to see the median.
+// exchange file, 20 subcontractors of one discipline, and 2,000 common terms. Run with --benchmark_repetitions=10 to see the median.
+#include "info/ParticipantTable.h"
 #include "info/TConfigConn.h"
 #include "info/TInfoServer.h"
 #include "info/ui/TEngineeringInfoFrom.h"
+#include "info/ui/TFRSelectBaseMessage.h"
 #include "info/ui/TFR_PJBAseMess.h"
+#include "info/ui/TPJMessageForm.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseHelpers.h"
 #include "platform/db/Transaction.h"
@@ -13,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QTemporaryDir>
 
@@ -28,6 +32,8 @@ constexpr int kGroups = 30;
 constexpr int kChildren = 9;
 constexpr int kBigItem = 9001;
 constexpr int kBigGroups = 200; // 200 × (1 + 9) = 2,000 rows
+constexpr int kTermGroups = 200;  // common terms: 200 categories of 9 terms
+constexpr int kParticipants = 20; // subcontractors of one discipline
 
 int itemId(int k)
 {
@@ -102,6 +108,43 @@ Fixture *fixture()
         if (!fill(f->connection, kBigItem, kBigGroups, &nextId) || !t.commit())
             return nullptr;
     }
+    {
+        db::Transaction t(f->connection);
+        for (int i = 0; i < kParticipants; ++i) {
+            if (!f->connection.exec(QStringLiteral("INSERT INTO D_ItemInfoSub (ID, ZYMC, PJID, FBDWMC, FBXMJL, FBDWFJR, JSFJR, QX) "
+                                                   "VALUES (:id, '电气', :pjid, :a, '经理', '负责人', '技术', :qx)"),
+                                    {{"id", i + 1}, {"pjid", itemId(7)}, {"a", QStringLiteral("电气分包%1").arg(i)},
+                                     {"qx", i == 3 ? QStringLiteral("yes") : QStringLiteral("no")}}))
+                return nullptr;
+        }
+        if (!t.commit())
+            return nullptr;
+    }
+    // The shared information database with the common terms.
+    const QString installed = f->dir.filePath(QStringLiteral("public.mdb"));
+    db::Connection shared;
+    if (!store::ProjectSchema::createFile(installed, store::ProjectSchema::Kind::PublicDatabase, &error)
+        || !shared.open(installed, db::kDatabasePassword)) {
+        std::fprintf(stderr, "cannot make the terms: %s\n", qPrintable(error + shared.lastError()));
+        return nullptr;
+    }
+    {
+        db::Transaction t(shared);
+        int id = 1;
+        for (int g = 0; g < kTermGroups; ++g) {
+            const int group = id++;
+            shared.exec(QStringLiteral("INSERT INTO D_EXPERTREMARK (Id, Uid, NodeName, SortNo, NodeType) VALUES (:id, -1, :n, :s, 1)"),
+                        {{"id", group}, {"n", groupName(g)}, {"s", g}});
+            for (int k = 0; k < kChildren; ++k)
+                shared.exec(QStringLiteral("INSERT INTO D_EXPERTREMARK (Id, Uid, NodeName, Value, SortNo, NodeType) "
+                                           "VALUES (:id, :uid, :n, '符合要求\n基本符合要求', :s, 2)"),
+                            {{"id", id++}, {"uid", group}, {"n", QStringLiteral("术语%1").arg(k)}, {"s", k}});
+        }
+        if (!t.commit())
+            return nullptr;
+    }
+    shared.close();
+    f->connections.setPublicFiles(installed, f->dir.filePath(QStringLiteral("user/public.mdb")));
     db::Connection *connection = &f->connection;
     f->connections.setProjectConnectionSource([connection] { return connection; });
     f->info = std::make_unique<TInfoServer>(f->connections);
@@ -230,6 +273,83 @@ void BM_OpenEngineeringDialog(benchmark::State &state)
     }
 }
 BENCHMARK(BM_OpenEngineeringDialog)->Unit(benchmark::kMillisecond);
+
+// Opening "工程资料管理" on the project information of an item of 300 rows.
+void BM_OpenPJMessageFormInformation(benchmark::State &state)
+{
+    Fixture *f = fixture();
+    if (!f) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    for (auto _ : state) {
+        TPJMessageForm form(f->connections, 0, itemId(7));
+        benchmark::DoNotOptimize(form.TV1->topLevelItemCount());
+    }
+}
+BENCHMARK(BM_OpenPJMessageFormInformation)->Unit(benchmark::kMillisecond);
+
+// Opening "工程资料管理" on 2,000 common terms and focusing one (the term chooser's "编辑").
+void BM_OpenPJMessageFormTerms(benchmark::State &state)
+{
+    Fixture *f = fixture();
+    if (!f) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    for (auto _ : state) {
+        TPJMessageForm form(f->connections, 2, 0);
+        if (!form.findKey(QStringLiteral("术语8"))) {
+            state.SkipWithError("term not found");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_OpenPJMessageFormTerms)->Unit(benchmark::kMillisecond);
+
+// Opening the participant chooser on a discipline of 20 subcontractors.
+void BM_OpenParticipantChooser(benchmark::State &state)
+{
+    Fixture *f = fixture();
+    if (!f) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    TFRSelectBaseMessage chooser(f->connections);
+    for (auto _ : state) {
+        if (!chooser.open(1, QStringLiteral("不同专业信息设置电气分包单位"), nullptr)) {
+            state.SkipWithError("not opened");
+            return;
+        }
+        benchmark::DoNotOptimize(chooser.StringGrid1->rowCount());
+    }
+    chooser.hide();
+}
+BENCHMARK(BM_OpenParticipantChooser)->Unit(benchmark::kMillisecond);
+
+// Storing a discipline of 20 subcontractors (the store that runs on hide, reopen and save).
+void BM_StoreParticipants(benchmark::State &state)
+{
+    Fixture *f = fixture();
+    if (!f) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    ParticipantTable table(f->connections);
+    QList<QStringList> rows;
+    QString error;
+    if (!table.load(1, QStringLiteral("电气"), itemId(7), &rows, &error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    for (auto _ : state) {
+        if (!table.store(1, QStringLiteral("电气"), itemId(7), &rows, &error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+    }
+}
+BENCHMARK(BM_StoreParticipants)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

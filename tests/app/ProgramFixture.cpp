@@ -49,6 +49,9 @@ void ProgramFixture::SetUp()
         nullptr);
     program->mainForm().resize(1200, 800);
     program->mainForm().show();
+    // A new project asks for its engineering information in a modal dialog; tests that walk
+    // that dialog put the program's hook back.
+    askEngineeringInformation = std::exchange(program->mainForm().askEngineeringInformation, {});
     tree().askName = [this](const QString &, const QString &, QString &text) {
         if (!nextName.isEmpty())
             text = nextName;

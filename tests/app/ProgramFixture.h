@@ -12,7 +12,9 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 class QAction;
 class QTreeWidget;
@@ -65,6 +67,8 @@ public:
     std::unique_ptr<TDirServer> dirs;
     std::unique_ptr<ProgramWindow> program;
     QString nextName;
+    // The program's engineering-dialog step after a new project (taken out of the window).
+    std::function<void()> askEngineeringInformation;
 };
 
 } // namespace test

@@ -6,6 +6,8 @@
 #include "base/TDirServer.h"
 #include "info/TConfigConn.h"
 #include "info/TInfoServer.h"
+#include "info/ui/TEngineeringInfoFrom.h"
+#include "info/ui/TFRSelectBaseMessage.h"
 #include "info/ui/TFR_PJBAseMess.h"
 #include "shell/ui/TMainForm.h"
 #include "store/TNodeServer.h"
@@ -132,12 +134,34 @@ void ProgramWindow::wireInformationCommands(TDirServer &dirs)
     // opens (the tree loads without telling anyone), none after it closes.
     QObject::connect(window, &TMainForm::projectOpened, window, [enable, window, info] {
         window->appIni().CURPJID = info->firstProjectItem();
+        TFRSelectBaseMessage::forgetProject();
         enable(true);
     });
     QObject::connect(window, &TMainForm::projectClosed, window, [enable, window] {
         window->appIni().CURPJID = 0;
+        TFRSelectBaseMessage::forgetProject();
         enable(false);
     });
+    wireParticipantCommands();
+}
+
+// After a new project opened, the engineering dialog asks for the nine facts of its current
+// item. The participant chooser's edits are stored before the project is saved, backed up or
+// closed, together with the table being edited.
+void ProgramWindow::wireParticipantCommands()
+{
+    TMainForm *window = mMainForm.get();
+    TInfoServer *info = mInfo.get();
+    window->askEngineeringInformation = [window, info] {
+        // The after-open step runs before the window announces the open project.
+        window->appIni().CURPJID = info->firstProjectItem();
+        TEngineeringInfoFrom dialog(*info, TInfoServer::currentItem(), window);
+        dialog.exec();
+    };
+    std::function<bool()> tableCommitter = window->pendingEditCommitter;
+    window->pendingEditCommitter = [tableCommitter] {
+        return TFRSelectBaseMessage::storePending() && (!tableCommitter || tableCommitter());
+    };
 }
 
 ProgramWindow::~ProgramWindow()

@@ -58,7 +58,7 @@ TEngineeringInfoFrom::TEngineeringInfoFrom(TInfoServer &info, int pjid, QWidget 
     : QDialog(parent), mInfo(info), mPjid(pjid)
 {
     setObjectName(QStringLiteral("TEngineeringInfoFrom"));
-    setWindowTitle(AppInfo::applicationTitle());
+    setWindowTitle(AppInfo::closedProjectTitle());
     auto *header = new QLabel(QStringLiteral("工程基本信息"), this);
     QFont big = header->font();
     big.setPointSize(big.pointSize() + 4);

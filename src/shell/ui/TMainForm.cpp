@@ -188,9 +188,10 @@ bool TMainForm::OpenProject(const QString &fileName)
         }
         showPanels();
         QCoreApplication::processEvents();
-        Timer1Timer();
         addRecentProject(fileName);
+        // The trees load first, so that the after-open step's dialogs stand over the project.
         Q_EMIT projectOpened();
+        Timer1Timer();
         setWindowTitle(AppInfo::openProjectTitle(fileName));
         updateCommandStates();
         return true;
@@ -204,8 +205,13 @@ void TMainForm::Timer1Timer()
     FLoadingDate = true;
     setEnabled(false);
     try {
-        if (WhileDoUpdateAre)
+        if (WhileDoUpdateAre) {
             WhileDoUpdateAre = false;
+            // The window is disabled meanwhile; the dialog is modal on its own.
+            setEnabled(true);
+            if (askEngineeringInformation)
+                askEngineeringInformation();
+        }
     } catch (...) {
     }
     FLoadingDate = false;

@@ -105,6 +105,9 @@ public:
     // until that window exists: the command then stays disabled; set, it is offered while a
     // project is open. Call updateCommandStates() after setting it.
     std::function<void()> projectInformation;
+    // Asks for the engineering information of a project just created (the after-open step runs
+    // it once after a new project opened). Unset: nothing is asked.
+    std::function<void()> askEngineeringInformation;
 
 signals:
     // A project was opened (its trees can be loaded) or closed (they must be emptied).
