@@ -150,12 +150,17 @@ void TGridForm::cellDoubleClicked(int col, int row)
     }
     refreshToolbarState();
     const int sheet = c.GetCurSheet();
+    // A merged area's definition is the note of its first cell.
+    int c2 = col, r2 = row;
+    c.GetMergeRange(col, row, sheet, col, row, c2, r2);
     const QStringList lines = CellDefinitions::noteLines(c, col, row, sheet);
     const qsizetype n = lines.size();
     if (n == 1 && lines.first().trimmed() == QStringLiteral("日期"))
         showDateDialog();
     if ((n >= 90 || (n >= 1 && n < 79)) && c.GetCellType(col, row, sheet) != kReadOnlyType) {
-        const QString key = (n >= 90 ? lines.at(90) : lines.first()).trimmed();
+        // Lines count from 0: the key of a long note is its line 90, absent in a note of
+        // exactly 90 lines (nothing opens then).
+        const QString key = (n >= 90 ? lines.value(90) : lines.first()).trimmed();
         if (key.isEmpty())
             return;
         const bool asses = key.compare(QStringLiteral("AssesCell"), Qt::CaseInsensitive) == 0;
@@ -171,7 +176,7 @@ void TGridForm::cellDoubleClicked(int col, int row)
         return;
     }
     if (n >= 80 && n <= 89) {
-        const QString key = lines.at(80).trimmed();
+        const QString key = lines.value(80).trimmed();
         if (!key.isEmpty() && editorHooks().showClause)
             editorHooks().showClause(key, this);
     }
@@ -199,7 +204,9 @@ TValueChooser *TGridForm::valueChooser()
         mValueChooser = new TValueChooser(this);
         connect(mValueChooser, &TValueChooser::chosen, this, [this](const QString &text) {
             cell::TCell &c = *cell();
-            const int sheet = c.GetCurSheet(), col = c.GetCurrentCol(), row = c.GetCurrentRow();
+            const int sheet = c.GetCurSheet();
+            int col = c.GetCurrentCol(), row = c.GetCurrentRow(), c2 = col, r2 = row;
+            c.GetMergeRange(col, row, sheet, col, row, c2, r2);
             if (c.WorkbookReadonly || c.IsSheetProtected(sheet) || c.GetCellInput(col, row, sheet) == kReadOnlyType)
                 return;
             mCellView->commitEdit();
