@@ -1,6 +1,9 @@
 #include "editor/CellDefinitions.h"
 
 #include "cell/TCell.h"
+#include "cell/model/Book.h"
+#include "cell/model/CellData.h"
+#include "cell/model/Sheet.h"
 #include "info/TInfoServer.h"
 
 #include <QFileInfo>
@@ -347,14 +350,14 @@ int CellDefinitions::clearAlternativeGroups(TCell &cell, int sheet, int col, int
 
 int CellDefinitions::setNextInputPositions(TCell &cell)
 {
-    LazyUndoGroup group(cell, QStringLiteral("设置单元格下一个输入位置"));
-    int given = 0;
+    struct Pos { int col, row; };
+    struct Link { int sheet; Pos from, to; };
+    QList<Link> links;
     for (int sheet = 0; sheet < cell.GetTotalSheets(); ++sheet) {
         const int cols = cell.GetCols(sheet), rows = cell.GetRows(sheet);
         // The editable top-left cells in row order; each one's next position is found walking
         // this list backwards: the next in its own row, else the first of a later row that lies
         // in column 2 or beyond.
-        struct Pos { int col, row; };
         QList<Pos> editable;
         for (int row = 1; row < rows; ++row)
             for (int col = 1; col < cols; ++col)
@@ -374,20 +377,29 @@ int CellDefinitions::setNextInputPositions(TCell &cell)
                 currentRow = p.row;
             }
             const Pos next = nextInRow.row ? nextInRow : laterRow;
-            if (next.row) {
-                int nc = 0, nr = 0;
-                if (!cell.GetCellNextPos(p.col, p.row, sheet, nc, nr) || nc != next.col || nr != next.row) {
-                    group.touch();
-                    cell.SetCellNextPos(p.col, p.row, sheet, next.col, next.row);
-                }
-                ++given;
-            }
+            if (next.row)
+                links.append({sheet, p, next});
             nextInRow = p;
             if (p.col >= 2)
                 rowFirstFrom2 = p;
         }
     }
-    return given;
+    // All positions as one change of the book: one undo step, and no copy of the sheet per
+    // cell as single-cell edits would take.
+    cell.document().edit(QStringLiteral("设置单元格下一个输入位置"), [&links](cell::Book &book) {
+        bool changed = false;
+        for (const Link &l : std::as_const(links)) {
+            cell::CellData *data = book.editSheet(l.sheet)->editCell(l.from.col, l.from.row);
+            if (!data || (data->extra().nextCol == l.to.col && data->extra().nextRow == l.to.row))
+                continue;
+            data->editExtra().nextCol = l.to.col;
+            data->editExtra().nextRow = l.to.row;
+            data->compactExtra();
+            changed = true;
+        }
+        return changed;
+    });
+    return int(links.size());
 }
 
 } // namespace lumora
