@@ -509,12 +509,11 @@ int TGrid::buwei(const QString &position)
 
 int TGrid::UpdataEngineeringInfo(bool refresh)
 {
+    // The program's own fill of a table it just made: no question and no message.
     if (!FGridForm || FUnreadable || SheetReadOnly())
         return -1;
-    if (!refresh)
-        return FGridForm->UpdataEngineeringInfoExecute();
     return CellDefinitions::UpdataEngineeringInfo(*GetCell(), FGridForm->infoServer(), TInfoServer::currentItem(),
-                                                  TGridForm::operationDate(), true);
+                                                  TGridForm::operationDate(), refresh);
 }
 
 } // namespace lumora

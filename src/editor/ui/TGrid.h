@@ -110,9 +110,9 @@ public:
     // window or while unreadable).
     int BianHao(const QString &number);
     int buwei(const QString &position);
-    // The information fill of the shown table (TGridForm::UpdataEngineeringInfoExecute; with
-    // `refresh` every information cell is refilled without asking). The number of cells
-    // changed; -1 when there is no editable table.
+    // The information fill of the shown table as the program runs it on a table it made: empty
+    // cells only, or with `refresh` every information cell, without asking and without a
+    // message. The number of cells changed; -1 when there is no editable table.
     int UpdataEngineeringInfo(bool refresh = false);
 
     // Pages, printing ------------------------------------------------------------------------
