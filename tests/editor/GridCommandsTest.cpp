@@ -7,6 +7,7 @@
 #include "editor/ui/TDateInputForm.h"
 #include "editor/ui/TGrid.h"
 #include "editor/ui/TGridForm.h"
+#include "editor/ui/TPictureInsertForm.h"
 #include "editor/ui/TPictureSizeForm.h"
 #include "editor/ui/TSpecialCharForm.h"
 #include "numbering/TAxisServer.h"
@@ -20,6 +21,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QtEndian>
+
+#include <zlib.h>
 
 namespace lumora::test {
 namespace {
@@ -147,6 +151,43 @@ TEST_F(GridCommands, PictureSizeBoxesHoldWhatTheirLabelsSay)
     EXPECT_EQ(size.widthEdit()->text(), QStringLiteral("300"));
     size.heightEdit()->setText(QStringLiteral("0"));
     EXPECT_EQ(size.geometryValue(), QRect(10, 20, 300, 1));
+}
+
+// A PNG of a few bytes whose header states `width` × `height` pixels.
+QByteArray pngClaiming(quint32 width, quint32 height)
+{
+    QByteArray ihdr("IHDR");
+    char size[8];
+    qToBigEndian(width, size);
+    qToBigEndian(height, size + 4);
+    ihdr.append(size, 8);
+    ihdr.append("\x08\x02\x00\x00\x00", 5);
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    char length[4], crc[4];
+    qToBigEndian(quint32(13), length);
+    qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef *>(ihdr.constData()), uInt(ihdr.size()))), crc);
+    png.append(length, 4).append(ihdr).append(crc, 4);
+    // A few bytes of image data and the end: what follows the header never decodes.
+    for (const QByteArray &chunk : {QByteArray("IDAT\x78\x9c", 6), QByteArray("IEND")}) {
+        qToBigEndian(quint32(chunk.size() - 4), length);
+        qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef *>(chunk.constData()), uInt(chunk.size()))), crc);
+        png.append(length, 4).append(chunk).append(crc, 4);
+    }
+    return png;
+}
+
+TEST_F(GridCommands, APictureDecodingHugeIsRefusedUnread)
+{
+    const QString huge = fx.root.write(QStringLiteral("huge.png"), pngClaiming(30000, 30000));
+    EXPECT_TRUE(TPictureInsertForm::checkFile(huge).startsWith(QStringLiteral("图片尺寸过大")));
+    TPictureInsertForm dialog(form);
+    dialog.setFileName(huge);
+    QString error;
+    const int images = t->GetImageCount();
+    EXPECT_FALSE(dialog.insertInto(*t, 0, QRect(2, 2, 1, 1), &error));
+    EXPECT_EQ(t->GetImageCount(), images);
+    EXPECT_EQ(TPictureInsertForm::sizeText(5120001), QStringLiteral("4.88M"));
+    EXPECT_EQ(TPictureInsertForm::sizeText(100), QStringLiteral("100B"));
 }
 
 TEST_F(GridCommands, TheCellMenuFollowsTheMode)

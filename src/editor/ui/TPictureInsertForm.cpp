@@ -169,11 +169,13 @@ QString TPictureInsertForm::checkFile(const QString &path)
     const QByteArray format = reader.format().toLower();
     if (suffix == QLatin1String("wmf") || suffix == QLatin1String("emf") || format == "wmf" || format == "emf")
         return QStringLiteral("不能插入 %1 格式的图片,请先转换为 PNG 或 JPG 格式: ").arg(suffix.toUpper()) + path;
-    if (!reader.canRead())
-        return QStringLiteral("不是可以读取的图片文件: ") + path;
+    // The size the header states is checked before anything is decoded: a small file may
+    // claim a picture too large for memory.
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels)
         return QStringLiteral("图片尺寸过大 (%1×%2 像素),请缩小后再插入: ").arg(size.width()).arg(size.height()) + path;
+    if (!reader.canRead())
+        return QStringLiteral("不是可以读取的图片文件: ") + path;
     return QString();
 }
 
