@@ -7,6 +7,7 @@
 #include "base/AppInfo.h"
 #include "base/CommandLine.h"
 #include "base/FontSetup.h"
+#include "editor/SymbolFont.h"
 #include "base/TAppIni.h"
 #include "base/TDirServer.h"
 #include "shell/ui/TMainForm.h"
@@ -239,6 +240,9 @@ int main(int argc, char **argv)
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
         QGuiApplication app(argc, argv);
         installFontSubstitutions();
+        // The symbol font draws the circled and boxed glyphs in the exported pages.
+        SymbolFont::install(TDirServer::installationRoot(QCoreApplication::applicationDirPath())
+                            + QStringLiteral("/Fonts"));
         return runHeadless(cl);
     }
     if (cl.headless()) {
@@ -261,6 +265,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Lumora"));
     QApplication::setOrganizationName(QStringLiteral("Lumora"));
     installFontSubstitutions();
+    // The axis glyph tables and the symbol font, before the main window.
+    SymbolFont::install(dirs.FontsPath());
     // The program speaks Chinese whatever the desktop's language: the toolkit's own dialogs too.
     QTranslator toolkitTexts;
     if (toolkitTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),

@@ -3,6 +3,7 @@
 #include "FormSource.h"
 
 #include "cell/TCell.h"
+#include "editor/CellDefinitions.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -133,6 +134,14 @@ int fillSample(cell::TCell &cell, const SampleValues &values)
 {
     std::mt19937 random(values.seed);
     int measured = 0;
+    // A new table takes its number and position as the program writes them; a table made from
+    // a filled example keeps the example's number with its own sequence (below).
+    if (!values.fromExample) {
+        if (!values.number.isEmpty())
+            CellDefinitions::BianHao(cell, values.number);
+        if (!values.position.isEmpty())
+            CellDefinitions::BuWei(cell, values.position);
+    }
     for (int sheet = 0; sheet < cell.GetTotalSheets(); ++sheet) {
         bool groupTicked = false;
         for (int row = 1; row < cell.GetRows(sheet); ++row) {
@@ -141,9 +150,8 @@ int fillSample(cell::TCell &cell, const SampleValues &values)
                 cell.GetMergeRange(col, row, sheet, c1, r1, c2, r2);
                 if (c1 != col || r1 != row)
                     continue;
-                const QString note = cell.GetCellNote(col, row, sheet).trimmed();
-                const QStringList lines = note.split(u'\n');
-                const QString key = lines.first().trimmed();
+                const QStringList lines = CellDefinitions::noteLines(cell, col, row, sheet);
+                const QString key = lines.isEmpty() ? QString() : lines.first().trimmed();
                 if (isDefinition(cell, sheet, col, row)) {
                     if (definitionApplies(cell, sheet, col, row))
                         measured += fillMeasured(cell, sheet, lines, random);
@@ -165,9 +173,8 @@ int fillSample(cell::TCell &cell, const SampleValues &values)
                     }
                 }
                 // A date cell may hold the blank "年 月 日" of the paper form; it is filled over.
-                QString existing = cell.GetCellString(col, row, sheet);
-                existing.remove(u' ');
-                const bool blankDate = key == QStringLiteral("日期") && existing == QStringLiteral("年月日");
+                const QString existing = cell.GetCellString(col, row, sheet);
+                const bool blankDate = key == QStringLiteral("日期") && CellDefinitions::isBlankDate(existing);
                 if (!existing.trimmed().isEmpty() && !blankDate)
                     continue;
                 if (key.compare(QLatin1String("Multigroup"), Qt::CaseInsensitive) == 0) {

@@ -5,6 +5,9 @@
 #include "SampleFill.h"
 
 #include "cell/TCell.h"
+#include "editor/CellDefinitions.h"
+#include "info/TConfigConn.h"
+#include "info/TInfoServer.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseHelpers.h"
 #include "platform/db/Statement.h"
@@ -76,6 +79,9 @@ int firstInt(db::Connection &c, const QString &sql, const db::Bindings &values, 
     return q.next() ? int(q.integer(0)) : none;
 }
 
+// The operation date of the sample: its dates and weekdays.
+const QDate kSampleDate(2026, 4, 15);
+
 bool fillTable(TNodeServer &server, int id, const SampleValues &values, QString *error)
 {
     QByteArray stored, document;
@@ -88,6 +94,13 @@ bool fillTable(TNodeServer &server, int id, const SampleValues &values, QString 
         *error = QStringLiteral("the new table %1 does not load: %2").arg(id).arg(cell.LastError());
         return false;
     }
+    // First what the program itself fills into a new table (project information, the weekday,
+    // dates), through the information service over the sample's own database; then what a
+    // clerk types.
+    TConfigConn connections;
+    connections.setProjectConnectionSource([&server] { return &server.PJFileConn; });
+    TInfoServer info(connections);
+    CellDefinitions::UpdataEngineeringInfo(cell, info, 0, kSampleDate, false);
     fillSample(cell, values);
     if (!server.SaveOLEtoDataResourcesTable(id, TStreamZip::CompressStream(cell.SaveToBuffer()))) {
         *error = QStringLiteral("the table %1 cannot be stored").arg(id);
@@ -115,7 +128,7 @@ bool readSampleValues(const QString &dataDir, SampleValues *values, QString *err
     for (const NamedEntry &term : std::as_const(terms))
         if (!term.value.isEmpty() && !values->items.contains(term.fullName))
             values->items.insert(term.fullName, term.value.section(u'\n', 0, 0));
-    values->date = QStringLiteral("2026年4月15日");
+    values->date = CellDefinitions::dateText(QDate(2026, 4, 15));
     values->position = QStringLiteral("3层 ①～⑧/Ⓐ～Ⓓ轴");
     return true;
 }

@@ -1,5 +1,8 @@
 #include "editor/ui/TGrid.h"
 
+#include "editor/CellDefinitions.h"
+#include "info/TInfoServer.h"
+
 #include "cell/TCell.h"
 #include "cell/view/CellView.h"
 #include "editor/EmbeddedDocumentFiles.h"
@@ -486,6 +489,31 @@ void TGrid::setNodeType(int nodeType)
 {
     if (FGridForm)
         FGridForm->FNodeType = nodeType;
+}
+
+// Cell definitions -----------------------------------------------------------------------------
+
+int TGrid::BianHao(const QString &number)
+{
+    if (!FGridForm || FUnreadable)
+        return 0;
+    return FGridForm->setBianHao(number);
+}
+
+int TGrid::buwei(const QString &position)
+{
+    if (!FGridForm || FUnreadable)
+        return 0;
+    return FGridForm->setBuWei(position);
+}
+
+int TGrid::UpdataEngineeringInfo(bool refresh)
+{
+    // The program's own fill of a table it just made: no question and no message.
+    if (!FGridForm || FUnreadable || SheetReadOnly())
+        return -1;
+    return CellDefinitions::UpdataEngineeringInfo(*GetCell(), FGridForm->infoServer(), TInfoServer::currentItem(),
+                                                  TGridForm::operationDate(), refresh);
 }
 
 } // namespace lumora

@@ -104,6 +104,17 @@ public:
     // editable table. True when the table was changed.
     bool FitllPageWidth(int iType);
 
+    // Cell definitions on the shown table ---------------------------------------------------
+    // Property BianHao / buwei: the document number into every 顺序码/分类编码 cell and the
+    // position into every position cell, on every sheet; the number of cells (0 without a
+    // window or while unreadable).
+    int BianHao(const QString &number);
+    int buwei(const QString &position);
+    // The information fill of the shown table as the program runs it on a table it made: empty
+    // cells only, or with `refresh` every information cell, without asking and without a
+    // message. The number of cells changed; -1 when there is no editable table.
+    int UpdataEngineeringInfo(bool refresh = false);
+
     // Pages, printing ------------------------------------------------------------------------
     // Makes the window and shows page `index` (TGridForm::Page).
     void ActivePage(int index);

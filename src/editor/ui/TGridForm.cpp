@@ -4,6 +4,7 @@
 #include "cell/view/CellView.h"
 #include "editor/ui/LocalTextBrowser.h"
 #include "editor/ui/PictureFitView.h"
+#include "info/TInfoServer.h"
 #include "editor/WorkingFile.h"
 #include "platform/MessageService.h"
 #include "base/TDirServer.h"

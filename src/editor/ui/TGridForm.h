@@ -1,16 +1,19 @@
 #pragma once
 
+#include <QDate>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QComboBox;
 class QFontComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QToolBar;
@@ -24,6 +27,10 @@ class TCell;
 
 class LocalTextBrowser;
 class PictureFitView;
+class TDateInputForm;
+class TInfoServer;
+class TValueChooser;
+class TCameraForm;
 
 // The table editor window: one page at a time of a stack whose tab headers are never shown.
 // Pages by index: 0 tips, 1 never shown, 2 web page (a local-file browser with a file name
@@ -111,6 +118,67 @@ public:
     // The same, and announces a change of the modified state (modifiedChanged).
     void documentTouched();
 
+    // Cell definitions (TGridFormCells.cpp) ------------------------------------------------
+    // Property BianHao / BuWei: the document number into every 顺序码/分类编码 cell, the position
+    // into every position cell, on every sheet. Returns the number of cells.
+    int setBianHao(const QString &number);
+    int setBuWei(const QString &position);
+    // "填写基本信息(&I)": the information fill of the empty cells of every sheet (the shown
+    // sheet stays), one undo step. Returns the number of cells changed; -1 when refused.
+    int UpdataEngineeringInfoExecute();
+    // "刷新工程基本信息": asks "是否要刷新表格中工程基本信息?点击<确认>开始. ", then refills
+    // every information cell. -1 when refused or cancelled.
+    int UpdataPJInfoExecute();
+    // The operation date: the date last chosen in the date dialog this run, today at start.
+    static QDate operationDate();
+    static void setOperationDate(const QDate &date);
+    // The information service the fill, the choosers and the learning use; the program's
+    // own one (over the running program's connections) unless one is set.
+    TInfoServer &infoServer();
+    void setInfoServer(TInfoServer *info);
+    // The one check before any change: a read-only table ("不能修改只读表格!") or a protected
+    // sheet ("表页已保护，不能修改!") is refused with its message. True when refused.
+    bool refuseChange();
+    // The handlers of the grid's events, callable directly.
+    void editStarted(int col, int row);
+    void editFinished(QString &text, bool &approve);
+    void cellDoubleClicked(int col, int row);
+    void cellClicked(int col, int row);
+    void selectionChanged();
+    void choiceMade(int col, int row);
+    // The term chooser with the values `FindInfoValue` finds for `kind` ("0" project item,
+    // "2" common terms) and `key`; false (and hidden) when there are none.
+    bool ShowValueChooser(const QString &kind, const QString &key);
+    TValueChooser *valueChooser();
+    TDateInputForm *dateDialog();
+    // The date dialog, placed at the screen's left edge, 100 pixels down.
+    void showDateDialog();
+    // The non-modal helpers when they exist (never created).
+    TValueChooser *existingValueChooser() const { return mValueChooser; }
+    TDateInputForm *existingDateDialog() const { return mDateDialog; }
+    // The editor menu of the cell area (section 1), made on first use.
+    QMenu *GridSelectionMenu();
+    // The menu a right click on cells shows: "新建表单" alone on a read-only table outside
+    // template administrator mode, else GridSelectionMenu.
+    QMenu *cellMenu();
+    // The inserts of the cell menu and toolbar (TGridFormInserts.cpp).
+    void insertSpecialCharacter();
+    void insertPicture(bool seal);
+    void resizeFloatingPicture();
+    void startScreenCapture();
+    void editCellAttribute();
+    // Administrator commands ("表格管理员").
+    void linkAsDate();
+    void resetAllCellColors();
+    void defineQualifiedDropDown();
+    void mergeCellsAddingLines();
+    void shiftSizesForward(bool forward);
+    void setNextInputPositions();
+    void linkTerm();
+    // The floating picture last selected (OnSelectFloatImage).
+    QString SelectFloatImagename;
+    int SelectFloatImageSheet = -1;
+
 signals:
     // The visible page changed (the main window installs or removes the editor's menus).
     void pageChanged(int index);
@@ -154,6 +222,17 @@ private:
     QComboBox *mSizeBox = nullptr;
     bool mSyncingBoxes = false;
     bool mLastModified = false;
+
+    void connectCellEvents();
+    void addLineSpacingMenu(QMenu *menu);
+    TInfoServer *mInfo = nullptr;
+    std::unique_ptr<TInfoServer> mOwnInfo;
+    TValueChooser *mValueChooser = nullptr;
+    TDateInputForm *mDateDialog = nullptr;
+    TCameraForm *mCamera = nullptr;
+    QMenu *mGridMenu = nullptr;
+    QMenu *mLineSpacingMenu = nullptr;
+    int mEditCol = 0, mEditRow = 0;
 };
 
 } // namespace lumora

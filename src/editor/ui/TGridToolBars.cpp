@@ -20,8 +20,6 @@ namespace lumora {
 
 namespace {
 
-const QString kReadOnlyRefusal = QStringLiteral("不能修改只读表格!");
-
 QAction *addCommand(QToolBar *bar, const QString &caption, const QString &name,
                     bool checkable = false)
 {
@@ -73,12 +71,9 @@ QWidget *TGridForm::makeCellPage()
     connect(doc.undoStack(), &QUndoStack::indexChanged, this, [this] { refreshToolbarState(); });
     connect(mCellView, &cell::CellView::OnSelChanged, this, [this] { refreshToolbarState(); });
     connect(mCellView, &cell::CellView::OnSheetChanged, this, [this] { refreshToolbarState(); });
-    // A double click on a read-only table (a template or an example) asks the main window to
-    // add it to the project.
-    connect(mCellView, &cell::CellView::OnMouseDClick, this, [this](int, int) {
-        if (cell()->WorkbookReadonly)
-            AddFromTemplate();
-    });
+    // The events the cell definitions give a meaning (TGridFormCells.cpp); a double click on a
+    // read-only table (a template or an example) asks the main window to add it to the project.
+    connectCellEvents();
     refreshToolbarState();
     return page;
 }
@@ -278,10 +273,7 @@ void TGridForm::Enabletoolbar(bool value)
 
 bool TGridForm::refuseReadOnly()
 {
-    if (!cell()->WorkbookReadonly)
-        return false;
-    Msg::error(kReadOnlyRefusal);
-    return true;
+    return refuseChange();
 }
 
 bool TGridForm::changeSelection(

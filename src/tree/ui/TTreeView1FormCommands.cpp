@@ -469,6 +469,9 @@ void TTreeView1Form::addTableFromTemplate(bool withFolders)
             FGrid_Frame->UpdataPageFoot();
         FGrid_Frame->UpdataDefaultPrintMargin();
     }
+    // A new table arrives with the project's information, weekday and date in its cells.
+    if (madeData && FGrid_Frame->ID() == madeData->id)
+        FGrid_Frame->UpdataEngineeringInfo(false);
 }
 
 bool TTreeView1Form::templateHasRegionFlag(int templateId) const
