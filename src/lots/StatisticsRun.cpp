@@ -138,6 +138,7 @@ StatisticsOutcome StatisticsRun::run(int rootId, int levels)
         if (!made)
             return std::nullopt;
         outcome.created << made->id;
+        outcome.createdTables << CreatedTable{made->id, place.id, made->PJid, made->ModelID, made->NodeType, made->NodeName};
         return TNodeTarget{made->id, made->NodeType, made->PJid, made->ModelID, place.id};
     };
     for (const DivisionGroup &g : std::as_const(stats.groups)) {

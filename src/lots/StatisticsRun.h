@@ -21,11 +21,18 @@ struct StatisticsUi {
     std::function<void(int done, int total)> progress;    // per table read
 };
 
+// A summary table a run made, as the tree shows it.
+struct CreatedTable {
+    int id = 0, parentId = 0, pjid = 0, modelId = 0, nodeType = 0;
+    QString name;
+};
+
 struct StatisticsOutcome {
     bool ran = false;             // the user answered Yes
     int tablesRead = 0;
     int skipped = 0;              // tables that did not decode or whose template row is missing
     QList<int> created;           // new summary tables, in the order made
+    QList<CreatedTable> createdTables;
     QList<int> filled;            // summary tables written (created or refreshed)
     QStringList messages;         // templates without marks, refresh without a group, failures
 };
