@@ -7,6 +7,8 @@
 #include "info/TConfigConn.h"
 #include "info/TInfoServer.h"
 #include "info/ui/TFR_PJBAseMess.h"
+#include "lots/TableVariables.h"
+#include "lots/ui/TFRJYPPCSetVar.h"
 #include "shell/ui/TMainForm.h"
 #include "store/TNodeServer.h"
 #include "store/ui/TNearGridS.h"
@@ -52,6 +54,7 @@ ProgramWindow::ProgramWindow(TDirServer &dirs, std::unique_ptr<TAppIni> ini, Pas
     QObject::connect(window, &TMainForm::projectClosed, tree, &TTreeView1Form::projectClosed);
     wirePrintCommands();
     wireInformationCommands(dirs);
+    wireLotCommands();
     if (QMenu *libraries = mMainForm->menu(QStringLiteral("模板库(&T)"))) {
         fillTemplateMenu(libraries, mFiles->TemplateFileInfo(), workingLibrary);
         mTree->setSYSTemplateMenuItem(libraries);
@@ -140,10 +143,30 @@ void ProgramWindow::wireInformationCommands(TDirServer &dirs)
     });
 }
 
+// Inspection lots: the variables dialog answers the lots' question for missing deviation
+// variables; the request form and "刷新统计" of the tree window are offered in the File menu too.
+void ProgramWindow::wireLotCommands()
+{
+    TMainForm *window = mMainForm.get();
+    lots::variableAsker() = [window](cell::TCell &cell, int sheet) {
+        return lots::TFRJYPPCSetVar::ask(cell, sheet, window);
+    };
+    if (QMenu *file = window->menu(QStringLiteral("文件(&F)"))) {
+        QAction *before = window->action(QStringLiteral("File_CloseProject"));
+        const QList<QAction *> items = file->actions();
+        const qsizetype at = items.indexOf(before);
+        QAction *place = at >= 0 && at + 1 < items.size() ? items.at(at + 1) : nullptr;
+        for (const char *name : {"JianYuanPBaoYiandan", "FenBuFenXiangTotal"})
+            if (QAction *a = mTree->action(QString::fromLatin1(name)))
+                file->insertAction(place, a);
+    }
+}
+
 ProgramWindow::~ProgramWindow()
 {
     // The windows go before the store they use.
     TConfigConn::instance().setTemplateConnectionSource({});
+    lots::variableAsker() = nullptr;
     mMainForm.reset();
     mRecentTables.reset();
 }

@@ -36,6 +36,7 @@ public:
 private:
     void wirePrintCommands();
     void wireInformationCommands(TDirServer &dirs);
+    void wireLotCommands();
 
     std::unique_ptr<TNodeServer> mFiles;
     std::unique_ptr<TNearGridS> mRecentTables;

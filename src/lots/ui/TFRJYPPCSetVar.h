@@ -23,9 +23,10 @@ public:
     QList<TableVariable> variables() const;
     // The variables dialog as the lots' asker: modal over `parent`.
     static bool ask(cell::TCell &cell, int sheet, QWidget *parent);
+    // "确定": writes the variables and closes.
+    void accept() override;
 
 private:
-    void accept() override;
 
     cell::TCell &mCell;
     int mSheet;
