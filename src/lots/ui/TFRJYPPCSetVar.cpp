@@ -1,6 +1,8 @@
 #include "lots/ui/TFRJYPPCSetVar.h"
 
 #include "cell/TCell.h"
+#include "lots/LotEvaluation.h"
+#include "platform/MessageService.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -84,8 +86,10 @@ void TFRJYPPCSetVar::accept()
 
 bool TFRJYPPCSetVar::ask(cell::TCell &cell, int sheet, QWidget *parent)
 {
-    if (cell.WorkbookReadonly)
+    if (cell.WorkbookReadonly) {
+        Msg::error(LotEvaluation::kReadOnly);
         return false;
+    }
     TFRJYPPCSetVar dialog(cell, sheet, parent);
     return dialog.exec() == QDialog::Accepted;
 }
