@@ -5,6 +5,7 @@
 
 #include "cell/TCell.h"
 #include "cell/view/CellView.h"
+#include "lots/ui/LotEditorCommands.h"
 #include "store/TStreamZip.h"
 
 #include <QAction>
@@ -182,4 +183,62 @@ TEST_F(TreeStatistics, SubItemNamesFromCaptionsAndTheRequestForm)
     selectNodes(form->TV3, {-1005});
     form->action(QStringLiteral("JianYuanPBaoYiandan"))->trigger();
     EXPECT_EQ(projectInt(QStringLiteral("select count(*) from D_TreeStandard where UID = :id and NodeName = '工程报验单' and NodeType = 156"), -1005), 1);
+}
+
+TEST_F(TreeStatistics, SubDivisionalFoldersFromTheNumberingEntries)
+{
+    {
+        db::Connection c;
+        ASSERT_TRUE(c.open(libraryFile, db::kDatabasePassword));
+        ASSERT_TRUE(c.exec(QStringLiteral("insert into T_BianHao (ID, UID, VID, NodeName, NodeType) values "
+                                          "(1, -400, 0, '地基与基础', 3), (2, -400, 0, '主体结构', 3), "
+                                          "(21, 2, 7, '混凝土结构', 4), (22, 2, 8, '砌体结构', 4)")));
+    }
+    // Below the project item: lower-level items from the root, highest ID first.
+    form->setCurTV(form->TV3);
+    selectNodes(form->TV3, {-1002});
+    QMenu *lower = nullptr;
+    for (QAction *a : form->ProjectMenu()->actions())
+        if (a->menu() && a->menu()->title() == QStringLiteral("新建下级目录"))
+            lower = a->menu();
+    ASSERT_NE(lower, nullptr);
+    emit lower->aboutToShow();
+    QStringList captions;
+    for (QAction *a : lower->actions())
+        if (!a->isSeparator())
+            captions << a->text();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("普通目录(&F)"), QStringLiteral("主体结构"), QStringLiteral("地基与基础")}));
+    lower->actions().at(2)->trigger(); // 主体结构 below 开工资料
+    const int made = int(projectInt(QStringLiteral("select ID from D_TreeStandard where UID = :id and NodeType = 105"), -1002, 0));
+    ASSERT_NE(made, 0);
+    EXPECT_EQ(projectInt(QStringLiteral("select LeibieID from D_FenBuNode where ID = :id"), made), 2);
+    // Below that 分部: its 子分部.
+    selectNodes(form->TV3, {made});
+    emit lower->aboutToShow();
+    captions.clear();
+    for (QAction *a : lower->actions())
+        if (!a->isSeparator())
+            captions << a->text();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("普通目录(&F)"), QStringLiteral("砌体结构"), QStringLiteral("混凝土结构")}));
+}
+
+TEST_F(TreeStatistics, TheEditorsPageEvaluationTellsItsVerdict)
+{
+    cell::TCell c;
+    c.SetCols(16, 0);
+    c.SetRows(8, 0);
+    QStringList lines(31);
+    lines[0] = QStringLiteral("AssesCell");
+    lines[1] = QStringLiteral("(VC<=5*GBScale)");
+    lines[2] = QStringLiteral("0.80");
+    lines[4] = QStringLiteral("(VC<=5*QBScale)");
+    lines[20] = QStringLiteral("10");
+    lines[21] = QStringLiteral("C,3,C,3,C,3,C,3");
+    c.SetCellNote(2, 3, 0, lines.join(u'\n'));
+    c.SetCellString(3, 3, 0, QStringLiteral("6"));
+    lots::LotEditorCommands::PianchaPingDingExecute(c, nullptr);
+    EXPECT_EQ(rec.last().text, QStringLiteral("这一页评定: 不合格"));
+    c.WorkbookReadonly = true;
+    lots::LotEditorCommands::PianchaPingDingExecute(c, nullptr);
+    EXPECT_EQ(rec.last().text, QStringLiteral("不能修改只读表格!"));
 }
