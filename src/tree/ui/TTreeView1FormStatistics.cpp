@@ -269,6 +269,11 @@ void TTreeView1Form::FenBuFenXiangTotal()
     mStatisticsRunning = true;
     setEnabled(false);
     lots::StatisticsUi ui;
+    ui.confirm = [this](const QString &question) {
+        if (statisticsConfirm)
+            return statisticsConfirm(question);
+        return Msg::question(QStringLiteral("分部(子分部)统计"), question) == MsgButton::Yes;
+    };
     ui.status = [this](const QString &text) { showStatus(0, text); };
     const lots::StatisticsOutcome o = lots::StatisticsRun(NodeServer, ui).refresh(table.id);
     setEnabled(true);
