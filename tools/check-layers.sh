@@ -20,7 +20,7 @@ layers=(
   "platform"
   "base cell"
   "store"
-  "info numbering"
+  "info numbering lots"
   "editor output media"
   "tree"
   "shell"

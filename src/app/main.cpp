@@ -12,6 +12,8 @@
 #include "base/TDirServer.h"
 #include "shell/ui/TMainForm.h"
 #include "info/InfoListing.h"
+#include "lots/LotEvaluateCommand.h"
+#include "lots/LotHooks.h"
 #include "store/ProjectCheck.h"
 #include "tree/ProjectPdfExport.h"
 #include "store/ProjectListing.h"
@@ -114,7 +116,9 @@ int runHeadless(const CommandLine &cl)
     QTextStream out(stdout);
     QTextStream err(stderr);
     const bool readsProject = cl.mode == CommandLine::Mode::List || cl.mode == CommandLine::Mode::Check
-                              || cl.mode == CommandLine::Mode::ExportPdf;
+                              || cl.mode == CommandLine::Mode::ExportPdf
+                              || (cl.mode == CommandLine::Mode::Evaluate
+                                  && cl.files.value(0).endsWith(QStringLiteral(".PST"), Qt::CaseInsensitive));
     if (readsProject && !passwordGranted(cl.files.value(0), err)) {
         if (cl.mode == CommandLine::Mode::Check) {
             // The file's soundness is no secret: the check runs, its findings (which name
@@ -197,6 +201,11 @@ int runHeadless(const CommandLine &cl)
         }
         return 0;
     }
+    case CommandLine::Mode::Evaluate:
+        // Lots are judged by the user's standard (JYPanGB); the file is never changed.
+        return lots::evaluateFile(cl.files.value(0),
+                                  cl.node == CommandLine::kNoNode ? lots::kEvaluateAllNodes : cl.node,
+                                  lots::lotsNationalStandard(), out, err);
     case CommandLine::Mode::Window:
         break;
     }

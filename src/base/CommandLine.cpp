@@ -70,6 +70,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         } else if (arg == QLatin1String("--info")) {
             if (cl.mode == Mode::Window)
                 cl.mode = Mode::Info;
+        } else if (arg == QLatin1String("--evaluate")) {
+            if (cl.mode == Mode::Window)
+                cl.mode = Mode::Evaluate;
         } else if (arg == QLatin1String("--export-pdf")) {
             if (cl.mode == Mode::Window)
                 cl.mode = Mode::ExportPdf;
@@ -105,9 +108,13 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         cl.error = pdf ? QStringLiteral("--export-pdf 需要表格文件、工程文件或模板库和输出文件: lumora --export-pdf 表格.CLL|工程.PST|模板库.mdb 输出.pdf [--node ID]")
                        : QStringLiteral("--export-jpg 需要表格文件和输出文件: lumora --export-jpg 表格.CLL 输出.jpg");
     }
-    if (cl.node != kNoNode && cl.mode != Mode::ExportPdf && cl.mode != Mode::Error) {
+    if (cl.mode == Mode::Evaluate && cl.files.size() != 1) {
         cl.mode = Mode::Error;
-        cl.error = QStringLiteral("--node 只用于 --export-pdf 工程.PST 或模板库.mdb.");
+        cl.error = QStringLiteral("--evaluate 需要一个工程文件或表格文件: lumora --evaluate 工程.PST|表格.CLL [--node ID]");
+    }
+    if (cl.node != kNoNode && cl.mode != Mode::ExportPdf && cl.mode != Mode::Evaluate && cl.mode != Mode::Error) {
+        cl.mode = Mode::Error;
+        cl.error = QStringLiteral("--node 只用于 --export-pdf 工程.PST 或模板库.mdb, 以及 --evaluate 工程.PST.");
     }
     return cl;
 }
@@ -125,6 +132,8 @@ QString CommandLine::usage()
         "  lumora --export-pdf 工程.PST 输出.pdf [--node ID]  按目录树顺序把工程 (或某节点以下) 的全部表格输出为一个 PDF\n"
         "  lumora --export-pdf 模板库.mdb 输出.pdf [--node ID]  把模板库 (或某节点以下) 的全部模板输出为一个 PDF\n"
         "  lumora --export-jpg 表格.CLL 输出.jpg  把表格文件的当前工作表输出为图片 (jpg/png)\n"
+        "  lumora --evaluate 工程.PST|表格.CLL [--node ID]  评定检验批允许偏差, 计算混凝土强度和室内空间尺寸,\n"
+        "                         列出每个项目的测值数、合格数、评定结果和结果单元格; 不修改文件\n"
         "  lumora --version       显示版本并退出\n"
         "  lumora --help          显示本说明并退出\n"
         "  lumora -- 文件         以 - 开头的文件名写在 -- 之后\n");

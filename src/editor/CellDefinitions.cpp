@@ -1,5 +1,7 @@
 #include "editor/CellDefinitions.h"
 
+#include "lots/LotMarks.h"
+
 #include "cell/TCell.h"
 #include "cell/model/Book.h"
 #include "cell/model/CellData.h"
@@ -17,7 +19,6 @@ namespace {
 constexpr int kReadOnlyInput = 5;
 constexpr int kDropDown = 3;
 constexpr int kCheck = 4;
-constexpr int kRed = 255;
 
 // Opens the document's undo group on the first change only, so that a routine that changes
 // nothing leaves no empty step behind.
@@ -246,63 +247,13 @@ int CellDefinitions::UpdataEngineeringInfo(TCell &cell, TInfoServer &info, int p
 
 int CellDefinitions::EnsureMarkImages(TCell &cell, const QString &picsDir)
 {
-    bool ok = false;
-    const QString note = cell.GetCellNote(0, 1, 0).trimmed();
-    const qlonglong base = note.size() <= 12 ? note.toLongLong(&ok) : 0;
-    if (ok && base >= 0 && base + 3 < cell.GetImageCount())
-        return int(base);
-    static const char *const names[] = {"三角", "圆圈", "方框", "线条"};
-    QStringList files;
-    for (const char *name : names) {
-        const QString file = picsDir + u'/' + QString::fromUtf8(name) + QStringLiteral(".svg");
-        if (!QFileInfo(file).isFile())
-            return -1;
-        files << file;
-    }
-    cell.BeginUndoGroup(QStringLiteral("标记图片"));
-    int first = -1;
-    bool failed = false;
-    for (const QString &file : std::as_const(files)) {
-        const int index = cell.AddImage(file);
-        if (index < 0) {
-            failed = true;
-            break;
-        }
-        if (first < 0)
-            first = index;
-    }
-    if (!failed)
-        cell.SetCellNote(0, 1, 0, QString::number(first));
-    cell.EndUndoGroup();
-    if (failed) {
-        cell.Undo();  // takes back the pictures already added
-        return -1;
-    }
-    return first;
+    return lots::LotMarks::EnsureMarkImages(cell, picsDir);
 }
 
 bool CellDefinitions::SetCellMark(TCell &cell, int col, int row, int sheet, int kind,
                                   const QString &picsDir)
 {
-    cell.BeginUndoGroup(QStringLiteral("标记"));
-    const int base = EnsureMarkImages(cell, picsDir);
-    bool done = false;
-    if (base >= 0) {
-        int image = -1;
-        switch (kind) {
-        case 1: image = base; break;
-        case 2: image = base + 1; break;
-        case 5: image = base + 2; break;
-        case 6: image = base + 3; break;
-        default: break;  // 3, 4 and others: no picture (there are only four)
-        }
-        const int color = (kind == 1 || kind == 2) ? cell.FindColorIndex(kRed, 1) : -1;
-        cell.SetCellTextColor(col, row, sheet, color);
-        cell.SetCellImage(col, row, sheet, image, 2, 2, 2);
-        done = true;
-    }
-    cell.EndUndoGroup();
-    return done;
+    return lots::LotMarks::SetCellMark(cell, col, row, sheet, kind, picsDir);
 }
 
 int CellDefinitions::clearAlternativeGroups(TCell &cell, int sheet, int col, int row)

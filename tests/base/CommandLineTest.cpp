@@ -39,6 +39,11 @@ TEST(CommandLine, Forms)
         {{QStringLiteral("--export-pdf"), QStringLiteral("p.PST"), QStringLiteral("p.pdf"), QStringLiteral("--node")}, M::Error, {}},
         {{QStringLiteral("--list"), QStringLiteral("p.PST"), QStringLiteral("--node"), QStringLiteral("5")}, M::Error, {}},
         {{QStringLiteral("--list"), QStringLiteral("a.PST"), QStringLiteral("b.PST")}, M::Error, {}},
+        {{QStringLiteral("--evaluate"), QStringLiteral("p.PST")}, M::Evaluate, {QStringLiteral("p.PST")}},
+        {{QStringLiteral("--evaluate"), QStringLiteral("p.PST"), QStringLiteral("--node"), QStringLiteral("-1003")}, M::Evaluate,
+         {QStringLiteral("p.PST")}},
+        {{QStringLiteral("--evaluate")}, M::Error, {}},
+        {{QStringLiteral("--evaluate"), QStringLiteral("a.CLL"), QStringLiteral("b.CLL")}, M::Error, {}},
     };
     for (const Case &c : cases) {
         const CommandLine cl = CommandLine::parse(c.args);

@@ -8,6 +8,7 @@
 
 #include "InstalledDocument.h"
 #include "cell/TCell.h"
+#include "lots/DefinitionLookup.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseHelpers.h"
 #include "platform/db/Statement.h"
@@ -260,7 +261,7 @@ TEST(InstalledContent, ExamplesAreFilledWithinTheLimits)
                 named |= lines.first() == QStringLiteral("工程信息工程名称")
                          && cell.GetCellString(col, row, 0) == QStringLiteral("示例小区3号住宅楼");
                 if (lines.first() != QLatin1String("AssesCell") || lines.size() <= 20
-                    || !mkdata::definitionApplies(cell, 0, col, row))
+                    || !lots::DefinitionLookup::definitionApplies(cell, 0, col, row))
                     continue;
                 double lower = -1e9, upper = 1e9;
                 for (auto m = bound.globalMatch(lines.at(1)); m.hasNext();) {

@@ -216,9 +216,10 @@ TEST(InstalledLibrary, FormworkLotCarriesTheAllowedDeviationsOfTheStandard)
             EXPECT_EQ(lines.value(1), QStringLiteral("(VC>=%1*GBScale) and (VC<=%2*GBScale)").arg(lo).arg(hi));
             EXPECT_EQ(lines.value(4), QStringLiteral("(VC>=%1*QBScale) and (VC<=%2*QBScale)").arg(lo).arg(hi));
             EXPECT_EQ(lines.value(2), QStringLiteral("0.80"));
-            EXPECT_EQ(lines.value(3), QStringLiteral("1.50"));
+            // GB 50204-2015 caps the largest deviation of no 模板 item: no factor stored.
+            EXPECT_EQ(lines.value(3), QStringLiteral("0.00"));
             EXPECT_EQ(lines.value(5), QStringLiteral("0.80"));
-            EXPECT_EQ(lines.value(6), QStringLiteral("1.50"));
+            EXPECT_EQ(lines.value(6), QStringLiteral("0.00"));
             EXPECT_EQ(lines.value(20), QStringLiteral("10"));
             ASSERT_EQ(lines.size(), 31);
             // Ten measured cells to the right of the definition, in its row.

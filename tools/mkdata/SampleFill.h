@@ -24,15 +24,8 @@ struct SampleValues {
     unsigned seed = 1;             // the measured values depend on it alone
 };
 
-// The definition governing the measured cell (col, row), as the editor finds it: walking left
-// in the row to each definition and up its column for a ticked "Multigroup" header ("√" or a
-// number above 0). 1 with the definition's column in `defCol`; 0 when several alternatives exist
-// and none is ticked; -1 when none is found.
-int findDefinitionCell(const cell::TCell &cell, int sheet, int col, int row, int *defCol);
-// Whether the assessment definition at (col, row) governs its measured cells: its first
-// measured cell leads back to it. A definition without measured cells governs nothing.
-bool definitionApplies(const cell::TCell &cell, int sheet, int col, int row);
-
+// Measured cells are filled through the definitions as the program reads them
+// (lots::DefinitionLookup, lots::FillLimits).
 // Fills every sheet of `cell`. Cells that already hold a text keep it. Returns the number of
 // measured values written.
 int fillSample(cell::TCell &cell, const SampleValues &values);

@@ -1,14 +1,22 @@
 #include "app/assembly/ProgramWindow.h"
 #include "app/assembly/TableDocumentLoader.h"
 
+#include "editor/EditPipeline.h"
+#include "editor/ui/EditorHooks.h"
 #include "editor/ui/TGrid.h"
+#include "editor/ui/TGridForm.h"
 #include "base/TAppIni.h"
 #include "base/TDirServer.h"
 #include "info/TConfigConn.h"
 #include "info/TInfoServer.h"
 #include "info/ui/TEngineeringInfoFrom.h"
 #include "info/ui/TFRSelectBaseMessage.h"
+#include "info/ui/TFR_ARTICLE.h"
+#include "info/ui/TPJMessageForm.h"
 #include "info/ui/TFR_PJBAseMess.h"
+#include "lots/LotHooks.h"
+#include "lots/TableVariables.h"
+#include "lots/ui/TFRJYPPCSetVar.h"
 #include "shell/ui/TMainForm.h"
 #include "store/TNodeServer.h"
 #include "store/ui/TNearGridS.h"
@@ -54,6 +62,8 @@ ProgramWindow::ProgramWindow(TDirServer &dirs, std::unique_ptr<TAppIni> ini, Pas
     QObject::connect(window, &TMainForm::projectClosed, tree, &TTreeView1Form::projectClosed);
     wirePrintCommands();
     wireInformationCommands(dirs);
+    wireLotCommands();
+    wireEditorHooks();
     if (QMenu *libraries = mMainForm->menu(QStringLiteral("模板库(&T)"))) {
         fillTemplateMenu(libraries, mFiles->TemplateFileInfo(), workingLibrary);
         mTree->setSYSTemplateMenuItem(libraries);
@@ -164,10 +174,75 @@ void ProgramWindow::wireParticipantCommands()
     };
 }
 
+// Inspection lots: the variables dialog answers the lots' question for missing deviation
+// variables; the request form and "刷新统计" of the tree window are offered in the File menu too.
+void ProgramWindow::wireLotCommands()
+{
+    TMainForm *window = mMainForm.get();
+    lots::variableAsker() = [window](cell::TCell &cell, int sheet) {
+        return lots::TFRJYPPCSetVar::ask(cell, sheet, window);
+    };
+    if (QMenu *file = window->menu(QStringLiteral("文件(&F)"))) {
+        QAction *before = window->action(QStringLiteral("File_CloseProject"));
+        const QList<QAction *> items = file->actions();
+        const qsizetype at = items.indexOf(before);
+        QAction *place = at >= 0 && at + 1 < items.size() ? items.at(at + 1) : nullptr;
+        for (const char *name : {"JianYuanPBaoYiandan", "FenBuFenXiangTotal"})
+            if (QAction *a = mTree->action(QString::fromLatin1(name)))
+                file->insertAction(place, a);
+    }
+}
+
+// The table editor reaches the information windows and the lot calculations through hooks,
+// since it sits below neither: participant choosers bound to the editor's table, the clause
+// viewer, the information dialog for choosing and editing terms, and the single-value evaluation
+// and after-edit calculations of the edit pipeline.
+void ProgramWindow::wireEditorHooks()
+{
+    TInfoServer *info = mInfo.get();
+    EditorHooks &hooks = editorHooks();
+    hooks.openSubcontractorChooser = [](const QString &key, TGridForm *form) {
+        return TFRSelectBaseMessage::OpenSubcontractorChooser(key, form->cell(), form);
+    };
+    hooks.openCrewChooser = [](const QString &key, TGridForm *form) {
+        return TFRSelectBaseMessage::OpenCrewChooser(key, form->cell(), form);
+    };
+    hooks.hideParticipantChooser = [] {
+        if (TFRSelectBaseMessage *chooser = TFRSelectBaseMessage::existing())
+            chooser->hide();
+    };
+    hooks.registerChooserWindow = [](QWidget *window) { TFRSelectBaseMessage::registerCompanionWindow(window); };
+    hooks.showClause = [info](const QString &key, QWidget *parent) { TFR_ARTICLE::ShowClause(*info, key, parent); };
+    hooks.pickProjectInformation = [](QWidget *parent, QString *itemName) {
+        return TPJMessageForm::chooseText(0, parent, itemName);
+    };
+    hooks.editTerm = [info](QWidget *parent, const QString &key, QStringList *lines) {
+        // The key is edited where it lives: the common terms first, then the current item's
+        // project information.
+        const int pjid = TInfoServer::currentItem();
+        int mode = -1;
+        if (info->FindInfoValue(QStringLiteral("2"), key, pjid, lines))
+            mode = 2;
+        else if (info->FindInfoValue(QStringLiteral("0"), key, pjid, lines))
+            mode = 0;
+        if (mode < 0)
+            return false;
+        TPJMessageForm::editKey(mode, key, parent);
+        info->FindInfoValue(mode == 2 ? QStringLiteral("2") : QStringLiteral("0"), key, pjid, lines);
+        return true;
+    };
+    EditPipelineHooks &pipeline = editPipelineHooks();
+    pipeline.evaluateValue = lots::lotsEvaluateValue;
+    pipeline.afterEdit = lots::lotsAfterEdit;
+}
+
 ProgramWindow::~ProgramWindow()
 {
+    editorHooks() = EditorHooks();
+    editPipelineHooks() = EditPipelineHooks();
     // The windows go before the store they use.
     TConfigConn::instance().setTemplateConnectionSource({});
+    lots::variableAsker() = nullptr;
     mMainForm.reset();
     mRecentTables.reset();
 }

@@ -37,6 +37,8 @@ private:
     void wirePrintCommands();
     void wireInformationCommands(TDirServer &dirs);
     void wireParticipantCommands();
+    void wireLotCommands();
+    void wireEditorHooks();
 
     std::unique_ptr<TNodeServer> mFiles;
     std::unique_ptr<TNearGridS> mRecentTables;

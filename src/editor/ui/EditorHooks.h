@@ -23,6 +23,9 @@ struct EditorHooks {
     std::function<bool(const QString &key, TGridForm *form)> openCrewChooser;
     // Hides the participant chooser (selection change, date dialog).
     std::function<void()> hideParticipantChooser;
+    // Told of the editor's term chooser and date dialog when they are made, so that the
+    // participant chooser hides them when it opens.
+    std::function<void(QWidget *window)> registerChooserWindow;
     // The clause viewer "条文库" for a clause key.
     std::function<void(const QString &key, QWidget *parent)> showClause;
     // The project information dialog in its choosing mode: the chosen value text (empty when

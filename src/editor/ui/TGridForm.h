@@ -175,6 +175,13 @@ public:
     void shiftSizesForward(bool forward);
     void setNextInputPositions();
     void linkTerm();
+    // The inspection-lot commands (TGridFormLots.cpp): "随机数据" (Ctrl+K), the page evaluation
+    // "分项工程允许偏差评定" (F12), "偏差标准设置" and "修改检验批允许偏差变量". Each refuses a
+    // read-only table or protected sheet and does nothing unless the table page shows.
+    void lotRandomData();
+    void lotEvaluatePage();
+    void lotDeviationSetting();
+    void lotVariables();
     // The floating picture last selected (OnSelectFloatImage).
     QString SelectFloatImagename;
     int SelectFloatImageSheet = -1;
@@ -191,6 +198,8 @@ private:
     QWidget *makeOlePage();
     QWidget *makeCellPage();
     void createToolBars(QWidget *page);
+    // F12 and Ctrl+K on the table page, before the menu bar of the editor's commands exists.
+    void installLotShortcuts(QWidget *page);
     // Runs `change` over every selected cell as one undo step; refuses a read-only table.
     bool changeSelection(const QString &text,
                          const std::function<void(cell::TCell *, int col, int row, int sheet)> &change);

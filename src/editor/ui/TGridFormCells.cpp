@@ -202,6 +202,8 @@ TValueChooser *TGridForm::valueChooser()
 {
     if (!mValueChooser) {
         mValueChooser = new TValueChooser(this);
+        if (editorHooks().registerChooserWindow)
+            editorHooks().registerChooserWindow(mValueChooser);
         connect(mValueChooser, &TValueChooser::chosen, this, [this](const QString &text) {
             cell::TCell &c = *cell();
             const int sheet = c.GetCurSheet();
@@ -221,6 +223,8 @@ TDateInputForm *TGridForm::dateDialog()
 {
     if (!mDateDialog) {
         mDateDialog = new TDateInputForm(this);
+        if (editorHooks().registerChooserWindow)
+            editorHooks().registerChooserWindow(mDateDialog);
         connect(mDateDialog, &TDateInputForm::dateChosen, this, [this](const QString &text, const QDate &date) {
             setOperationDate(date);
             if (refuseChange())

@@ -131,8 +131,8 @@ QMenu *TGridForm::GridSelectionMenu()
     }
     m->addSeparator();
     QMenu *data = m->addMenu(QStringLiteral("数据"));
-    addEntry(data, QStringLiteral("随机数据"), nullptr);
-    addEntry(data, QStringLiteral("分项工程允许偏差评定"), nullptr);
+    addEntry(data, QStringLiteral("随机数据"), [this] { lotRandomData(); });
+    addEntry(data, QStringLiteral("分项工程允许偏差评定"), [this] { lotEvaluatePage(); });
     QMenu *notes = m->addMenu(QStringLiteral("批注"));
     for (const char *caption : {"编辑批注(&T)...", "显示批注", "隐藏批注"})
         addEntry(notes, QString::fromUtf8(caption), nullptr);
@@ -144,8 +144,8 @@ QMenu *TGridForm::GridSelectionMenu()
             showDateDialog();
     });
     m->addSeparator();
-    addEntry(m, QStringLiteral("偏差标准设置"), nullptr);
-    addEntry(m, QStringLiteral("修改检验批允许偏差变量"), nullptr);
+    addEntry(m, QStringLiteral("偏差标准设置"), [this] { lotDeviationSetting(); });
+    addEntry(m, QStringLiteral("修改检验批允许偏差变量"), [this] { lotVariables(); });
     m->addSeparator();
     addEntry(m, QStringLiteral("单元格格式(&F)..."), nullptr);
     return GridSelectionMenu();

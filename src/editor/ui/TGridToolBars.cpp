@@ -74,6 +74,7 @@ QWidget *TGridForm::makeCellPage()
     // The events the cell definitions give a meaning (TGridFormCells.cpp); a double click on a
     // read-only table (a template or an example) asks the main window to add it to the project.
     connectCellEvents();
+    installLotShortcuts(page);
     refreshToolbarState();
     return page;
 }

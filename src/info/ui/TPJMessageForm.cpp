@@ -170,10 +170,15 @@ TPJMessageForm::TPJMessageForm(TConfigConn &connections, int mode, int pjid, QWi
 
 TPJMessageForm::~TPJMessageForm() = default;
 
-QString TPJMessageForm::chooseText(int mode, QWidget *parent)
+QString TPJMessageForm::chooseText(int mode, QWidget *parent, QString *itemName)
 {
     TPJMessageForm form(TConfigConn::instance(), mode, TInfoServer::currentItem(), parent);
-    return form.exec() == QDialog::Accepted ? form.outstr : QString();
+    const bool accepted = form.exec() == QDialog::Accepted;
+    if (itemName) {
+        QTreeWidgetItem *row = form.TV1->currentItem();
+        *itemName = accepted && row ? row->data(0, FullNameRole).toString() : QString();
+    }
+    return accepted ? form.outstr : QString();
 }
 
 void TPJMessageForm::editKey(int mode, const QString &key, QWidget *parent)

@@ -47,8 +47,9 @@ public:
     ~TPJMessageForm() override;
 
     // Opens the dialog modally in `mode` on the program's connections and the current project
-    // item; the chosen text (outstr) after "确定(&S)", empty otherwise.
-    static QString chooseText(int mode, QWidget *parent = nullptr);
+    // item; the chosen text (outstr) after "确定(&S)", empty otherwise. `itemName`, when given,
+    // gets the full name of the row the text was taken from (empty when cancelled).
+    static QString chooseText(int mode, QWidget *parent = nullptr, QString *itemName = nullptr);
     // Opens the dialog modally in `mode` on the row named `key` (full name, ASCII case ignored)
     // for editing its values; nothing to put into a table.
     static void editKey(int mode, const QString &key, QWidget *parent = nullptr);

@@ -20,6 +20,9 @@ class QTreeWidgetItem;
 
 namespace lumora {
 
+namespace lots {
+struct CreatedTable;
+}
 class TAppIni;
 class TDocTreeWidget;
 class TGrid;
@@ -155,6 +158,25 @@ public:
     // Opens the table of entry `position` of the recent-tables list.
     void openRecentTable(int position);
 
+    // --- Inspection-lot statistics (TTreeView1FormStatistics.cpp) ------------------------------
+    // The statistics of the selected project nodes: 分部, 子分部, 分项 or all three (F10).
+    void Tree_FenbuJianYanPeiFile();
+    void Tree_ZiFenbuJianYanPeiFile();
+    void Tree_FenXianJianYanPeiFile();
+    void Tree_AddFengXiangJianYanPeiFile();
+    // "刷新统计" of the selected summary table.
+    void FenBuFenXiangTotal();
+    // The inspection request form at the selected project node.
+    void JianYuanPBaoYiandan();
+    // "模板管理2": the assignment of inspection-lot templates and the request form.
+    void SetTreeJYP_Fenbu();
+    void SetTreeJYP_ZIFenbu();
+    void SetTreeJYP_FengXiang();
+    void SetTreeJYP_FengXiang_OnlyName();
+    void UpdateBaoYuanDanID();
+    // Answers the statistics question "分部(子分部)统计" (tests); unset: the user is asked.
+    std::function<bool(const QString &question)> statisticsConfirm;
+
     // Recomputes the command states of the template tree, the project tree, and those of the
     // commands that act on the current tree.
     void UpdataButtonTV1();
@@ -255,6 +277,15 @@ private:
     QSplitter *mProjectSplitter = nullptr;
     QPointer<TNodeAttribForm> mAttribForm;
     QPointer<QMenu> FSysTemplateMenuItem;
+
+    // Inspection-lot statistics (TTreeView1FormStatistics.cpp).
+    void createStatisticsCommands();
+    void runStatistics(int levels);
+    void fillFenBuFolderItems(QMenu *menu, bool sameLevel);
+    void assignTemplates(int level);
+    void showCreatedTables(const QList<lots::CreatedTable> &tables);
+    QWidget *mNameSetForm = nullptr;
+    bool mStatisticsRunning = false;
 };
 
 } // namespace lumora

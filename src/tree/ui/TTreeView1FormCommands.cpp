@@ -213,6 +213,9 @@ void TTreeView1Form::createMenus()
     add(mExampleMenu, "Example_ModiftNode");
     add(mExampleMenu, "Example_delNode");
 
+    // The inspection-lot statistics and their template maintenance (TTreeView1FormStatistics.cpp).
+    createStatisticsCommands();
+
     connect(TV1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { showTreeMenu(TV1, mTemplateMenu, at); });
     connect(TV3, &QWidget::customContextMenuRequested, this,
