@@ -7,6 +7,7 @@
 #include "info/TConfigConn.h"
 #include "info/TInfoServer.h"
 #include "info/ui/TFR_PJBAseMess.h"
+#include "numbering/ui/TFRBuWei.h"
 #include "shell/ui/TMainForm.h"
 #include "store/TNodeServer.h"
 #include "store/ui/TNearGridS.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QLayout>
 #include <QMenu>
+#include <QProgressBar>
 
 #include <functional>
 
@@ -52,6 +54,26 @@ ProgramWindow::ProgramWindow(TDirServer &dirs, std::unique_ptr<TAppIni> ini, Pas
     QObject::connect(window, &TMainForm::projectClosed, tree, &TTreeView1Form::projectClosed);
     wirePrintCommands();
     wireInformationCommands(dirs);
+    // Positions: the toolbar's "部位" opens the positions dialog of the open project; long tree
+    // commands show their progress on the main window's bar.
+    {
+        TNodeServer *files = mFiles.get();
+        window->SetBuWei = [files, window] {
+            if (!files->isProjectOpen())
+                return;
+            TFRBuWei dialog(files->PJFileConn, window);
+            dialog.exec();
+        };
+        window->updateCommandStates();
+        mTree->progress = [window](int done, int total) {
+            QProgressBar *bar = window->ProgressBar1();
+            if (!bar)
+                return;
+            bar->setVisible(total > 0);
+            bar->setRange(0, qMax(total, 1));
+            bar->setValue(done);
+        };
+    }
     if (QMenu *libraries = mMainForm->menu(QStringLiteral("模板库(&T)"))) {
         fillTemplateMenu(libraries, mFiles->TemplateFileInfo(), workingLibrary);
         mTree->setSYSTemplateMenuItem(libraries);

@@ -105,6 +105,10 @@ public:
     // until that window exists: the command then stays disabled; set, it is offered while a
     // project is open. Call updateCommandStates() after setting it.
     std::function<void()> projectInformation;
+    // Shows the positions dialog of the open project (SetBuWei, the toolbar's "部位"). Unset:
+    // the command stays disabled; set, it is offered while a project is open. Call
+    // updateCommandStates() after setting it.
+    std::function<void()> SetBuWei;
 
 signals:
     // A project was opened (its trees can be loaded) or closed (they must be emptied).
