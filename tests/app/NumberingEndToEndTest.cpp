@@ -110,7 +110,7 @@ protected:
         program->mainForm().resize(1200, 800);
         program->mainForm().show();
         // The real dialogs answer here, not the name hook.
-        tree().askName = nullptr;
+        tree().askNewTable = nullptr;
         window().File_NewProject();
         ASSERT_NE(tree().TV3->topLevelItemCount(), 0);
         projectFile = tmp.file(QStringLiteral("User/编号工程.PST"));

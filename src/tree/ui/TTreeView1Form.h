@@ -23,6 +23,7 @@ namespace lumora {
 
 class TAppIni;
 class TDocTreeWidget;
+class TFROnlyFileGetSerialNumber;
 class TGrid;
 class TNodeAttribForm;
 class TNodeServer;
@@ -174,6 +175,9 @@ public:
     int logLibraryIndex() const;
     // Progress of long commands on the main window's bar (done of total; 0 of 0 ends it).
     std::function<void(int done, int total)> progress;
+    // Asks with the prepared new-table dialog; true when it was confirmed. Unset: the dialog is
+    // shown modally. Tests replace it.
+    std::function<bool(TFROnlyFileGetSerialNumber &dialog)> askNewTable;
 
     // Recomputes the command states of the template tree, the project tree, and those of the
     // commands that act on the current tree.

@@ -313,24 +313,25 @@ void TTreeView1Form::addTableFromTemplate(bool withFolders)
         const int root = templateType <= NodeType::NumberedABC0Template ? -300 : -400;
         dialog.Bulid(library, templateNode->parent()->text(0).trimmed().toUpper(), root);
     }
-    // Where the name dialog is answered for the window (askName), it answers the name here,
-    // and the dialog takes its other fields as they stand.
-    if (askName) {
-        QString proposed = dialog.Nodecaption();
-        if (!askName(QString(), QString(), proposed))
-            return;
-        dialog.setNodecaption(proposed);
-        dialog.confirm();
-    } else {
-        dialog.exec();
-    }
-    if (dialog.result() != QDialog::Accepted)
+    const bool confirmed = askNewTable ? askNewTable(dialog) : dialog.exec() == QDialog::Accepted;
+    if (!confirmed)
         return;
     const QString name = dialog.Nodecaption();
     const int exampleId = dialog.GetSelectFileID();
     const TBianHaoResult number = numbered ? dialog.GetBianHao() : TBianHaoResult();
 
     const int type = projectTypeFromTemplate(templateType);
+    // The folders, the table and its fills are synchronised to the file once (the store's own
+    // transactions become savepoints of this one).
+    db::Transaction batch(NodeServer.PJFileConn);
+    const auto commit = [&] {
+        if (!batch.isActive() || batch.commit())
+            return;
+        Msg::error(withDetail(QStringLiteral("生成表时发生错误:") + name, batch.lastError()));
+        FGrid_Frame->setModified(false);
+        FGrid_Frame->setID(-1);
+        loadProjectTree();
+    };
     QTreeWidgetItem *place = nullptr;
     {
         QSignalBlocker block(TV3);
@@ -341,7 +342,7 @@ void TTreeView1Form::addTableFromTemplate(bool withFolders)
                         ? subDivisionFolders(templateNode, templateId, number.ZiVid, number.ZiFenBu, number.FenBu)
                         : Tree_addParnetNode(templateNode);
             if (!place)
-                return;
+                return commit();
         } else {
             place = Tv3CurNode();
         }
@@ -350,7 +351,7 @@ void TTreeView1Form::addTableFromTemplate(bool withFolders)
         mNodeTree->addCellFileNode2(TV3, place, true, true, exampleId, name, templateId, type);
     if (!made) {
         Msg::error(QStringLiteral("生成表时发生错误:") + name);
-        return;
+        return commit();
     }
     // The new table is selected alone and focused, which opens it.
     TV3->clearSelection();
@@ -362,7 +363,7 @@ void TTreeView1Form::addTableFromTemplate(bool withFolders)
         TV3->setCurrentItem(made);
     const TNodeData *madeData = TTreeNode::dataOf(made);
     if (!madeData || FGrid_Frame->ID() != madeData->id)
-        return;
+        return commit();
     // Numbered kinds take the dialog's number; an inspection lot an empty one. A table made
     // from an example keeps neither the example's number nor its position.
     const QString empty;
@@ -377,6 +378,7 @@ void TTreeView1Form::addTableFromTemplate(bool withFolders)
     fillOpenTable(numberText, position, !ini || ini->UpdataCelHand, QDate::currentDate());
     // Everything put on the new table is stored before the command ends.
     FinishAndSaveEdit();
+    commit();
     TV3->viewport()->update();
 }
 
@@ -467,6 +469,10 @@ void TTreeView1Form::Tree_FastAddFileNodeByFile()
             firstTable = copy;
         return copy;
     };
+    // One outer transaction: each copy is still written whole or not at all (the store's own
+    // transactions become savepoints), and the file is synchronised once instead of once per
+    // copy. What was made before a failure stays, as the command promises.
+    db::Transaction batch(NodeServer.PJFileConn);
     {
         QSignalBlocker block(TV3);
         setCursor(Qt::WaitCursor);
@@ -482,6 +488,12 @@ void TTreeView1Form::Tree_FastAddFileNodeByFile()
     QString error;
     if (!mNodeTree->RenumberChildren(TV3, parent, &error))
         Msg::error(withDetail(QStringLiteral("表格排序号没有保存成功。"), error));
+    if (batch.isActive() && !batch.commit()) {
+        // Nothing of the batch is stored: show the tree as the file holds it.
+        Msg::error(withDetail(QStringLiteral("\n没有生成表格\n"), batch.lastError()));
+        loadProjectTree();
+        return;
+    }
     if (firstTable) {
         for (QTreeWidgetItem *p = firstTable->parent(); p; p = p->parent())
             p->setExpanded(true);
