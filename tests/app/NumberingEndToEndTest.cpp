@@ -380,6 +380,13 @@ TEST_F(NumberingEndToEnd, TheLogOpensTheChosenDayInItsOwnYear)
     EXPECT_EQ(logs->child(0)->child(0)->childCount(), before);
     EXPECT_EQ(tree().TV3->currentItem(), logs->child(0)->child(0)->child(0));
     noErrors();
+
+    // Without the log's form the command names the missing file and makes nothing.
+    const QString form = dirs->AppPath() + QStringLiteral("/施工日记模板.CLT");
+    ASSERT_TRUE(QFile::remove(form));
+    write(QDate(2027, 1, 4));
+    EXPECT_EQ(rec.messages().last().text, QStringLiteral("没有找到文件:") + form);
+    EXPECT_EQ(childNames(logs).size(), 2);
 }
 
 TEST_F(NumberingEndToEnd, AnImportedOutlineShowsInTheTemplateTree)
