@@ -63,7 +63,8 @@ CommandStates projectTreeStates(const ProjectTreeFacts &f)
     show(s, kUpdateFile, one && documentTable);
     show(s, kSaveToTemplate, one && documentTable);
     enable(s, kLinkInCurNode, f.focused && one);
-    enable(s, kFastAdd, one && (t == 4 || documentTable));
+    // On a folder it would multiply the folder: tables only.
+    enable(s, kFastAdd, one && documentTable);
     // Only a document is copied: a folder's "copy" would be an empty folder inside it.
     enable(s, kCloning, one && isDocument(t));
     show(s, kSameLevelFolder, f.focused && one && t != 150);

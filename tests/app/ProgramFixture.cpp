@@ -5,6 +5,7 @@
 #include "editor/ui/TGrid.h"
 #include "base/TAppIni.h"
 #include "shell/ui/TMainForm.h"
+#include "numbering/ui/TFROnlyFileGetSerialNumber.h"
 #include "tree/ui/TTreeView1Form.h"
 
 #include <QApplication>
@@ -56,6 +57,15 @@ void ProgramFixture::SetUp()
         if (!nextName.isEmpty())
             text = nextName;
         return true;
+    };
+    // The new-table dialog takes its name from the name hook, the rest as it stands.
+    tree().askNewTable = [this](TFROnlyFileGetSerialNumber &dialog) {
+        QString name = dialog.Nodecaption();
+        if (!tree().askName || !tree().askName(QString(), QString(), name))
+            return false;
+        dialog.setNodecaption(name);
+        dialog.confirm();
+        return dialog.result() == QDialog::Accepted;
     };
 }
 

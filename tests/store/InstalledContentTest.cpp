@@ -213,9 +213,10 @@ TEST(InstalledContent, LibraryTablesLinkFormsVolumesAndNumbers)
                                       "where f.UID = l.ID and f.NodeType = 31)")),
               0);
     // Numbering: both roots list the 分部 (type 3) with their 子分部, carrying volume positions.
+    // The program lists a group from its last row by ID to its first: the first code on top.
     for (const int root : {-300, -400}) {
         const QStringList works = column(c, QStringLiteral("select NodeName from T_BianHao where UID = %1 and NodeType = 3 "
-                                                           "order by ID").arg(root));
+                                                           "order by ID desc").arg(root));
         ASSERT_FALSE(works.isEmpty());
         EXPECT_EQ(works.first(), QStringLiteral("01地基与基础"));
     }
@@ -223,7 +224,7 @@ TEST(InstalledContent, LibraryTablesLinkFormsVolumesAndNumbers)
                                       "where b.NodeType in (3, 4) and v.ID is null")),
               0);
     // Categories: the group letter alone, each category's short code in its first three characters.
-    EXPECT_EQ(column(c, QStringLiteral("select NodeName from T_BianHao where UID = -337 order by ID")),
+    EXPECT_EQ(column(c, QStringLiteral("select NodeName from T_BianHao where UID = -337 order by ID desc")),
               (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
                            QStringLiteral("E")}));
     const QStringList c1 = column(c, QStringLiteral("select b.NodeName from T_BianHao b join T_BianHao g on b.UID = g.ID "

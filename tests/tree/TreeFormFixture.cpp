@@ -3,6 +3,7 @@
 #include "cell/TCell.h"
 #include "cell/view/CellEditor.h"
 #include "cell/view/CellView.h"
+#include "numbering/ui/TFROnlyFileGetSerialNumber.h"
 #include "editor/ui/TGrid.h"
 #include "platform/db/DatabaseHelpers.h"
 #include "store/ProjectSchema.h"
@@ -101,6 +102,16 @@ void TreeFormFixture::SetUp()
     form->Grid_Frame().GetGridForm()->resize(600, 400);
     form->Grid_Frame().GetGridForm()->show();
     form->setWorkingTemplate(0);
+    // The new-table dialog takes its name from the name hook the tests answer, the rest as it
+    // stands.
+    form->askNewTable = [this](TFROnlyFileGetSerialNumber &dialog) {
+        QString name = dialog.Nodecaption();
+        if (!form->askName || !form->askName(QString(), QString(), name))
+            return false;
+        dialog.setNodecaption(name);
+        dialog.confirm();
+        return dialog.result() == QDialog::Accepted;
+    };
 }
 
 void TreeFormFixture::TearDown()

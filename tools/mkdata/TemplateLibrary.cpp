@@ -206,15 +206,24 @@ public:
     // carrying their volume positions; the categories of the archive (group -337).
     bool numbering(const QList<Folder> &folders, const QList<IndentedLine> &categories, const QString &categoriesPath)
     {
-        int next = 1;
+        // The program lists a group from its last row (by ID) to its first, so the rows are
+        // numbered downwards: the lists then read in the order of the sources, and the first
+        // code of each list is its default.
+        int total = int(categories.size());
+        for (const Folder &f : folders)
+            total += f.code.isEmpty() || f.depth > 1 ? 0 : 2;
+        int next = total;
         for (const int root : {-300, -400}) {
             QHash<int, int> ids;
             for (int k = 0; k < folders.size(); ++k) {
                 const Folder &f = folders.at(k);
                 if (f.code.isEmpty() || f.depth > 1)
                     continue;
-                ids[k] = next++;
-                if (!bianHao(ids[k], f.depth == 0 ? root : ids.value(f.parent), f.volume, f.name,
+                ids[k] = next--;
+                // A 子分部 is listed by its own two digits ("02基础" of 0102基础): the number takes
+                // the first two characters of each list's entry.
+                const QString listed = f.depth == 0 ? f.name : f.code.mid(2) + f.plain;
+                if (!bianHao(ids[k], f.depth == 0 ? root : ids.value(f.parent), f.volume, listed,
                              f.depth == 0 ? 3 : 4))
                     return false;
             }
@@ -226,7 +235,7 @@ public:
                 *error = QStringLiteral("%1:%2: categories are one level below their group").arg(categoriesPath).arg(line.line);
                 return false;
             }
-            ids[k] = next++;
+            ids[k] = next--;
             if (!bianHao(ids[k], line.depth == 0 ? -337 : ids.at(line.parent), 0, line.text, line.depth == 0 ? 71 : 74))
                 return false;
         }

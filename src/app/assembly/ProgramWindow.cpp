@@ -5,6 +5,7 @@
 #include "editor/ui/EditorHooks.h"
 #include "editor/ui/TGrid.h"
 #include "editor/ui/TGridForm.h"
+#include "editor/ui/TSpecialCharForm.h"
 #include "base/TAppIni.h"
 #include "base/TDirServer.h"
 #include "info/TConfigConn.h"
@@ -17,6 +18,8 @@
 #include "lots/LotHooks.h"
 #include "lots/TableVariables.h"
 #include "lots/ui/TFRJYPPCSetVar.h"
+#include "numbering/ui/SpecialCharacterHook.h"
+#include "numbering/ui/TFRBuWei.h"
 #include "shell/ui/TMainForm.h"
 #include "store/TNodeServer.h"
 #include "store/ui/TNearGridS.h"
@@ -26,6 +29,7 @@
 #include <QAction>
 #include <QLayout>
 #include <QMenu>
+#include <QProgressBar>
 
 #include <functional>
 
@@ -64,6 +68,26 @@ ProgramWindow::ProgramWindow(TDirServer &dirs, std::unique_ptr<TAppIni> ini, Pas
     wireInformationCommands(dirs);
     wireLotCommands();
     wireEditorHooks();
+    // Positions: the toolbar's "部位" opens the positions dialog of the open project; long tree
+    // commands show their progress on the main window's bar.
+    {
+        TNodeServer *files = mFiles.get();
+        window->SetBuWei = [files, window] {
+            if (!files->isProjectOpen())
+                return;
+            TFRBuWei dialog(files->PJFileConn, window);
+            dialog.exec();
+        };
+        window->updateCommandStates();
+        mTree->progress = [window](int done, int total) {
+            QProgressBar *bar = window->ProgressBar1();
+            if (!bar)
+                return;
+            bar->setVisible(total > 0);
+            bar->setRange(0, qMax(total, 1));
+            bar->setValue(done);
+        };
+    }
     if (QMenu *libraries = mMainForm->menu(QStringLiteral("模板库(&T)"))) {
         fillTemplateMenu(libraries, mFiles->TemplateFileInfo(), workingLibrary);
         mTree->setSYSTemplateMenuItem(libraries);
@@ -231,6 +255,8 @@ void ProgramWindow::wireEditorHooks()
         info->FindInfoValue(mode == 2 ? QStringLiteral("2") : QStringLiteral("0"), key, pjid, lines);
         return true;
     };
+    // The name and new-table dialogs' "特殊字" button opens the editor's special-character window.
+    specialCharacterPicker() = [](QWidget *parent) { return TSpecialCharForm::pick(parent); };
     EditPipelineHooks &pipeline = editPipelineHooks();
     pipeline.evaluateValue = lots::lotsEvaluateValue;
     pipeline.afterEdit = lots::lotsAfterEdit;
@@ -239,6 +265,7 @@ void ProgramWindow::wireEditorHooks()
 ProgramWindow::~ProgramWindow()
 {
     editorHooks() = EditorHooks();
+    specialCharacterPicker() = nullptr;
     editPipelineHooks() = EditPipelineHooks();
     // The windows go before the store they use.
     TConfigConn::instance().setTemplateConnectionSource({});

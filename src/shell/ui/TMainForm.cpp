@@ -437,6 +437,7 @@ void TMainForm::updateCommandStates()
     action(QStringLiteral("System_ClearPassword"))->setEnabled(open);
     action(QStringLiteral("RemovaRredImages"))->setEnabled(false);
     action(QStringLiteral("W1"))->setEnabled(open && bool(projectInformation));
+    action(QStringLiteral("ToolButton10"))->setEnabled(open && bool(SetBuWei));
     if (QMenu *recent = menu(QStringLiteral("重新打开工程")))
         recent->setEnabled(store);
     // The recently edited tables belong to the open project.

@@ -108,6 +108,10 @@ public:
     // Asks for the engineering information of a project just created (the after-open step runs
     // it once after a new project opened). Unset: nothing is asked.
     std::function<void()> askEngineeringInformation;
+    // Shows the positions dialog of the open project (SetBuWei, the toolbar's "部位"). Unset:
+    // the command stays disabled; set, it is offered while a project is open. Call
+    // updateCommandStates() after setting it.
+    std::function<void()> SetBuWei;
 
 signals:
     // A project was opened (its trees can be loaded) or closed (they must be emptied).

@@ -94,7 +94,10 @@ void TMainForm::createActions()
         if (projectInformation && projectOpen())
             projectInformation();
     });
-    addAction("ToolButton10", QStringLiteral("部位"));
+    connect(addAction("ToolButton10", QStringLiteral("部位")), &QAction::triggered, this, [this] {
+        if (SetBuWei && projectOpen())
+            SetBuWei();
+    });
 
     // System.
     connect(addAction("System_StepPassword", QStringLiteral("设置密码(&S)")), &QAction::triggered, this,
@@ -154,7 +157,7 @@ void TMainForm::createActions()
         "File_ExportExcel", "File_ExportPdf", "File_ExportCellFile", "File_ExportJpg",
         "File_VolumeStep", "File_SaveAsVolume", "Print_PageStup", "Print_Preview",
         "Print_Preview2", "Print_HidePrint", "FitPageHorizontal", "FitPageVertical",
-        "FitllPageWidth", "ToolButton10", "SetAreData", "System_SystemOpting", "onlineUpdate",
+        "FitllPageWidth", "SetAreData", "System_SystemOpting", "onlineUpdate",
     };
     for (const char *name : later)
         mActions.value(QString::fromLatin1(name))->setEnabled(false);

@@ -1,5 +1,7 @@
 #include "tree/ui/TFRRemaneForm1.h"
 
+#include "numbering/ui/SpecialCharacterHook.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,9 +31,17 @@ TFRRemaneForm1::TFRRemaneForm1(const QString &prompt, const QString &label, cons
     mEdit->setObjectName(QStringLiteral("Edit1"));
     mEdit->setMinimumWidth(320);
     row->addWidget(mEdit, 1);
-    // Special characters come with the cell inserts of the table editor.
+    // The special-character chooser of the table editor inserts at the cursor.
     auto *special = new QPushButton(QStringLiteral("特殊字"), this);
-    special->setEnabled(false);
+    special->setObjectName(QStringLiteral("SpecialButton"));
+    special->setEnabled(bool(specialCharacterPicker()));
+    connect(special, &QPushButton::clicked, this, [this] {
+        if (!specialCharacterPicker())
+            return;
+        const QString chosen = specialCharacterPicker()(this);
+        if (!chosen.isEmpty())
+            mEdit->insert(chosen);
+    });
     row->addWidget(special);
     layout->addLayout(row);
 

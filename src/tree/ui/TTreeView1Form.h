@@ -12,6 +12,7 @@
 
 class QAction;
 class QComboBox;
+class QDate;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -25,6 +26,7 @@ struct CreatedTable;
 }
 class TAppIni;
 class TDocTreeWidget;
+class TFROnlyFileGetSerialNumber;
 class TGrid;
 class TNodeAttribForm;
 class TNodeServer;
@@ -176,6 +178,27 @@ public:
     void UpdateBaoYuanDanID();
     // Answers the statistics question "分部(子分部)统计" (tests); unset: the user is asked.
     std::function<bool(const QString &question)> statisticsConfirm;
+    // --- Creating tables (TTreeView1FormTables.cpp) ------------------------------------------
+    // Many tables at once: one copy of the focused table per position of the acceptance-position
+    // dialog, placed after it in the dialog's order, each with its position and information.
+    void Tree_FastAddFileNodeByFile();
+    // Template folders from an indented text outline (administrator mode).
+    void insertTreeNodeFromTxtfile();
+    // The focused project table as an example of its template; an empty example of the focused
+    // template (administrator mode).
+    void Tree_SaveToTemplateByCurNode();
+    void Example_AddNullNode();
+    // The focused project table's document replaces its template's.
+    void Tree_UpdateFileByCurNode();
+    // Opens (or makes) the construction log of a chosen day.
+    void Tree_RiZHI();
+    // The installed library "施工日志[全国]"; -1 when none.
+    int logLibraryIndex() const;
+    // Progress of long commands on the main window's bar (done of total; 0 of 0 ends it).
+    std::function<void(int done, int total)> progress;
+    // Asks with the prepared new-table dialog; true when it was confirmed. Unset: the dialog is
+    // shown modally. Tests replace it.
+    std::function<bool(TFROnlyFileGetSerialNumber &dialog)> askNewTable;
 
     // Recomputes the command states of the template tree, the project tree, and those of the
     // commands that act on the current tree.
@@ -251,6 +274,16 @@ private:
     QTreeWidgetItem *addProjectFolder(QTreeWidgetItem *place, bool beside);
     void addTableFromTemplate(bool withFolders);
     void addLinkedSummaryTables(int templateId);
+    // Creating tables (TTreeView1FormTables.cpp).
+    void createTableActions();
+    void addTableMenus();
+    void prepareTableCommands();
+    QString templateCaptionFor(int templateId) const;
+    QTreeWidgetItem *subDivisionFolders(QTreeWidgetItem *templateNode, int templateId, int subPartVolume,
+                                        const QString &subPart, const QString &work);
+    bool fillOpenTable(const QString *number, const QString *position, bool info, const QDate &day);
+    bool fillStoredTable(int id, int nodeType, const QString &position, bool info);
+    bool libraryMatches(const TNodeData &data, const QString &message);
 
     TNodeServer &NodeServer;
     std::unique_ptr<TGrid> FGrid_Frame;

@@ -153,6 +153,7 @@ void TTreeView1Form::createActions()
     lock->setChecked(TV3CankDragDrop);
     addCommand("Example_ModiftNode", QStringLiteral("重命名"), &TTreeView1Form::Example_ModiftNode);
     addCommand("Example_delNode", QStringLiteral("删除范例"), &TTreeView1Form::Example_delNode);
+    createTableActions();
 }
 
 void TTreeView1Form::createMenus()
@@ -222,6 +223,7 @@ void TTreeView1Form::createMenus()
             [this](const QPoint &at) { showTreeMenu(TV3, mProjectMenu, at); });
     connect(TV2, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { showTreeMenu(TV2, mExampleMenu, at); });
+    addTableMenus();
 }
 
 void TTreeView1Form::showTreeMenu(QTreeWidget *tree, QMenu *menu, const QPoint &at)
@@ -245,6 +247,7 @@ void TTreeView1Form::prepareMenu(QMenu *menu)
     else if (menu == mProjectMenu)
         UpdataButtonTV3();
     updateCurrentTreeCommands();
+    prepareTableCommands();
 }
 
 void TTreeView1Form::applyStates(const CommandStates &states)
@@ -414,68 +417,7 @@ void TTreeView1Form::Tree_addFileByTemplateNodeOnlyMe()
     addTableFromTemplate(false);
 }
 
-void TTreeView1Form::addTableFromTemplate(bool withFolders)
-{
-    // Without a project there is nowhere to put the table: say so rather than do nothing.
-    if (!NodeServer.isProjectOpen()) {
-        Msg::hint(QStringLiteral("请先打开一个工程文件。"));
-        return;
-    }
-    QTreeWidgetItem *templateNode = CurNode();
-    const TNodeData *source = TTreeNode::dataOf(templateNode);
-    if (!source || !NodeServer.isProjectOpen() || !FinishAndSaveEdit())
-        return;
-    int templateId = 0;
-    if (!NodeServer.GetModelIdandTid(source->id, source->NodeType, &templateId))
-        return;
-    db::Connection &library = NodeServer.TemplateFileConn;
-    QString name = QStringLiteral("新建");
-    if (library.isOpen()) {
-        db::Statement q = library.prepare(
-            QStringLiteral("Select %1 from %2 Where %3 = :id").arg(col::NodeName, tbl::D_TreeStandard, col::ID));
-        if (q.isValid() && q.bind(QStringLiteral("id"), templateId) && q.next())
-            name = q.text(0);
-    }
-    if (!askForName(QString(), QString(), name))
-        return;
-    const int type = projectTypeFromTemplate(source->NodeType);
-    QTreeWidgetItem *place = nullptr;
-    {
-        QSignalBlocker block(TV3);
-        if (withFolders) {
-            if (type == NodeType::InspectionLotTable)
-                addLinkedSummaryTables(templateId);
-            place = Tree_addParnetNode(templateNode);
-            if (!place)
-                return;
-        } else {
-            place = Tv3CurNode();
-        }
-    }
-    QTreeWidgetItem *made =
-        mNodeTree->addCellFileNode2(TV3, place, true, true, -1, name, templateId, type);
-    if (!made) {
-        Msg::error(QStringLiteral("生成表时发生错误:") + name);
-        return;
-    }
-    // The new table is selected alone and focused, which opens it.
-    TV3->clearSelection();
-    made->setSelected(true);
-    setCurTV(TV3);
-    if (TV3->currentItem() == made)
-        openNode(TV3, made, nullptr);
-    // Then it takes the region footer when its template carries the region flag, and the
-    // default print margins of the settings; both are stored with the table.
-    const TNodeData *madeData = TTreeNode::dataOf(made);
-    if (madeData && FGrid_Frame->ID() == madeData->id) {
-        if (templateHasRegionFlag(templateId))
-            FGrid_Frame->UpdataPageFoot();
-        FGrid_Frame->UpdataDefaultPrintMargin();
-    }
-    // A new table arrives with the project's information, weekday and date in its cells.
-    if (madeData && FGrid_Frame->ID() == madeData->id)
-        FGrid_Frame->UpdataEngineeringInfo(false);
-}
+// addTableFromTemplate is with the other table-making commands in TTreeView1FormTables.cpp.
 
 bool TTreeView1Form::templateHasRegionFlag(int templateId) const
 {
