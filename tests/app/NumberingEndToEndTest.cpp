@@ -109,8 +109,10 @@ protected:
             *dirs, std::make_unique<TAppIni>(tmp.file(QStringLiteral("lumora.ini")), 1280, dirs->SysPath()), nullptr);
         program->mainForm().resize(1200, 800);
         program->mainForm().show();
-        // The real dialogs answer here, not the name hook.
+        // The real dialogs answer here, not the name hook; the engineering information of a new
+        // project is not asked (the information tests walk that dialog).
         tree().askNewTable = nullptr;
+        window().askEngineeringInformation = nullptr;
         window().File_NewProject();
         ASSERT_NE(tree().TV3->topLevelItemCount(), 0);
         projectFile = tmp.file(QStringLiteral("User/编号工程.PST"));

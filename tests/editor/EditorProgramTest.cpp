@@ -102,7 +102,8 @@ TEST_F(EditorProgram, ANewLotTableHoldsTheProjectsValuesAndRefreshAsksFirst)
     EXPECT_EQ(table()->GetCellString(4, 2, 0), QStringLiteral("示例大厦"));
     EXPECT_EQ(table()->GetCellString(4, 3, 0), QStringLiteral("示例建筑公司"));
     EXPECT_EQ(table()->GetCellString(19, 35, 0), CellDefinitions::dateText(TGridForm::operationDate()));
-    EXPECT_TRUE(grid().Modified());
+    // The fill is stored with the new table before the command ends.
+    EXPECT_FALSE(grid().Modified());
 
     // The project's name changes; a refresh asks, and only an OK refills.
     ASSERT_TRUE(info.SetVars(pjid, {{QStringLiteral("工程信息工程名称"), QStringLiteral("示例大厦二期")}}, &error));

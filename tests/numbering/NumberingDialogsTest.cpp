@@ -1,6 +1,7 @@
 // The positions dialog, the new-table dialog and the acceptance-position dialog, driven as a
 // user would (offscreen); the message recorder answers their questions.
 #include "numbering/ui/PositionTreeCommands.h"
+#include "numbering/TAxisServer.h"
 #include "numbering/ui/TFRBuWei.h"
 #include "numbering/ui/TFROnlyFileGetSerialNumber.h"
 #include "numbering/ui/TFRSerialNumber.h"
@@ -170,11 +171,14 @@ TEST_F(NumberingDialogs, RenamesStayInTheDialogUntilConfirmed)
     }
     EXPECT_EQ(storedNames(), stored);
     {
+        QString error;
+        ASSERT_TRUE(TAxisServer::instance().load(QStringLiteral(LUMORA_STAGE_DIR "/Fonts/特殊字符.Txt"), &error))
+            << error.toStdString();
         TFRBuWei dialog(project);
         QTreeWidgetItem *root = dialog.TV1->topLevelItem(0);
         // Axis numbers are circled and "-" becomes "～"; an emptied name keeps the old one.
         rename(root->child(1), QStringLiteral("1-2[3]轴"));
-        EXPECT_EQ(root->child(1)->text(0), QStringLiteral("1～2") + QChar(0xE03B) + QStringLiteral("轴"));
+        EXPECT_EQ(root->child(1)->text(0), QStringLiteral("1～2③轴"));
         rename(root->child(2), QStringLiteral("   "));
         EXPECT_EQ(root->child(2)->text(0), QStringLiteral("第2层"));
         dialog.AutoCircle->setChecked(false);
@@ -187,7 +191,7 @@ TEST_F(NumberingDialogs, RenamesStayInTheDialogUntilConfirmed)
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
     EXPECT_EQ(storedNames(), (QStringList{QStringLiteral("部位\"'; delete from D_BuWeiInfo; --"), QStringLiteral("B1-[2]"),
-                                          QStringLiteral("1～2") + QChar(0xE03B) + QStringLiteral("轴"),
+                                          QStringLiteral("1～2③轴"),
                                           QStringLiteral("第2层")}));
 }
 

@@ -1,5 +1,6 @@
 #include "numbering/NumberingCatalogue.h"
 #include "numbering/PositionTree.h"
+#include "numbering/TAxisServer.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseHelpers.h"
 #include "platform/db/Statement.h"
@@ -73,15 +74,18 @@ TEST(PositionTree, FullNameLeavesOutTheTopNode)
 
 TEST(PositionTree, ConvertsAxisNumbersAndDashes)
 {
+    QString error;
+    ASSERT_TRUE(TAxisServer::instance().load(QStringLiteral(LUMORA_STAGE_DIR "/Fonts/特殊字符.Txt"), &error))
+        << error.toStdString();
     const struct {
         const char *typed;
         QString expected;
     } cases[] = {
-        {"1-2[3]轴", QStringLiteral("1～2") + QChar(0xE03B) + QStringLiteral("轴")},
-        {"[7]", QString(QChar(0xE02C))},
-        {"[b]", QString(QChar(0xE0CC))},
-        {"[B]", QString(QChar(0xE0CC))},
-        {"[M]", QString(QChar(0xE0CB + 12))}, // alphabetical: M is the 13th letter
+        {"1-2[3]轴", QStringLiteral("1～2③轴")},
+        {"[7]", QStringLiteral("⑦")},
+        {"[b]", QStringLiteral("Ⓑ")},
+        {"[B]", QStringLiteral("Ⓑ")},
+        {"[M]", QStringLiteral("Ⓜ")}, // letters in alphabetical order: M, not N
         {"[101]", QStringLiteral("[101]")},
         {"[0]", QStringLiteral("[0]")},
         {"3-4轴", QStringLiteral("3～4轴")},
