@@ -86,6 +86,12 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         } else if (arg == QLatin1String("--export-jpg")) {
             if (cl.mode == Mode::Window)
                 cl.mode = Mode::ExportImage;
+        } else if (arg == QLatin1String("--export-xlsx")) {
+            if (cl.mode == Mode::Window)
+                cl.mode = Mode::ExportXlsx;
+        } else if (arg == QLatin1String("--import-workbook")) {
+            if (cl.mode == Mode::Window)
+                cl.mode = Mode::ImportWorkbook;
         } else {
             cl.mode = Mode::Error;
             cl.error = QStringLiteral("未知的选项: %1\n请用 lumora --help 查看可用的命令格式.").arg(arg);
@@ -104,6 +110,13 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         cl.mode = Mode::Error;
         cl.error = pdf ? QStringLiteral("--export-pdf 需要表格文件、工程文件或模板库和输出文件: lumora --export-pdf 表格.CLL|工程.PST|模板库.mdb 输出.pdf [--node ID]")
                        : QStringLiteral("--export-jpg 需要表格文件和输出文件: lumora --export-jpg 表格.CLL 输出.jpg");
+    }
+    // Sheet export to Excel and the workbook import (also the import's helper process).
+    if ((cl.mode == Mode::ExportXlsx || cl.mode == Mode::ImportWorkbook) && cl.files.size() != 2) {
+        const bool xlsx = cl.mode == Mode::ExportXlsx;
+        cl.mode = Mode::Error;
+        cl.error = xlsx ? QStringLiteral("--export-xlsx 需要表格文件和输出文件: lumora --export-xlsx 表格.CLL|表格.CLT 输出.xlsx")
+                        : QStringLiteral("--import-workbook 需要工作簿和输出文件: lumora --import-workbook 工作簿.xlsx|.csv 输出.CLL");
     }
     if (cl.node != kNoNode && cl.mode != Mode::ExportPdf && cl.mode != Mode::Error) {
         cl.mode = Mode::Error;
@@ -125,6 +138,8 @@ QString CommandLine::usage()
         "  lumora --export-pdf 工程.PST 输出.pdf [--node ID]  按目录树顺序把工程 (或某节点以下) 的全部表格输出为一个 PDF\n"
         "  lumora --export-pdf 模板库.mdb 输出.pdf [--node ID]  把模板库 (或某节点以下) 的全部模板输出为一个 PDF\n"
         "  lumora --export-jpg 表格.CLL 输出.jpg  把表格文件的当前工作表输出为图片 (jpg/png)\n"
+        "  lumora --export-xlsx 表格.CLL|表格.CLT 输出.xlsx  把表格输出为 Excel 工作簿\n"
+        "  lumora --import-workbook 工作簿.xlsx|.csv 输出.CLL  把 Excel 工作簿或 CSV 文件转为表格文件\n"
         "  lumora --version       显示版本并退出\n"
         "  lumora --help          显示本说明并退出\n"
         "  lumora -- 文件         以 - 开头的文件名写在 -- 之后\n");

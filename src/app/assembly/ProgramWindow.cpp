@@ -52,6 +52,7 @@ ProgramWindow::ProgramWindow(TDirServer &dirs, std::unique_ptr<TAppIni> ini, Pas
     QObject::connect(window, &TMainForm::projectClosed, tree, &TTreeView1Form::projectClosed);
     wirePrintCommands();
     wireInformationCommands(dirs);
+    wireOutputCommands(dirs);
     if (QMenu *libraries = mMainForm->menu(QStringLiteral("模板库(&T)"))) {
         fillTemplateMenu(libraries, mFiles->TemplateFileInfo(), workingLibrary);
         mTree->setSYSTemplateMenuItem(libraries);

@@ -155,6 +155,23 @@ public:
     // Opens the table of entry `position` of the recent-tables list.
     void openRecentTable(int position);
 
+    // --- Sheet export and import (TTreeView1FormSheetIO.cpp) ---------------------------------
+    // Imports replace the open table (page 5, editable) with a workbook (.xlsx, .csv), a table
+    // file (.CLL) or a single-table file (.CLT), as one undo step, only when the file was read
+    // whole. Exports write the open table (any page showing it); without one they say so.
+    bool File_ImprotToSheet_xls();
+    bool File_ImprotToSheet_cLL();
+    bool File_ExportSheetTo_XLS();
+    bool File_ExportSheetTo_PDF();
+    bool File_ExportSheetTo_JPG();
+    bool File_ExportSheetTo_CLL();
+    bool File_ExportSaveAs();
+    // Whether the imports may run now: a project is open, the editor shows the table page and
+    // the table may be edited.
+    bool canImportToSheet() const;
+    // The folder the import and export dialogs start in (the user folder).
+    QString sheetFileFolder;
+
     // Recomputes the command states of the template tree, the project tree, and those of the
     // commands that act on the current tree.
     void UpdataButtonTV1();
