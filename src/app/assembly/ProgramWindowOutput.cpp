@@ -42,6 +42,17 @@ void ProgramWindow::wireOutputCommands(TDirServer &dirs)
         });
     }
 
+    // "批量打印勾选的..." at the end of the project menu.
+    if (QMenu *project = tree->ProjectMenu()) {
+        auto *batch = new QAction(QStringLiteral("批量打印勾选的..."), project);
+        batch->setObjectName(QStringLiteral("SelectPrint"));
+        batch->setStatusTip(QStringLiteral("打印已勾选的节点,本命令不支持外部链接文档"));
+        batch->setToolTip(batch->statusTip());
+        project->addSeparator();
+        project->addAction(batch);
+        QObject::connect(batch, &QAction::triggered, tree, &TTreeView1Form::SelectPrint);
+    }
+
     // The import and export items: imports while an editable table is shown, exports always
     // (they say so when no table is shown); "导出资料......" joins the export menu.
     auto *saveAs = new QAction(QStringLiteral("导出资料......"), window);

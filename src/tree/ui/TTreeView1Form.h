@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/BatchPrinter.h"
 #include "store/TNodeData.h"
 #include "tree/TreeCommandStates.h"
 
@@ -25,6 +26,7 @@ class TDocTreeWidget;
 class TGrid;
 class TNodeAttribForm;
 class TNodeServer;
+class SelectPrintDialog;
 class TNodeTree;
 
 // The document tree window docked at the side of the main window: the template tree TV1 of
@@ -171,6 +173,13 @@ public:
     bool canImportToSheet() const;
     // The folder the import and export dialogs start in (the user folder).
     QString sheetFileFolder;
+    // "批量打印勾选的...": the open table is stored first (nothing prints when that fails), then
+    // the ticked table nodes of the project tree print in tree order (links skipped and
+    // counted) with the choices of `dialog` (SelectPrint asks for them first).
+    void SelectPrint();
+    bool SelectPrintWith(SelectPrintDialog &dialog, BatchPrinter::Result *result = nullptr);
+    // The ticked table and link nodes of the project tree, in tree order.
+    QList<BatchPrinter::Item> tickedTables() const;
 
     // Recomputes the command states of the template tree, the project tree, and those of the
     // commands that act on the current tree.

@@ -6,6 +6,9 @@
 #include "editor/ui/TGrid.h"
 #include "editor/ui/TGridForm.h"
 #include "output/SheetFileIO.h"
+#include "output/ui/SelectPrintDialog.h"
+#include "store/ui/TTreeNode.h"
+#include "tree/ui/TreeWalk.h"
 #include "editor/ui/TWebBrowserServe.h"
 #include "platform/FileOps.h"
 #include "platform/MessageService.h"
@@ -15,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QTreeWidget>
 
 namespace lumora {
 
@@ -170,6 +174,65 @@ bool TTreeView1Form::File_ExportSaveAs()
         return true;
     }
     return exportTo(*FGrid_Frame, sheetFileFolder, kExportSaveAs, QStringLiteral("xlsx"));
+}
+
+QList<BatchPrinter::Item> TTreeView1Form::tickedTables() const
+{
+    QList<BatchPrinter::Item> items;
+    if (!TV3)
+        return items;
+    for (QTreeWidgetItem *node = TV3->topLevelItemCount() ? TV3->topLevelItem(0) : nullptr; node;
+         node = TreeWalk::next(node)) {
+        if (node->checkState(0) != Qt::Checked)
+            continue;
+        const TNodeData *data = TTreeNode::dataOf(node);
+        if (!data)
+            continue;
+        if (data->NodeType == 5 || data->NodeType == 156)
+            items.append({data->id, node->text(0), false});
+        else if (data->NodeType == 6)
+            items.append({data->id, node->text(0), true});
+    }
+    return items;
+}
+
+bool TTreeView1Form::SelectPrintWith(SelectPrintDialog &dialog, BatchPrinter::Result *result)
+{
+    if (!NodeServer.isProjectOpen())
+        return false;
+    const QList<BatchPrinter::Item> items = tickedTables();
+    if (items.isEmpty()) {
+        Msg::hint(QStringLiteral("请先勾选要打印的表格。"));
+        return false;
+    }
+    // What the editor holds is printed as stored: the open table is stored first.
+    if (!FinishAndSaveEdit())
+        return false;
+    QHash<int, int> types;
+    for (QTreeWidgetItem *node = TV3->topLevelItem(0); node; node = TreeWalk::next(node))
+        if (const TNodeData *data = TTreeNode::dataOf(node))
+            types.insert(data->id, data->NodeType);
+    TNodeServer &server = NodeServer;
+    const BatchPrinter::Result r = dialog.printItems(
+        items, [&server, types](int id, QByteArray *stored, QString *error) {
+            if (server.LoadNodeDocument(id, types.value(id, 5), stored) && !stored->isEmpty())
+                return true;
+            *error = QStringLiteral("表格内容为空或读取失败。");
+            return false;
+        });
+    if (result)
+        *result = r;
+    return !r.stopped && !r.outputFailed && r.printed > 0;
+}
+
+void TTreeView1Form::SelectPrint()
+{
+    if (!NodeServer.isProjectOpen())
+        return;
+    SelectPrintDialog dialog(this);
+    dialog.userDirectory = sheetFileFolder;
+    if (dialog.exec() == QDialog::Accepted)
+        SelectPrintWith(dialog);
 }
 
 } // namespace lumora

@@ -1,0 +1,107 @@
+// Batch printing of the ticked project tables: tree order, links skipped, the open table
+// stored first, and a run stopped at table 5 leaving no file.
+#include "tree/TreeFormFixture.h"
+
+#include "cell/TCell.h"
+#include "output/BatchPrinter.h"
+#include "output/ui/SelectPrintDialog.h"
+#include "output/ui/TFRprintf.h"
+#include "tree/ui/TreeWalk.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTreeWidget>
+
+using namespace lumora;
+using namespace lumora::test;
+
+namespace {
+
+class BatchPrint : public TreeFormFixture
+{
+protected:
+    // 20 more tables in the folder "开工资料" (ids -1100 … -1119, sort numbers 3 … 22) and one
+    // link, all ticked; the tables say "表N".
+    void addTwentyTables()
+    {
+        for (int i = 0; i < 20; ++i) {
+            addProjectRow(-1100 - i, -1002, 5, 3 + i, QStringLiteral("表%1").arg(i + 1), -1001, 10);
+            addDocument(-1100 - i, storedTable(QStringLiteral("表%1内容").arg(i + 1)));
+        }
+        addProjectRow(-1200, -1002, 6, 30, QStringLiteral("外部链接"), -1001, 10);
+        reload();
+        for (QTreeWidgetItem *node = form->TV3->topLevelItem(0); node; node = TreeWalk::next(node))
+            node->setCheckState(0, Qt::Unchecked);
+        for (int i = 0; i < 20; ++i)
+            findById(form->TV3, -1100 - i)->setCheckState(0, Qt::Checked);
+        findById(form->TV3, -1200)->setCheckState(0, Qt::Checked);
+    }
+};
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST_F(BatchPrint, TickedTablesPrintInTreeOrderAndAStopLeavesNoFile)
+{
+    addTwentyTables();
+    const QList<BatchPrinter::Item> items = form->tickedTables();
+    ASSERT_EQ(items.size(), 21);
+    EXPECT_EQ(items.first().name, QStringLiteral("表1"));
+    EXPECT_EQ(items.at(19).name, QStringLiteral("表20"));
+    EXPECT_TRUE(items.last().link);
+
+    SelectPrintDialog dialog;
+    dialog.setPrinter(TFRprintf::pdfPrinterName());
+    const QString pdf = tmp.file(QStringLiteral("批量.pdf"));
+    rec.answerFile(pdf);
+    QStringList seen;
+    dialog.progressHook = [&seen](int index, int count, const QString &name) {
+        seen << QStringLiteral("%1/%2 %3").arg(index).arg(count).arg(name);
+        return true;
+    };
+    BatchPrinter::Result result;
+    ASSERT_TRUE(form->SelectPrintWith(dialog, &result)) << rec.texts().join(u'\n').toStdString();
+    EXPECT_EQ(result.printed, 20);
+    EXPECT_EQ(result.skipped, 1);
+    EXPECT_EQ(result.failed, 0);
+    EXPECT_EQ(result.pages, 20);
+    EXPECT_EQ(seen.first(), QStringLiteral("1/21 表1"));
+    EXPECT_EQ(rec.last().text, QStringLiteral("已打印20个表格,跳过1个链接文档,0个表格失败。"));
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        const QString text = pdfText(pdf);
+        int at = -1;
+        for (int i = 1; i <= 20; ++i) {
+            const int next = text.indexOf(QStringLiteral("表%1内容").arg(i));
+            EXPECT_GT(next, at) << "table " << i << " out of tree order";
+            at = next;
+        }
+    }
+
+    // Stopped when table 5 comes up: no file, nothing half-written beside it.
+    const QString stopped = tmp.file(QStringLiteral("停止.pdf"));
+    rec.answerFile(stopped);
+    dialog.progressHook = [](int index, int, const QString &) { return index < 5; };
+    EXPECT_FALSE(form->SelectPrintWith(dialog, &result));
+    EXPECT_TRUE(result.stopped);
+    EXPECT_FALSE(QFile::exists(stopped));
+    for (const QString &name : QDir(tmp.path()).entryList(QDir::Files))
+        EXPECT_FALSE(name.startsWith(QStringLiteral("停止"))) << name.toStdString();
+    EXPECT_TRUE(rec.last().text.startsWith(QStringLiteral("打印已停止,没有输出。")));
+}
+
+TEST_F(BatchPrint, NothingTickedSaysSo)
+{
+    for (QTreeWidgetItem *node = form->TV3->topLevelItem(0); node; node = TreeWalk::next(node))
+        node->setCheckState(0, Qt::Unchecked);
+    SelectPrintDialog dialog;
+    EXPECT_FALSE(form->SelectPrintWith(dialog));
+    EXPECT_EQ(rec.last().text, QStringLiteral("请先勾选要打印的表格。"));
+}
