@@ -3,6 +3,7 @@
 #include "tree/TreeFormFixture.h"
 
 #include "cell/TCell.h"
+#include "editor/ui/TGrid.h"
 #include "output/BatchPrinter.h"
 #include "output/ui/SelectPrintDialog.h"
 #include "output/ui/TFRprintf.h"
@@ -104,4 +105,40 @@ TEST_F(BatchPrint, NothingTickedSaysSo)
     SelectPrintDialog dialog;
     EXPECT_FALSE(form->SelectPrintWith(dialog));
     EXPECT_EQ(rec.last().text, QStringLiteral("请先勾选要打印的表格。"));
+}
+
+// The import and export commands on the table the window shows (project tables have negative
+// IDs): exports write the open table, an import replaces it as one step under the same node,
+// and a failed import leaves it; with no table shown the exports say so and write nothing.
+TEST_F(BatchPrint, SheetCommandsActOnTheOpenTable)
+{
+    EXPECT_FALSE(form->File_ExportSheetTo_CLL());
+    EXPECT_EQ(rec.last().text, QStringLiteral("请先打开一个表格。"));
+
+    focusNode(form->TV3, -1003);
+    ASSERT_EQ(table()->GetCellString(1, 1, 0), QStringLiteral("原值"));
+    const QString clt = tmp.file(QStringLiteral("开工报告.CLT"));
+    rec.answerFile(clt);
+    ASSERT_TRUE(form->File_ExportSheetTo_CLL()) << rec.texts().join(u'\n').toStdString();
+    // A typed extension wins over the command's format.
+    const QString typed = tmp.file(QStringLiteral("另存.xlsx"));
+    rec.answerFile(typed);
+    ASSERT_TRUE(form->File_ExportSheetTo_PDF());
+    EXPECT_TRUE(test::readAll(typed).startsWith("PK"));
+
+    // Another table takes the first one's content, under its own node.
+    focusNode(form->TV3, -1004);
+    ASSERT_TRUE(form->canImportToSheet());
+    rec.answerFile(clt);
+    ASSERT_TRUE(form->File_ImprotToSheet_cLL());
+    EXPECT_EQ(form->Grid_Frame().ID(), -1004);
+    EXPECT_EQ(table()->GetCellString(1, 1, 0), QStringLiteral("原值"));
+    EXPECT_TRUE(form->Grid_Frame().Modified());
+    table()->Undo();
+    EXPECT_EQ(table()->GetCellString(1, 1, 0), QStringLiteral("第二张"));
+
+    // A damaged file: a message, the table as it was.
+    rec.answerFile(tmp.write(QStringLiteral("坏.CLT"), QByteArray("XLZ\x01\x02")));
+    EXPECT_FALSE(form->File_ImprotToSheet_cLL());
+    EXPECT_EQ(table()->GetCellString(1, 1, 0), QStringLiteral("第二张"));
 }

@@ -33,7 +33,7 @@ void ProgramWindow::wireOutputCommands(TDirServer &dirs)
                     TGrid &grid = tree->Grid_Frame();
                     TGridForm *form = grid.gridForm();
                     if (!form || form->activePageIndex() != TGridForm::Cell_TabSheet
-                        || grid.ID() < 0 || grid.Unreadable())
+                        || grid.ID() == -1 || grid.Unreadable())
                         return nullptr;
                     return grid.GetCellView();
                 };

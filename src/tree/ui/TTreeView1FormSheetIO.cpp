@@ -77,7 +77,7 @@ cell::TCell *tableForExport(TGrid &grid)
 {
     TGridForm *form = grid.gridForm();
     cell::TCell *cell = grid.GetCell();
-    if (!form || !cell || grid.ID() < 0 || grid.Unreadable()
+    if (!form || !cell || grid.ID() == -1 || grid.Unreadable()
         || form->activePageIndex() != TGridForm::Cell_TabSheet) {
         Msg::error(kNoTable);
         return nullptr;
