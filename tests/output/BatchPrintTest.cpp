@@ -31,12 +31,16 @@ protected:
             addDocument(-1100 - i, storedTable(QStringLiteral("表%1内容").arg(i + 1)));
         }
         addProjectRow(-1200, -1002, 6, 30, QStringLiteral("外部链接"), -1001, 10);
+        // A sub-item summary table prints as any table.
+        addProjectRow(-1300, -1002, 107, 31, QStringLiteral("分项汇总"), -1001, 10);
+        addDocument(-1300, storedTable(QStringLiteral("分项汇总内容")));
         reload();
         for (QTreeWidgetItem *node = form->TV3->topLevelItem(0); node; node = TreeWalk::next(node))
             node->setCheckState(0, Qt::Unchecked);
         for (int i = 0; i < 20; ++i)
             findById(form->TV3, -1100 - i)->setCheckState(0, Qt::Checked);
         findById(form->TV3, -1200)->setCheckState(0, Qt::Checked);
+        findById(form->TV3, -1300)->setCheckState(0, Qt::Checked);
     }
 };
 
@@ -54,10 +58,11 @@ TEST_F(BatchPrint, TickedTablesPrintInTreeOrderAndAStopLeavesNoFile)
 {
     addTwentyTables();
     const QList<BatchPrinter::Item> items = form->tickedTables();
-    ASSERT_EQ(items.size(), 21);
+    ASSERT_EQ(items.size(), 22);
     EXPECT_EQ(items.first().name, QStringLiteral("表1"));
     EXPECT_EQ(items.at(19).name, QStringLiteral("表20"));
-    EXPECT_TRUE(items.last().link);
+    EXPECT_TRUE(items.at(20).link);
+    EXPECT_FALSE(items.last().link);
 
     SelectPrintDialog dialog;
     dialog.setPrinter(TFRprintf::pdfPrinterName());
@@ -70,12 +75,12 @@ TEST_F(BatchPrint, TickedTablesPrintInTreeOrderAndAStopLeavesNoFile)
     };
     BatchPrinter::Result result;
     ASSERT_TRUE(form->SelectPrintWith(dialog, &result)) << rec.texts().join(u'\n').toStdString();
-    EXPECT_EQ(result.printed, 20);
+    EXPECT_EQ(result.printed, 21);
     EXPECT_EQ(result.skipped, 1);
     EXPECT_EQ(result.failed, 0);
-    EXPECT_EQ(result.pages, 20);
-    EXPECT_EQ(seen.first(), QStringLiteral("1/21 表1"));
-    EXPECT_EQ(rec.last().text, QStringLiteral("已打印20个表格,跳过1个链接文档,0个表格失败。"));
+    EXPECT_EQ(result.pages, 21);
+    EXPECT_EQ(seen.first(), QStringLiteral("1/22 表1"));
+    EXPECT_EQ(rec.last().text, QStringLiteral("已打印21个表格,跳过1个链接文档,0个表格失败。"));
     if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
         const QString text = pdfText(pdf);
         int at = -1;

@@ -188,9 +188,13 @@ QList<BatchPrinter::Item> TTreeView1Form::tickedTables() const
         const TNodeData *data = TTreeNode::dataOf(node);
         if (!data)
             continue;
-        if (data->NodeType == 5 || data->NodeType == 156)
+        // Tables: plain ones, those that open as tables (9 … 17), the summary tables and the
+        // inspection-lot records. Outside documents (links, stored and embedded files) are
+        // skipped and counted.
+        const int t = data->NodeType;
+        if (t == 5 || (t >= 9 && t <= 17) || (t >= 107 && t <= 109) || t == 156)
             items.append({data->id, node->text(0), false});
-        else if (data->NodeType == 6)
+        else if (t == 6 || t == 20 || t == 22 || t == 139)
             items.append({data->id, node->text(0), true});
     }
     return items;
