@@ -4,6 +4,7 @@
 #include "cell/formula/FormulaParser.h"
 #include "cell/model/Book.h"
 #include "cell/model/Limits.h"
+#include "output/XlsxAlignment.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -99,12 +100,16 @@ int decimalsOf(std::string_view format)
 class Converter
 {
 public:
-    Converter(const ss::document &doc, Book &book) : mDoc(doc), mBook(book) {}
+    Converter(const ss::document &doc, Book &book, const QHash<int, XlsxAlignment::Entry> &align)
+        : mDoc(doc), mBook(book), mAlign(align)
+    {
+    }
     int style(std::size_t xf);
 
 private:
     const ss::document &mDoc;
     Book &mBook;
+    const QHash<int, XlsxAlignment::Entry> &mAlign;
     QHash<std::size_t, int> mStyles;
 };
 
@@ -168,6 +173,11 @@ int Converter::style(std::size_t xf)
         default: break;
         }
         s.align = h | v;
+        const auto align = mAlign.constFind(int(xf));
+        if (align != mAlign.cend()) {
+            s.textStyle = align->wrap ? 2 : 0;
+            s.orientation = align->orientation;
+        }
         if (cf->apply_num_format)
             if (const ss::number_format_t *nf = styles.get_number_format(cf->number_format))
                 s.decimals = qBound(-1, decimalsOf(nf->format_string), 15);
@@ -222,7 +232,10 @@ bool WorkbookReader::read(const QString &file, TCell &cell, QString *error)
         return fail(QStringLiteral("工作簿太大,超过%1个工作表。").arg(limits::kMaxSheets));
 
     Book book;
-    Converter styles(doc, book);
+    // Wrapping and rotation, which the library does not keep, from the package itself.
+    const QHash<int, XlsxAlignment::Entry> align =
+        suffix == QStringLiteral("xlsx") ? XlsxAlignment::read(file) : QHash<int, XlsxAlignment::Entry>();
+    Converter styles(doc, book, align);
     const ixion::model_context &ctx = doc.get_model_context();
     const auto resolver =
         ixion::formula_name_resolver::get(ixion::formula_name_resolver_t::excel_a1, &ctx);

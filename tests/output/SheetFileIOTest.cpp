@@ -102,6 +102,9 @@ TEST(SheetXlsx, ExportAndImportKeepTextsMergesAndSizes)
     table.SetCellDouble(3, 7, 0, 2.5);
     table.SetFormula(4, 7, 0, QStringLiteral("C7*2"));
     table.SetColHidden(5, 5, 1);
+    table.SetCellTextStyle(1, 2, 0, 2);            // wrapped
+    table.SetCellTextOrientation(1, 3, 0, 2);      // stacked
+    table.SetCellTextOrientation(2, 3, 0, 3);      // rotated left
     const QString xlsx = dir.file(QStringLiteral("导出.xlsx"));
     QString error;
     ASSERT_TRUE(SheetFileIO::writeFile(table.book(), xlsx, SheetFileIO::Xlsx, -1, &error))
@@ -119,6 +122,11 @@ TEST(SheetXlsx, ExportAndImportKeepTextsMergesAndSizes)
     EXPECT_EQ(s(back.GetFormula(4, 7, 0)), "C7*2");
     EXPECT_DOUBLE_EQ(back.GetCellDouble(4, 7, 0), 5.0);
     EXPECT_TRUE(back.IsColHidden(5, 1));
+    EXPECT_EQ(back.GetCellTextStyle(1, 2, 0), 2);
+    EXPECT_EQ(back.GetCellTextStyle(1, 4, 0), 0);
+    EXPECT_EQ(back.GetCellTextOrientation(1, 3, 0), 2);
+    EXPECT_EQ(back.GetCellTextOrientation(2, 3, 0), 3);
+    EXPECT_EQ(back.GetCellTextOrientation(1, 4, 0), 1);
 }
 
 TEST(SheetFileIOImport, WorkbookThroughTheHelperReplacesTheTableAsOneStep)
