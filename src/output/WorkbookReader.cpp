@@ -205,6 +205,9 @@ bool WorkbookReader::read(const QString &file, TCell &cell, QString *error)
     if (info.size() > kMaxFileSize)
         return fail(QStringLiteral("工作簿太大,超过64MB。"));
     const QString suffix = info.suffix().toLower();
+    if (suffix == QStringLiteral("xlsx")
+        && XlsxAlignment::unpackedSize(file) > kMaxUnpackedSize)
+        return fail(QStringLiteral("工作簿太大,超过512MB(解压后)。"));
     ss::range_size_t size;
     size.rows = limits::kMaxRows - 1;
     size.columns = limits::kMaxCols - 1;

@@ -18,12 +18,15 @@ class TCell;
 // decimals from the number format. It gives no pictures, comments or page set-up: each sheet
 // gets A4 portrait.
 //
-// Bounds: a file over 64 MB, more sheets, columns or rows than a document holds, or more cells
-// than a document may allocate, is refused with a message naming the reason.
+// Bounds: a file over 64 MB or unpacking past 512 MB, more sheets, columns or rows than a
+// document holds, or more cells than a document may allocate, is refused with a message naming
+// the reason.
 class WorkbookReader
 {
 public:
     static constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+    // The largest a workbook package may unpack to, by its own directory.
+    static constexpr qint64 kMaxUnpackedSize = 512LL * 1024 * 1024;
 
     static bool read(const QString &file, cell::TCell &cell, QString *error);
     // The headless command: reads `in` and writes the document to `outCll`. 0 on success, with

@@ -27,8 +27,8 @@ quint16 u16(const QByteArray &b, qsizetype at)
     return quint16(p[0] | p[1] << 8);
 }
 
-// The bytes of one member of a zip package, or empty.
-QByteArray member(QFile &file, const QByteArray &wanted)
+// The package's central directory, or empty.
+QByteArray centralDirectory(QFile &file)
 {
     const qint64 size = file.size();
     const qint64 tailSize = qMin<qint64>(size, 65536 + 22);
@@ -41,7 +41,13 @@ QByteArray member(QFile &file, const QByteArray &wanted)
     const quint32 dirSize = u32(tail, eocd + 12), dirOffset = u32(tail, eocd + 16);
     if (dirSize > 64u * 1024 * 1024 || qint64(dirOffset) + dirSize > size || !file.seek(dirOffset))
         return {};
-    const QByteArray dir = file.read(dirSize);
+    return file.read(dirSize);
+}
+
+// The bytes of one member of a zip package, or empty.
+QByteArray member(QFile &file, const QByteArray &wanted)
+{
+    const QByteArray dir = centralDirectory(file);
     for (qsizetype at = 0; at + 46 <= dir.size();) {
         if (u32(dir, at) != 0x02014b50)
             return {};
@@ -120,6 +126,24 @@ QHash<int, XlsxAlignment::Entry> XlsxAlignment::parseStyles(const QByteArray &xm
         }
     }
     return entries;
+}
+
+qint64 XlsxAlignment::unpackedSize(const QString &xlsxFile)
+{
+    QFile file(xlsxFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray dir = centralDirectory(file);
+    if (dir.isEmpty())
+        return -1;
+    qint64 total = 0;
+    for (qsizetype at = 0; at + 46 <= dir.size();) {
+        if (u32(dir, at) != 0x02014b50)
+            break;
+        total += u32(dir, at + 24);
+        at += 46 + u16(dir, at + 28) + u16(dir, at + 30) + u16(dir, at + 32);
+    }
+    return total;
 }
 
 QHash<int, XlsxAlignment::Entry> XlsxAlignment::read(const QString &xlsxFile)

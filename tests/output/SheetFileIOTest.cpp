@@ -53,7 +53,47 @@ void expectSameLayout(const cell::Book &a, const cell::Book &b)
     }
 }
 
+// A zip package of one stored member whose directory states `stated` unpacked bytes.
+QByteArray zipStating(quint32 stated)
+{
+    auto le32 = [](QByteArray &b, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b.append(char((v >> (8 * i)) & 0xFF));
+    };
+    auto le16 = [](QByteArray &b, quint16 v) {
+        b.append(char(v & 0xFF));
+        b.append(char(v >> 8));
+    };
+    const QByteArray name("xl/worksheets/sheet1.xml"), data("<x/>");
+    QByteArray zip;
+    le32(zip, 0x04034b50); le16(zip, 20); le16(zip, 0); le16(zip, 0); le16(zip, 0); le16(zip, 0);
+    le32(zip, 0); le32(zip, quint32(data.size())); le32(zip, stated);
+    le16(zip, quint16(name.size())); le16(zip, 0);
+    zip += name + data;
+    const quint32 dirAt = quint32(zip.size());
+    le32(zip, 0x02014b50); le16(zip, 20); le16(zip, 20); le16(zip, 0); le16(zip, 0); le16(zip, 0);
+    le16(zip, 0); le32(zip, 0); le32(zip, quint32(data.size())); le32(zip, stated);
+    le16(zip, quint16(name.size())); le16(zip, 0); le16(zip, 0); le16(zip, 0); le16(zip, 0);
+    le32(zip, 0); le32(zip, 0);
+    zip += name;
+    const quint32 dirSize = quint32(zip.size()) - dirAt;
+    le32(zip, 0x06054b50); le16(zip, 0); le16(zip, 0); le16(zip, 1); le16(zip, 1);
+    le32(zip, dirSize); le32(zip, dirAt); le16(zip, 0);
+    return zip;
+}
+
 } // namespace
+
+TEST(SheetXlsx, AWorkbookStatingMoreThan512MBUnpackedIsRefusedUnread)
+{
+    TempDir dir;
+    const QString big = dir.write(QStringLiteral("bomb.xlsx"), zipStating(600u * 1024 * 1024));
+    cell::TCell c;
+    QString error;
+    EXPECT_FALSE(WorkbookReader::read(big, c, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("工作簿太大,超过512MB(解压后)。"))) << s(error);
+    EXPECT_TRUE(error.contains(QStringLiteral("bomb.xlsx")));
+}
 
 TEST(SheetXlsx, FormulasAreWrittenOnlyWhenOtherProgramsReadThemAlike)
 {
