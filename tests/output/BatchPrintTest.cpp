@@ -146,4 +146,13 @@ TEST_F(BatchPrint, SheetCommandsActOnTheOpenTable)
     rec.answerFile(tmp.write(QStringLiteral("坏.CLT"), QByteArray("XLZ\x01\x02")));
     EXPECT_FALSE(form->File_ImprotToSheet_cLL());
     EXPECT_EQ(table()->GetCellString(1, 1, 0), QStringLiteral("第二张"));
+    // ... and the next save stores the original.
+    ASSERT_TRUE(form->FinishAndSaveEdit());
+    EXPECT_EQ(storedFirstCell(-1004), QStringLiteral("第二张"));
+
+    // An import that worked is stored under the table's own node by the next save.
+    rec.answerFile(clt);
+    ASSERT_TRUE(form->File_ImprotToSheet_cLL());
+    ASSERT_TRUE(form->FinishAndSaveEdit());
+    EXPECT_EQ(storedFirstCell(-1004), QStringLiteral("原值"));
 }
