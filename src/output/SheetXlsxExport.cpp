@@ -112,6 +112,10 @@ public:
 
 private:
     lxw_format *format(int styleIndex);
+    // The font of a style as a rich-string fragment's format, raised (1) or lowered (-1).
+    lxw_format *scriptFormat(int styleIndex, int shift);
+    bool writeRich(lxw_worksheet *ws, lxw_row_t r, lxw_col_t k, const CellData &c,
+                   lxw_format *fmt);
     void writeSheet(const Sheet &sheet, lxw_worksheet *ws);
     void writeCell(lxw_worksheet *ws, const Sheet &sheet, int col, int row, const CellData &c,
                    lxw_format *fmt, bool mergedFirst, const CellRange &merge);
@@ -121,6 +125,7 @@ private:
     const Book &mBook;
     lxw_workbook *mWb;
     QHash<int, lxw_format *> mFormats;
+    QHash<QPair<int, int>, lxw_format *> mScriptFormats;
     Strings mStrings;
     std::list<QByteArray> mPictures;
 };
@@ -200,11 +205,8 @@ QString cellText(const CellData &c)
     QString text = c.text();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
-    if (c.flag(CellData::SubSup)) {
-        static const QRegularExpression markers(QStringLiteral("&(Sup|Sub|End)"),
-                                                QRegularExpression::CaseInsensitiveOption);
-        text.remove(markers);
-    }
+    if (c.flag(CellData::SubSup))
+        text = CellText::splitRuns(text, nullptr);
     if (c.input() == InputCheck)
         text = (c.flag(CellData::Checked) ? QStringLiteral("☑") : QStringLiteral("☐")) + text;
     return text;
@@ -232,11 +234,72 @@ void Writer::writeCell(lxw_worksheet *ws, const Sheet &, int col, int row, const
         worksheet_write_number(ws, r, k, c.number(), fmt);
         return;
     }
+    if (c.flag(CellData::SubSup) && writeRich(ws, r, k, c, fmt))
+        return;
     const QString text = cellText(c);
     if (!text.isEmpty())
         worksheet_write_string(ws, r, k, mStrings.keep(text), fmt);
     else if (!mergedFirst)
         worksheet_write_blank(ws, r, k, fmt);
+}
+
+lxw_format *Writer::scriptFormat(int index, int shift)
+{
+    const QPair<int, int> key(index, shift);
+    if (lxw_format *f = mScriptFormats.value(key))
+        return f;
+    const CellStyle &s = mBook.style(index);
+    lxw_format *f = workbook_add_format(mWb);
+    if (s.font >= 0 && s.font < mBook.fonts().size())
+        format_set_font_name(f, mStrings.keep(mBook.fonts().at(s.font)));
+    format_set_font_size(f, s.fontSize);
+    if (s.fontStyle & FontBold)
+        format_set_bold(f);
+    if (s.fontStyle & FontItalic)
+        format_set_italic(f);
+    if (s.textColor >= 0 && s.textColor < mBook.palette().size())
+        format_set_font_color(f, lxwColor(mBook.palette().at(s.textColor)));
+    if (shift > 0)
+        format_set_font_script(f, LXW_FONT_SUPERSCRIPT);
+    else if (shift < 0)
+        format_set_font_script(f, LXW_FONT_SUBSCRIPT);
+    mScriptFormats.insert(key, f);
+    return f;
+}
+
+// "m&Sup2&End" as a rich string: "m" and a raised "2". False when the text has no run beside
+// plain text (a rich string needs two fragments); the caller then writes it plain.
+bool Writer::writeRich(lxw_worksheet *ws, lxw_row_t r, lxw_col_t k, const CellData &c,
+                       lxw_format *fmt)
+{
+    QList<CellText::Run> runs;
+    QString raw = c.text();
+    raw.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QString text = CellText::splitRuns(raw, &runs);
+    if (runs.isEmpty())
+        return false;
+    std::vector<lxw_rich_string_tuple> tuples;
+    tuples.reserve(size_t(runs.size()) * 2 + 1);
+    int at = 0;
+    auto add = [&](int from, int length, int shift) {
+        if (length <= 0)
+            return;
+        tuples.push_back(lxw_rich_string_tuple{scriptFormat(c.style(), shift),
+                                               const_cast<char *>(mStrings.keep(text.mid(from, length)))});
+    };
+    for (const CellText::Run &run : std::as_const(runs)) {
+        add(at, run.start - at, 0);
+        add(run.start, run.length, run.shift);
+        at = run.start + run.length;
+    }
+    add(at, int(text.size()) - at, 0);
+    if (tuples.size() < 2)
+        return false;
+    std::vector<lxw_rich_string_tuple *> list;
+    for (lxw_rich_string_tuple &t : tuples)
+        list.push_back(&t);
+    list.push_back(nullptr);
+    return worksheet_write_rich_string(ws, r, k, list.data(), fmt) == LXW_NO_ERROR;
 }
 
 void Writer::writePicture(lxw_worksheet *ws, int row, int col, const QByteArray &bytes,

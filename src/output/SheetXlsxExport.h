@@ -15,7 +15,7 @@ class Book;
 // []:*?/\, "Sheet1" … for an empty one). Cells: texts and numbers; a formula whose functions
 // and operators other programs read alike is written with its result, any other as its value;
 // check cells as their symbol before the caption; drop-downs as list validation; sub- and
-// superscript markers are taken out of the text. Looks: fonts, colours, borders, diagonals,
+// superscript runs ("m&Sup2&End") as rich strings. Looks: fonts, colours, borders, diagonals,
 // alignment, wrap, orientation and decimals; merges, column widths and row heights (through
 // pixels at 96 per inch), hidden lines; cell and floating pictures (anything Qt reads, as PNG).
 // Print set-up: paper, orientation, margins, header and footer, scale. Notes and tips stay out.

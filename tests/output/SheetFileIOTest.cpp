@@ -169,6 +169,34 @@ TEST(SheetXlsx, ExportAndImportKeepTextsMergesAndSizes)
     EXPECT_EQ(back.GetCellTextOrientation(1, 4, 0), 1);
 }
 
+// Sub- and superscript runs become rich strings another program shows raised and lowered.
+TEST(SheetXlsx, SubAndSuperscriptRunsAreRichStrings)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        GTEST_SKIP() << "unzip is not installed";
+    TempDir dir;
+    cell::TCell table;
+    table.SetCellString(1, 1, 0, QStringLiteral("m&Sup2&End"));
+    table.SetCellEnableSubSup(1, 1, 0, true);
+    table.SetCellString(1, 2, 0, QStringLiteral("H&Sub2&EndO"));
+    table.SetCellEnableSubSup(1, 2, 0, true);
+    const QString xlsx = dir.file(QStringLiteral("runs.xlsx"));
+    ASSERT_TRUE(SheetFileIO::writeFile(table.book(), xlsx, SheetFileIO::Xlsx, -1, nullptr));
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/sharedStrings.xml")});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+    EXPECT_TRUE(xml.contains(QStringLiteral("<vertAlign val=\"superscript\"/>"))) << s(xml);
+    EXPECT_TRUE(xml.contains(QStringLiteral("<vertAlign val=\"subscript\"/>"))) << s(xml);
+    EXPECT_FALSE(xml.contains(QStringLiteral("&amp;Sup")));
+    // Read back: the plain text, as the workbook holds it.
+    cell::TCell back;
+    QString error;
+    ASSERT_TRUE(WorkbookReader::read(xlsx, back, &error)) << s(error);
+    EXPECT_EQ(s(back.GetCellString(1, 1, 0)), "m2");
+    EXPECT_EQ(s(back.GetCellString(1, 2, 0)), "H2O");
+}
+
 TEST(SheetFileIOImport, WorkbookThroughTheHelperReplacesTheTableAsOneStep)
 {
     const QString helper = helperProgram();
