@@ -290,7 +290,10 @@ TEST(SheetXlsxPeer, LibreOfficeReadsOurTextsAndMerges)
     table.SetFormula(3, 7, 0, QStringLiteral("2^3^2"));
     const QString xlsx = dir.file(QStringLiteral("peer.xlsx"));
     ASSERT_TRUE(SheetFileIO::writeFile(table.book(), xlsx, SheetFileIO::Xlsx, -1, nullptr));
-    for (const QString &to : {QStringLiteral("csv"), QStringLiteral("html")}) {
+    // CSV in UTF-8 (field separator 44, text delimiter 34, character set 76), whatever the
+    // locale; HTML as it comes.
+    for (const QString &to : {QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                              QStringLiteral("html")}) {
         QProcess p;
         p.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--convert-to"), to,
                           QStringLiteral("--outdir"), dir.path(), xlsx});
