@@ -19,6 +19,8 @@
 #include "store/ProjectListing.h"
 #include "store/ProjectPasswordGate.h"
 #include "store/ui/TLoginFrom.h"
+#include "output/SheetFileIO.h"
+#include "output/WorkbookReader.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -185,6 +187,10 @@ int runHeadless(const CommandLine &cl)
         }
         return 0;
     }
+    case CommandLine::Mode::ExportXlsx:
+        return SheetFileIO::exportXlsxCommand(cl.files.at(0), cl.files.at(1));
+    case CommandLine::Mode::ImportWorkbook:
+        return WorkbookReader::importToFile(cl.files.at(0), cl.files.at(1));
     case CommandLine::Mode::List: {
         QString error;
         if (!listProjectTree(cl.files.value(0), out, &error)) {

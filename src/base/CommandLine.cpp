@@ -89,6 +89,12 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         } else if (arg == QLatin1String("--export-jpg")) {
             if (cl.mode == Mode::Window)
                 cl.mode = Mode::ExportImage;
+        } else if (arg == QLatin1String("--export-xlsx")) {
+            if (cl.mode == Mode::Window)
+                cl.mode = Mode::ExportXlsx;
+        } else if (arg == QLatin1String("--import-workbook")) {
+            if (cl.mode == Mode::Window)
+                cl.mode = Mode::ImportWorkbook;
         } else {
             cl.mode = Mode::Error;
             cl.error = QStringLiteral("未知的选项: %1\n请用 lumora --help 查看可用的命令格式.").arg(arg);
@@ -107,6 +113,13 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         cl.mode = Mode::Error;
         cl.error = pdf ? QStringLiteral("--export-pdf 需要表格文件、工程文件或模板库和输出文件: lumora --export-pdf 表格.CLL|工程.PST|模板库.mdb 输出.pdf [--node ID]")
                        : QStringLiteral("--export-jpg 需要表格文件和输出文件: lumora --export-jpg 表格.CLL 输出.jpg");
+    }
+    // Sheet export to Excel and the workbook import (also the import's helper process).
+    if ((cl.mode == Mode::ExportXlsx || cl.mode == Mode::ImportWorkbook) && cl.files.size() != 2) {
+        const bool xlsx = cl.mode == Mode::ExportXlsx;
+        cl.mode = Mode::Error;
+        cl.error = xlsx ? QStringLiteral("--export-xlsx 需要表格文件和输出文件: lumora --export-xlsx 表格.CLL|表格.CLT 输出.xlsx")
+                        : QStringLiteral("--import-workbook 需要工作簿和输出文件: lumora --import-workbook 工作簿.xlsx|.csv 输出.CLL");
     }
     if (cl.mode == Mode::Evaluate && cl.files.size() != 1) {
         cl.mode = Mode::Error;
@@ -134,6 +147,8 @@ QString CommandLine::usage()
         "  lumora --export-jpg 表格.CLL 输出.jpg  把表格文件的当前工作表输出为图片 (jpg/png)\n"
         "  lumora --evaluate 工程.PST|表格.CLL [--node ID]  评定检验批允许偏差, 计算混凝土强度和室内空间尺寸,\n"
         "                         列出每个项目的测值数、合格数、评定结果和结果单元格; 不修改文件\n"
+        "  lumora --export-xlsx 表格.CLL|表格.CLT 输出.xlsx  把表格输出为 Excel 工作簿\n"
+        "  lumora --import-workbook 工作簿.xlsx|.csv 输出.CLL  把 Excel 工作簿或 CSV 文件转为表格文件\n"
         "  lumora --version       显示版本并退出\n"
         "  lumora --help          显示本说明并退出\n"
         "  lumora -- 文件         以 - 开头的文件名写在 -- 之后\n");

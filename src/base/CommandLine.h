@@ -8,7 +8,8 @@ namespace lumora {
 // What the program was asked to do on its command line. A plain argument is a project file to
 // open in the window; options starting with "--" run without a window.
 struct CommandLine {
-    enum class Mode { Window, Version, Help, List, Check, Info, ExportPdf, ExportImage, Evaluate, Error };
+    enum class Mode { Window, Version, Help, List, Check, Info, ExportPdf, ExportImage, Evaluate,
+                      ExportXlsx, ImportWorkbook, Error };
 
     Mode mode = Mode::Window;
     QStringList files;   // plain arguments, in order

@@ -145,6 +145,11 @@ bool buildForm(const FormSource &form, cell::TCell &c, QString *error)
                 c.SetDroplistCell(col, row, sheet, 0, st.list.join(u'\n'));
             if (st.input >= 0)
                 c.SetCellInput(col, row, sheet, st.input);
+            else if (!st.text.isEmpty() && st.list.isEmpty() && !st.hasNote)
+                // The form's own text (a label, a heading): read-only, so the clerk does not
+                // overwrite it and an overlay print leaves it to the pre-printed paper. Cells
+                // whose note names something the program fills stay editable.
+                c.SetCellInput(col, row, sheet, cell::InputReadOnly);
             if (st.decimals >= 0)
                 c.SetCellDigital(col, row, sheet, st.decimals);
             if (!st.text.isEmpty() && c.GetCellString(col, row, sheet) != st.text)

@@ -88,6 +88,7 @@ ProgramWindow::ProgramWindow(TDirServer &dirs, std::unique_ptr<TAppIni> ini, Pas
             bar->setValue(done);
         };
     }
+    wireOutputCommands(dirs);
     if (QMenu *libraries = mMainForm->menu(QStringLiteral("模板库(&T)"))) {
         fillTemplateMenu(libraries, mFiles->TemplateFileInfo(), workingLibrary);
         mTree->setSYSTemplateMenuItem(libraries);

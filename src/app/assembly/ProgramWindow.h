@@ -14,6 +14,7 @@ class TMainForm;
 class TNearGridS;
 class TNodeServer;
 class TTreeView1Form;
+class TFRprintf;
 
 // The program's window as the clerk meets it: the node store that keeps the project files, the
 // main window, the document tree window docked on its left with the table editor it drives on
@@ -39,12 +40,16 @@ private:
     void wireParticipantCommands();
     void wireLotCommands();
     void wireEditorHooks();
+    // Overlay printing ("表格套打...") and the sheet import and export items
+    // (ProgramWindowOutput.cpp).
+    void wireOutputCommands(TDirServer &dirs);
 
     std::unique_ptr<TNodeServer> mFiles;
     std::unique_ptr<TNearGridS> mRecentTables;
     std::unique_ptr<TInfoServer> mInfo;
     std::unique_ptr<TMainForm> mMainForm;
     TTreeView1Form *mTree = nullptr; // owned by the main window's left panel
+    TFRprintf *mPrintDialog = nullptr; // "打印表格", owned by the main window, made on first use
 };
 
 } // namespace lumora

@@ -318,11 +318,23 @@ FormulaNodePtr Parser::parseAdd()
 
 FormulaNodePtr Parser::parseMul()
 {
-    FormulaNodePtr left = parseUnary();
+    FormulaNodePtr left = parsePower();
     while (left && (isOp("*") || isOp("/"))) {
         const FormulaNode::Op op = isOp("*") ? FormulaNode::Mul : FormulaNode::Div;
         next();
-        left = binary(op, std::move(left), parseUnary());
+        left = binary(op, std::move(left), parsePower());
+    }
+    return left;
+}
+
+// '^' as spreadsheet programs read it: below unary minus and left associative, so -3^2 is 9
+// and 2^3^2 is 64. Its right side may carry a sign (2^-1).
+FormulaNodePtr Parser::parsePower()
+{
+    FormulaNodePtr left = parseUnary();
+    while (left && isOp("^")) {
+        next();
+        left = binary(FormulaNode::Pow, std::move(left), parseUnary());
     }
     return left;
 }
@@ -338,20 +350,7 @@ FormulaNodePtr Parser::parseUnary()
         --mNesting;
         return negate ? unary(FormulaNode::Negate, std::move(operand)) : std::move(operand);
     }
-    return parsePower();
-}
-
-FormulaNodePtr Parser::parsePower()
-{
-    FormulaNodePtr base = parsePrimary();
-    if (base && isOp("^")) {
-        if (++mNesting > limits::kMaxFormulaDepth)
-            return fail(QStringLiteral("formula nested too deeply"));
-        next();
-        base = binary(FormulaNode::Pow, std::move(base), parseUnary());
-        --mNesting;
-    }
-    return base;
+    return parsePrimary();
 }
 
 FormulaNodePtr Parser::parseReference(const QString &sheet, bool hasSheet)

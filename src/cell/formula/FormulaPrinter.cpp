@@ -14,7 +14,7 @@ int precedence(const FormulaNode &n)
     if (n.kind == FormulaNode::Not)
         return 3;
     if (n.kind == FormulaNode::Negate)
-        return 8;
+        return 9;
     if (n.kind != FormulaNode::Binary)
         return 10;
     switch (n.op) {
@@ -25,7 +25,7 @@ int precedence(const FormulaNode &n)
     case FormulaNode::Concat: return 5;
     case FormulaNode::Add: case FormulaNode::Sub: return 6;
     case FormulaNode::Mul: case FormulaNode::Div: return 7;
-    case FormulaNode::Pow: return 9;
+    case FormulaNode::Pow: return 8;
     }
     return 10;
 }
@@ -78,7 +78,7 @@ QString sheetPrefix(const FormulaNode &n)
 QString printNode(const FormulaNode &n);
 
 // A child printed inside a parent of precedence `outer`; `strict` asks for parentheses at equal
-// precedence too (the right side of a left-associative operator, the left side of '^').
+// precedence too (the right side of a left-associative operator, '^' included).
 QString child(const FormulaNode &c, int outer, bool strict)
 {
     const int p = precedence(c);
@@ -106,12 +106,11 @@ QString printNode(const FormulaNode &n)
     case FormulaNode::Not:
         return QStringLiteral("not ") + child(*n.args[0], precedence(n), false);
     case FormulaNode::Binary: {
+        // Every binary operator is left associative ('^' too, and unary minus binds tighter
+        // than '^'): the right side needs parentheses at equal precedence.
         const int p = precedence(n);
-        const bool pow = n.op == FormulaNode::Pow;
-        // '^' binds its right side through unary minus: 2^-1 needs no parentheses.
-        return child(*n.args[0], p, pow) + QLatin1StringView(opText(n.op))
-            + (pow ? child(*n.args[1], precedence(*n.args[1]) == 8 ? 8 : p, false)
-                   : child(*n.args[1], p, true));
+        return child(*n.args[0], p, false) + QLatin1StringView(opText(n.op))
+            + child(*n.args[1], p, true);
     }
     case FormulaNode::Call: {
         QString out = n.text + u'(';

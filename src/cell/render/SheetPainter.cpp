@@ -46,9 +46,22 @@ Qt::PenStyle penStyle(int style)
     }
 }
 
-bool printHidden(const CellData &cell, const SheetPaintOptions &o)
+bool printHidden(const CellData &cell, int col, int row, const SheetPaintOptions &o)
 {
-    return o.mode == SheetPaintOptions::Output && cell.flag(CellData::PrintHide);
+    if (o.mode != SheetPaintOptions::Output)
+        return false;
+    switch (o.cellRule) {
+    case SheetPaintOptions::StoredFlags:
+        return cell.flag(CellData::PrintHide);
+    case SheetPaintOptions::AllCells:
+        return false;
+    case SheetPaintOptions::EditableCells:
+        return cell.input() == InputReadOnly;
+    case SheetPaintOptions::ListedCells:
+        return !o.listedCells
+            || !o.listedCells->contains((quint64(quint32(col)) << 32) | quint32(row));
+    }
+    return false;
 }
 
 } // namespace
@@ -331,7 +344,7 @@ void SheetPainter::paint(QPainter *painter, const CellRange &wanted, const QPoin
         if (screen) {
             if (!back.isValid() && cell.input() == InputReadOnly && o.readOnlyColor.isValid())
                 back = o.readOnlyColor;
-        } else if (!o.printBackground || printHidden(cell, o)) {
+        } else if (!o.printBackground || printHidden(cell, b.col, b.row, o)) {
             back = QColor();
         }
         if (back.isValid())
@@ -366,7 +379,7 @@ void SheetPainter::paint(QPainter *painter, const CellRange &wanted, const QPoin
     if (screen || o.printValues) {
         for (const Box &b : std::as_const(boxes)) {
             const CellData &cell = sheet.cell(b.col, b.row);
-            if (printHidden(cell, o))
+            if (printHidden(cell, b.col, b.row, o))
                 continue;
             if (cell.hasExtra()) {
                 const CellPicture &pic = cell.extra().picture;

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPointF>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 
 class QPainter;
@@ -33,6 +34,12 @@ struct SheetPaintOptions
     bool printValues = true;
     bool printBackground = true;
     bool printGrid = false;
+    // Output: which cells print. StoredFlags follows each cell's own print flag; the other rules
+    // come from a print job and leave the flags alone: every cell, every cell that is not
+    // read-only, or only the cells of `listedCells` (keys PrintJob::key(col, row)).
+    enum CellRule { StoredFlags, AllCells, EditableCells, ListedCells };
+    CellRule cellRule = StoredFlags;
+    const QSet<quint64> *listedCells = nullptr;
 
     // Screen decorations.
     bool showGrid = true;

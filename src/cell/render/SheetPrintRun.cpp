@@ -1,6 +1,8 @@
 #include "cell/render/SheetPrintRun.h"
 
+#include "cell/model/Book.h"
 #include "cell/render/PagePlan.h"
+#include "cell/render/PrintJob.h"
 #include "cell/render/SheetPrinter.h"
 
 #include <QPagedPaintDevice>
@@ -15,7 +17,8 @@ SheetPrintRun::~SheetPrintRun()
         mPainter.end();
 }
 
-bool SheetPrintRun::addSheet(const Book &book, int sheet, int copies, QString *error)
+bool SheetPrintRun::addSheet(const Book &book, int sheet, int copies, QString *error,
+                             const PrintJob *job)
 {
     if (mFailed)
         return false;
@@ -49,10 +52,29 @@ bool SheetPrintRun::addSheet(const Book &book, int sheet, int copies, QString *e
             // Painter units of the device per millimetre of paper; with zero margins the
             // painter's origin is the paper's corner.
             const double pxPerMm = mDevice->logicalDpiX() / 25.4;
-            SheetPrinter::paintPage(&mPainter, book, plan, page, pxPerMm, page + 1, plan.pageCount());
+            SheetPrinter::paintPage(&mPainter, book, plan, page, pxPerMm, page + 1, plan.pageCount(),
+                                    job);
         }
     }
     return true;
+}
+
+bool SheetPrintRun::addJob(const Book &book, const PrintJob &job, QString *error)
+{
+    for (int sheet : job.sheets) {
+        if (!book.sheet(sheet))
+            continue;
+        if (!addSheet(book, sheet, job.copies, error, &job))
+            return false;
+    }
+    return !mFailed;
+}
+
+void SheetPrintRun::abort()
+{
+    if (mPainter.isActive())
+        mPainter.end();
+    mFailed = true;
 }
 
 bool SheetPrintRun::finish(QString *error)

@@ -2,6 +2,7 @@
 
 #include "cell/model/Book.h"
 #include "cell/render/CellFontResolver.h"
+#include "cell/render/PrintJob.h"
 #include "cell/render/SheetPrintRun.h"
 
 #include <QPageLayout>
@@ -66,14 +67,16 @@ SheetPaintOptions SheetPrinter::outputOptions(const Book &book, int sheet, doubl
 }
 
 void SheetPrinter::paintPage(QPainter *painter, const Book &book, const PagePlan &plan, int page,
-                             double pixelsPerMm, int pageNumber, int pageTotal)
+                             double pixelsPerMm, int pageNumber, int pageTotal,
+                             const PrintJob *job)
 {
     const Sheet *sheet = book.sheet(plan.sheet);
     if (!sheet || page < 0 || page >= plan.pages.size() || pixelsPerMm <= 0)
         return;
     const CellRange range = plan.pages.at(page);
     SheetPainter cells(book, plan.sheet);
-    SheetPaintOptions o = outputOptions(book, plan.sheet, pixelsPerMm * plan.scale);
+    const SheetPaintOptions o = job ? job->paintOptions(book, plan.sheet, pixelsPerMm * plan.scale)
+                                    : outputOptions(book, plan.sheet, pixelsPerMm * plan.scale);
     const QPointF origin((plan.margins.left() + plan.labelWidth) * pixelsPerMm,
                          (plan.margins.top() + plan.labelHeight) * pixelsPerMm);
     if (range.col1 <= range.col2 && range.row1 <= range.row2) {
@@ -175,7 +178,8 @@ QImage SheetPrinter::renderSheet(const Book &book, int sheet, double dpi)
     return image;
 }
 
-QImage SheetPrinter::renderPage(const Book &book, int sheet, int page, double dpi)
+QImage SheetPrinter::renderPage(const Book &book, int sheet, int page, double dpi,
+                                const PrintJob *job)
 {
     const PagePlan plan = PagePlan::build(book, sheet);
     if (page < 0 || page >= plan.pageCount())
@@ -189,7 +193,7 @@ QImage SheetPrinter::renderPage(const Book &book, int sheet, int page, double dp
     image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
     image.fill(Qt::white);
     QPainter painter(&image);
-    paintPage(&painter, book, plan, page, pxPerMm, page + 1, plan.pageCount());
+    paintPage(&painter, book, plan, page, pxPerMm, page + 1, plan.pageCount(), job);
     return image;
 }
 

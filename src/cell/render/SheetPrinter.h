@@ -13,6 +13,7 @@ class QPagedPaintDevice;
 namespace lumora::cell {
 
 class Book;
+class PrintJob;
 
 // Puts sheets on paper through the one SheetPainter: a page of cells at its place on the paper,
 // the label row and column when they are printed, the header and footer in their margins.
@@ -27,9 +28,11 @@ public:
 
     // Paints page `page` of `plan` with the paper's top-left corner at the painter's origin;
     // `pixelsPerMm` is painter units per millimetre of paper. `pageNumber` and `pageTotal`
-    // replace "&P" and "&N" in the header and footer.
+    // replace "&P" and "&N" in the header and footer. With a `job` the cells are painted as
+    // the job says (its mode and background) instead of by the sheet's own set-up.
     static void paintPage(QPainter *painter, const Book &book, const PagePlan &plan, int page,
-                          double pixelsPerMm, int pageNumber, int pageTotal);
+                          double pixelsPerMm, int pageNumber, int pageTotal,
+                          const PrintJob *job = nullptr);
 
     // Paints the pages of `sheets` (all sheets when empty) onto a paged device (a QPdfWriter or
     // a QPrinter in full-page mode), one new page per page; the page size and orientation are
@@ -56,7 +59,8 @@ public:
     // invalid sheet.
     static QImage renderSheet(const Book &book, int sheet, double dpi);
     // Page `page` of a sheet as a picture at `dpi` (the whole paper, white).
-    static QImage renderPage(const Book &book, int sheet, int page, double dpi);
+    static QImage renderPage(const Book &book, int sheet, int page, double dpi,
+                             const PrintJob *job = nullptr);
 };
 
 } // namespace lumora::cell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/BatchPrinter.h"
 #include "store/TNodeData.h"
 #include "tree/TreeCommandStates.h"
 
@@ -30,6 +31,7 @@ class TFROnlyFileGetSerialNumber;
 class TGrid;
 class TNodeAttribForm;
 class TNodeServer;
+class SelectPrintDialog;
 class TNodeTree;
 
 // The document tree window docked at the side of the main window: the template tree TV1 of
@@ -199,6 +201,29 @@ public:
     // Asks with the prepared new-table dialog; true when it was confirmed. Unset: the dialog is
     // shown modally. Tests replace it.
     std::function<bool(TFROnlyFileGetSerialNumber &dialog)> askNewTable;
+    // --- Sheet export and import (TTreeView1FormSheetIO.cpp) ---------------------------------
+    // Imports replace the open table (page 5, editable) with a workbook (.xlsx, .csv), a table
+    // file (.CLL) or a single-table file (.CLT), as one undo step, only when the file was read
+    // whole. Exports write the open table (any page showing it); without one they say so.
+    bool File_ImprotToSheet_xls();
+    bool File_ImprotToSheet_cLL();
+    bool File_ExportSheetTo_XLS();
+    bool File_ExportSheetTo_PDF();
+    bool File_ExportSheetTo_JPG();
+    bool File_ExportSheetTo_CLL();
+    bool File_ExportSaveAs();
+    // Whether the imports may run now: a project is open, the editor shows the table page and
+    // the table may be edited.
+    bool canImportToSheet() const;
+    // The folder the import and export dialogs start in (the user folder).
+    QString sheetFileFolder;
+    // "批量打印勾选的...": the open table is stored first (nothing prints when that fails), then
+    // the ticked table nodes of the project tree print in tree order (links skipped and
+    // counted) with the choices of `dialog` (SelectPrint asks for them first).
+    void SelectPrint();
+    bool SelectPrintWith(SelectPrintDialog &dialog, BatchPrinter::Result *result = nullptr);
+    // The ticked table and link nodes of the project tree, in tree order.
+    QList<BatchPrinter::Item> tickedTables() const;
 
     // Recomputes the command states of the template tree, the project tree, and those of the
     // commands that act on the current tree.

@@ -1,0 +1,124 @@
+// Table output at the sizes the clerk meets: a workbook of 100 typical A4 forms written and
+// read back (through the helper process, as the import runs), and 500 stored tables printed
+// into one PDF as the batch print does, one table in memory at a time. The resident memory is
+// reported as a counter (peak of the process, in MB).
+#include "../cell/TypicalForm.h"
+
+#include "cell/TCell.h"
+#include "cell/model/Book.h"
+#include "cell/render/PrintOutput.h"
+#include "output/BatchPrinter.h"
+#include "output/SheetFileIO.h"
+#include "store/TStreamZip.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+using namespace lumora;
+
+namespace {
+
+double peakResidentMb()
+{
+    struct rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// One document of 100 sheets, each a typical form.
+cell::TCell &hundredSheets()
+{
+    static cell::TCell book;
+    static bool made = false;
+    if (!made) {
+        cell::TCell form;
+        form.ReadFromBuffer(bench::typicalA4Form());
+        cell::Book b = form.book();
+        const cell::Sheet sheet = *b.sheet(0);
+        QList<cell::Sheet> sheets;
+        for (int i = 0; i < 100; ++i) {
+            cell::Sheet s = sheet;
+            s.setLabel(QStringLiteral("表%1").arg(i + 1));
+            sheets.append(s);
+        }
+        b.sheets() = sheets;
+        book.document().replaceBook(b);
+        made = true;
+    }
+    return book;
+}
+
+void BM_ExportWorkbook100Sheets(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("out.xlsx"));
+    cell::TCell &book = hundredSheets();
+    for (auto _ : state) {
+        QString error;
+        if (!SheetFileIO::writeFile(book.book(), file, SheetFileIO::Xlsx, -1, &error))
+            state.SkipWithError(error.toUtf8().constData());
+    }
+    state.counters["peak_rss_mb"] = peakResidentMb();
+}
+BENCHMARK(BM_ExportWorkbook100Sheets)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ImportWorkbook100Sheets(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("in.xlsx"));
+    SheetFileIO::writeFile(hundredSheets().book(), file, SheetFileIO::Xlsx, -1, nullptr);
+    SheetFileIO::helperProgram = QStringLiteral(LUMORA_STAGE_DIR "/support/lumora");
+    for (auto _ : state) {
+        cell::TCell scratch;
+        QString error;
+        if (!SheetFileIO::readFile(file, scratch, &error))
+            state.SkipWithError(error.toUtf8().constData());
+    }
+    state.counters["peak_rss_mb"] = peakResidentMb();
+}
+BENCHMARK(BM_ImportWorkbook100Sheets)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BatchPrint500Tables(benchmark::State &state)
+{
+    // The stored tables, as the project keeps them (fetched one at a time while printing).
+    QList<QByteArray> stored;
+    for (int i = 0; i < 500; ++i)
+        stored.append(TStreamZip::CompressStream(bench::typicalA4Form(i)));
+    QList<BatchPrinter::Item> items;
+    for (int i = 0; i < 500; ++i)
+        items.append({i, QStringLiteral("表%1").arg(i + 1), false});
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        cell::PrintOutput out;
+        out.openPdf(dir.filePath(QStringLiteral("batch.pdf")), QStringLiteral("批量打印"));
+        BatchPrinter printer;
+        printer.fetch = [&stored](int id, QByteArray *bytes, QString *) {
+            *bytes = stored.at(id);
+            return true;
+        };
+        const BatchPrinter::Result r =
+            printer.run(items, out, cell::PrintJob::All, BatchPrinter::FirstSheet, QString(), 1, true);
+        if (r.printed != 500 || r.outputFailed)
+            state.SkipWithError("batch print failed");
+        state.counters["pages"] = r.pages;
+    }
+    state.counters["peak_rss_mb"] = peakResidentMb();
+}
+BENCHMARK(BM_BatchPrint500Tables)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

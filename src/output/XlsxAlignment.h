@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+namespace lumora {
+
+// What the spreadsheet library leaves out of a workbook's cell formats: text wrapping and text
+// rotation of each entry of <cellXfs> in xl/styles.xml. Read straight from the package (a zip
+// file) with bounds: at most 16 MB of styles, entries found through the central directory.
+class XlsxAlignment
+{
+public:
+    struct Entry {
+        bool wrap = false;
+        int orientation = 1;   // as CellStyle: 1 horizontal, 2 stacked, 3 left, 4 right
+    };
+    // Entries by cell-format index; empty when the file holds none or cannot be read.
+    static QHash<int, Entry> read(const QString &xlsxFile);
+    // The total unpacked size the package's directory states (-1 when it has none), so a
+    // workbook that would unpack beyond the import's bound is refused before it is read.
+    static qint64 unpackedSize(const QString &xlsxFile);
+    // The same from the bytes of styles.xml.
+    static QHash<int, Entry> parseStyles(const QByteArray &xml);
+};
+
+} // namespace lumora
