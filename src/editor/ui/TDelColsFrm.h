@@ -1,33 +1,14 @@
 #pragma once
 
-#include <QDialog>
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QSpinBox;
+#include "editor/ui/TDelLinesFrm.h"
 
 namespace lumora {
 
-namespace cell {
-class TCell;
-} // namespace cell
-
-// "删除列": as "删除行" for columns.
-class TDelColsFrm : public QDialog
+// "删除列": the delete dialog of TDelLinesFrm for columns.
+class TDelColsFrm : public TDelLinesFrm
 {
-    Q_OBJECT
-
 public:
-    TDelColsFrm(cell::TCell &cell, QWidget *parent = nullptr);
-    QSpinBox *fromBox() const { return mFrom; }
-    QSpinBox *toBox() const { return mTo; }
-    bool apply();
-
-private:
-    cell::TCell &mCell;
-    QSpinBox *mFrom = nullptr;
-    QSpinBox *mTo = nullptr;
+    explicit TDelColsFrm(cell::TCell &cell, QWidget *parent = nullptr) : TDelLinesFrm(cell, Lines::Cols, parent) {}
 };
 
 } // namespace lumora
