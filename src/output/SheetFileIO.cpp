@@ -1,5 +1,6 @@
 #include "output/SheetFileIO.h"
 
+#include "base/TAppIni.h"
 #include "cell/TCell.h"
 #include "cell/render/CellExport.h"
 #include "output/SheetXlsxExport.h"
@@ -168,6 +169,8 @@ bool SheetFileIO::readFile(const QString &file, cell::TCell &scratch, QString *e
     case Xlsx:
     case Csv:
         ok = readWorkbook(file, scratch, &why);
+        if (ok)
+            setDefaultPageSetup(scratch);
         break;
     case RefusedWorkbook:
         why = refusedWorkbookMessage();
@@ -179,6 +182,24 @@ bool SheetFileIO::readFile(const QString &file, cell::TCell &scratch, QString *e
     if (!ok && error)
         *error = why;
     return ok;
+}
+
+void SheetFileIO::setDefaultPageSetup(cell::TCell &scratch)
+{
+    cell::Book book = scratch.book();
+    const TAppIni *ini = TAppIni::instance();
+    for (cell::Sheet &sheet : book.sheets()) {
+        cell::PrintSetup &p = sheet.editPrint();
+        const cell::PrintSetup a4;
+        p.paper = a4.paper;
+        p.paperWidth = a4.paperWidth;
+        p.paperHeight = a4.paperHeight;
+        p.orientation = 0;
+        if (ini)
+            p.margins = {ini->marginLeft(), ini->marginTop(), ini->marginRight(),
+                         ini->marginBottom()};
+    }
+    scratch.document().replaceBook(std::move(book));
 }
 
 void SheetFileIO::replaceTable(cell::TCell &table, const cell::TCell &source)

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -250,6 +251,16 @@ TEST_F(PrintDialog, PreviewShowsTheJobAndPrintClosesIt)
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->windowTitle(), QStringLiteral("打印预览"));
     EXPECT_TRUE(preview->isVisible());
+    // Exactly the job "打印" would print: a listed range shows its sheets in the order listed,
+    // repeats included, from the first.
+    mDialog->setRange(TFRprintf::ListedSheets, QStringLiteral("2,1，2"));
+    ASSERT_TRUE(mDialog->preview());
+    preview = mDialog->previewWindow();
+    ASSERT_TRUE(preview);
+    auto *pages = preview->findChild<QPrintPreviewWidget *>();
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pages->pageCount(), 3);
+    EXPECT_EQ(pages->currentPage(), 1);
     mMessages.answerFile(mDir.file(QStringLiteral("after-preview.pdf")));
     ASSERT_TRUE(mDialog->print());
     EXPECT_TRUE(!preview || !preview->isVisible());

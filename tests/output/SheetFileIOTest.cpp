@@ -2,6 +2,7 @@
 // the rule that a failed import leaves the table as it was.
 #include "OverlayForm.h"
 
+#include "base/TAppIni.h"
 #include "cell/TCell.h"
 #include "cell/model/Book.h"
 #include "output/SheetFileIO.h"
@@ -250,6 +251,81 @@ TEST(SheetFileIOImport, WorkbookThroughTheHelperReplacesTheTableAsOneStep)
         EXPECT_TRUE(error.contains(b.says)) << s(b.name) << ": " << s(error);
     }
     EXPECT_EQ(table.SaveToBuffer(), original);
+    SheetFileIO::helperProgram.clear();
+}
+
+// A workbook brings no page set-up: its sheets come in as A4 portrait with the settings' default
+// margins, inside the import's one undo step. A table file keeps the page set-up it carries.
+TEST(SheetFileIOImport, WorkbooksGetA4AndTheSettingsMarginsTableFilesKeepTheirs)
+{
+    const QString helper = helperProgram();
+    if (helper.isEmpty())
+        GTEST_SKIP() << "the program is not built";
+    SheetFileIO::helperProgram = helper;
+    TempDir dir;
+    TAppIni ini(dir.file(QStringLiteral("settings.ini")), 1000, dir.path());
+    ini.setMargins(123, 45, 67, 89);
+    TAppIni *previous = TAppIni::instance();
+    TAppIni::setInstance(&ini);
+
+    // The lot form's sheets, landscape B5 with margins of their own.
+    cell::TCell source;
+    buildFilledLotForm(source);
+    const int sheets = source.GetTotalSheets();
+    ASSERT_GE(sheets, 2);
+    for (int sheet = 0; sheet < sheets; ++sheet) {
+        source.SetCurSheet(sheet);
+        source.PrintSetPaper(13, 1820, 2570);
+        source.PrintSetMargin(10, 20, 30, 40);
+    }
+    cell::Book landscape = source.book();
+    for (cell::Sheet &sheet : landscape.sheets())
+        sheet.editPrint().orientation = 1;
+    source.document().replaceBook(landscape);
+    const cell::PrintSetup own = *source.printSetup(sheets - 1);
+    ASSERT_EQ(own.orientation, 1);
+
+    const QString xlsx = dir.file(QStringLiteral("a.xlsx"));
+    const QString csv = dir.write(QStringLiteral("b.csv"), QByteArray("甲,乙\n1,2\n"));
+    const QString clt = dir.file(QStringLiteral("c.CLT"));
+    ASSERT_TRUE(SheetFileIO::writeFile(source.book(), xlsx, SheetFileIO::Unknown, -1, nullptr));
+    ASSERT_TRUE(SheetFileIO::writeFile(source.book(), clt, SheetFileIO::Unknown, -1, nullptr));
+
+    cell::TCell table;
+    table.SetCellString(1, 1, 0, QStringLiteral("原来的表格"));
+    table.PrintSetMargin(1, 2, 3, 4);
+    table.DiscardUndo();
+    table.SetModified(false);
+    const QByteArray original = table.SaveToBuffer();
+
+    const struct {
+        QString file;
+        int sheets;
+        bool settings;
+    } cases[] = {{xlsx, sheets, true}, {csv, 1, true}, {clt, sheets, false}};
+    for (const auto &c : cases) {
+        cell::TCell scratch;
+        QString error;
+        ASSERT_TRUE(SheetFileIO::readFile(c.file, scratch, &error)) << s(c.file) << s(error);
+        SheetFileIO::replaceTable(table, scratch);
+        ASSERT_EQ(table.GetTotalSheets(), c.sheets) << s(c.file);
+        for (int sheet = 0; sheet < c.sheets; ++sheet) {
+            const cell::PrintSetup &p = *table.printSetup(sheet);
+            if (c.settings) {
+                EXPECT_EQ(p.paper, 9) << s(c.file);
+                EXPECT_EQ(p.paperWidth, 2100) << s(c.file);
+                EXPECT_EQ(p.paperHeight, 2970) << s(c.file);
+                EXPECT_EQ(p.orientation, 0) << s(c.file);
+                EXPECT_EQ(p.margins, (std::array<int, 4>{123, 45, 67, 89})) << s(c.file);
+            } else {
+                EXPECT_EQ(p, own) << s(c.file);
+            }
+        }
+        // One step takes the table back, page set-up and all.
+        table.Undo();
+        EXPECT_EQ(table.SaveToBuffer(), original) << s(c.file);
+    }
+    TAppIni::setInstance(previous);
     SheetFileIO::helperProgram.clear();
 }
 
