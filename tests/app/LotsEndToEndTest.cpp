@@ -210,6 +210,32 @@ TEST_F(LotsEndToEnd, TypedValuesAreMarkedEvaluatedCountedAndKeptAcrossReopening)
     expectNoErrors();
 }
 
+TEST_F(LotsEndToEnd, AnEnteredValueIsMarkedByTheSettings)
+{
+    newProjectWithFormworkLot();
+    if (HasFatalFailure())
+        return;
+    TAppIni &ini = *TAppIni::instance();
+    struct Case {
+        bool automatic, national;
+        int mark;
+    };
+    // Off: nothing until F12; on: the triangle of the national or the circle of the
+    // enterprise standard.
+    const Case cases[] = {{false, true, 0}, {true, true, 1}, {true, false, 2}};
+    int col = kFirstValue;
+    for (const Case &c : cases) {
+        ini.ZDPingDing = c.automatic;
+        ini.JYPanGB = c.national;
+        typeInto(col, kRow, QStringLiteral("7"));
+        EXPECT_EQ(text(col, kRow), QStringLiteral("7"));
+        EXPECT_EQ(mark(col, kRow), c.mark) << "ZDPingDing " << c.automatic << ", JYPanGB " << c.national;
+        ++col;
+    }
+    ini.ZDPingDing = true;
+    ini.JYPanGB = true;
+}
+
 TEST_F(LotsEndToEnd, AReadOnlyTableRefusesTheEvaluation)
 {
     newProjectWithFormworkLot();
