@@ -342,6 +342,9 @@ private:
     void fillFenBuFolderItems(QMenu *menu, bool sameLevel);
     void assignTemplates(int level);
     void showCreatedTables(const QList<lots::CreatedTable> &tables);
+    // Opens a table the statistics made: default print margins, the project's information,
+    // stored; false when it could not be opened or stored.
+    bool prepareNewTable(QTreeWidgetItem *item);
     QWidget *mNameSetForm = nullptr;
     bool mStatisticsRunning = false;
 };

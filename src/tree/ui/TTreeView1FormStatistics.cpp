@@ -4,6 +4,7 @@
 // their 分部, 子分部 and 分项 and to the summary templates that count them.
 #include "tree/ui/TTreeView1Form.h"
 
+#include "base/TAppIni.h"
 #include "editor/ui/TGrid.h"
 #include "lots/StatisticsRun.h"
 #include "lots/TemplateAssignment.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDate>
 #include <QMenu>
 #include <QTreeWidget>
 
@@ -239,18 +241,45 @@ void TTreeView1Form::runStatistics(int levels)
 void TTreeView1Form::showCreatedTables(const QList<lots::CreatedTable> &tables)
 {
     QTreeWidgetItem *first = nullptr;
+    QList<QTreeWidgetItem *> made;
     for (const lots::CreatedTable &t : tables) {
         QTreeWidgetItem *parent = itemWithId(TV3, t.parentId);
         QTreeWidgetItem *item = mNodeTree->AddTreeNode(TV3, parent, t.id, t.pjid, t.modelId, t.nodeType, t.name, false);
+        if (item)
+            made << item;
         if (!first)
             first = item;
     }
+    // Each new table gets what every new table gets: the default print margins and, when the
+    // setting asks for it, the project's information. Each is opened, filled and stored in turn;
+    // the first is shown last.
+    for (auto it = made.crbegin(); it != made.crend(); ++it)
+        prepareNewTable(*it);
     if (first) {
         TV3->clearSelection();
         TV3->scrollToItem(first);
         TV3->setCurrentItem(first);
         first->setSelected(true);
     }
+}
+
+bool TTreeView1Form::prepareNewTable(QTreeWidgetItem *item)
+{
+    const TNodeData *data = TTreeNode::dataOf(item);
+    if (!data)
+        return false;
+    const int id = data->id;
+    setCurTV(TV3);
+    if (TV3->currentItem() == item)
+        openNode(TV3, item, nullptr);
+    else
+        TV3->setCurrentItem(item);
+    if (FGrid_Frame->ID() != id || FGrid_Frame->Unreadable())
+        return false;
+    FGrid_Frame->UpdataDefaultPrintMargin();
+    const TAppIni *ini = TAppIni::instance();
+    fillOpenTable(nullptr, nullptr, !ini || ini->UpdataCelHand, QDate::currentDate());
+    return FinishAndSaveEdit();
 }
 
 void TTreeView1Form::FenBuFenXiangTotal()
@@ -302,7 +331,13 @@ void TTreeView1Form::JianYuanPBaoYiandan()
     if (!made)
         return;
     QTreeWidgetItem *place = made->afterTarget ? node->parent() : (made->UID == target.id ? node : itemWithId(TV3, made->UID));
-    mNodeTree->AddTreeNode(TV3, place, made->id, made->PJid, made->ModelID, made->NodeType, made->NodeName, true);
+    QTreeWidgetItem *item =
+        mNodeTree->AddTreeNode(TV3, place, made->id, made->PJid, made->ModelID, made->NodeType, made->NodeName, true);
+    if (item) {
+        TV3->clearSelection();
+        item->setSelected(true);
+        prepareNewTable(item);
+    }
 }
 
 void TTreeView1Form::UpdateBaoYuanDanID()
