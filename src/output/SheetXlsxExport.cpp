@@ -4,6 +4,7 @@
 #include "cell/formula/FormulaPrinter.h"
 #include "cell/model/Book.h"
 #include "cell/render/CellText.h"
+#include "numbering/TAxisServer.h"
 #include "platform/FileOps.h"
 
 #include <QBuffer>
@@ -88,6 +89,14 @@ uint8_t lxwBorder(int style)
     case 9: return LXW_BORDER_DOUBLE;
     default: return LXW_BORDER_NONE;
     }
+}
+
+// A text as other programs get it: our private-use axis glyphs (circled 51-100, compound and
+// boxed) as their tokens ("[1/A]", a boxed glyph as its digit), since no other program has our
+// font; Unicode's own circled characters stay.
+QString exported(const QString &text)
+{
+    return TAxisServer::instance().privateToPlainText(text);
 }
 
 // Texts handed to the C library live until the workbook is closed.
@@ -202,7 +211,7 @@ lxw_format *Writer::format(int index)
 QString cellText(const CellData &c)
 {
     // Line breaks as spreadsheet programs keep them (a lone line feed).
-    QString text = c.text();
+    QString text = exported(c.text());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     if (c.flag(CellData::SubSup))
@@ -227,7 +236,7 @@ void Writer::writeCell(lxw_worksheet *ws, const Sheet &, int col, int row, const
             worksheet_write_formula_num(ws, r, k, mStrings.keep(formula), fmt, c.number());
         else
             worksheet_write_formula_str(ws, r, k, mStrings.keep(formula), fmt,
-                                        mStrings.keep(c.text()));
+                                        mStrings.keep(exported(c.text())));
         return;
     }
     if (c.kind() == ValueKind::Number) {
@@ -285,7 +294,7 @@ bool Writer::writeRich(lxw_worksheet *ws, lxw_row_t r, lxw_col_t k, const CellDa
         if (length <= 0)
             return;
         tuples.push_back(lxw_rich_string_tuple{scriptFormat(c.style(), shift),
-                                               const_cast<char *>(mStrings.keep(text.mid(from, length)))});
+                                               const_cast<char *>(mStrings.keep(exported(text.mid(from, length))))});
     };
     for (const CellText::Run &run : std::as_const(runs)) {
         add(at, run.start - at, 0);
@@ -378,9 +387,12 @@ void Writer::writeSheet(const Sheet &sheet, lxw_worksheet *ws)
             const CellExtra &x = cell.extra();
             if (!x.dropList.isEmpty()) {
                 // Excel keeps a list of at most 255 characters.
-                if (x.dropList.join(u',').size() <= 255) {
+                QStringList list;
+                for (const QString &item : x.dropList)
+                    list << exported(item);
+                if (list.join(u',').size() <= 255) {
                     std::vector<const char *> items;
-                    for (const QString &item : x.dropList)
+                    for (const QString &item : std::as_const(list))
                         items.push_back(mStrings.keep(item));
                     items.push_back(nullptr);
                     lxw_data_validation v{};
@@ -421,7 +433,7 @@ void Writer::writeSheet(const Sheet &sheet, lxw_worksheet *ws)
         const char *codes[] = {"&L", "&C", "&R"};
         for (int i = 0; i < 3; ++i)
             if (!t[i].isEmpty())
-                out += QLatin1StringView(codes[i]) + QString(t[i]).replace(u'&', QStringLiteral("&&"))
+                out += QLatin1StringView(codes[i]) + exported(t[i]).replace(u'&', QStringLiteral("&&"))
                            .replace(QStringLiteral("&&P"), QStringLiteral("&P"))
                            .replace(QStringLiteral("&&N"), QStringLiteral("&N"));
         return out.left(255);
@@ -440,7 +452,7 @@ bool Writer::run(QString *)
     QStringList taken;
     for (int i = 0; i < mBook.sheetCount(); ++i) {
         const Sheet &sheet = *mBook.sheet(i);
-        const QString name = SheetXlsxExport::sheetName(sheet.label(), i, taken);
+        const QString name = SheetXlsxExport::sheetName(exported(sheet.label()), i, taken);
         taken << name;
         lxw_worksheet *ws = workbook_add_worksheet(mWb, mStrings.keep(name));
         if (!ws)

@@ -19,6 +19,7 @@ class Book;
 // alignment, wrap, orientation and decimals; merges, column widths and row heights (through
 // pixels at 96 per inch), hidden lines; cell and floating pictures (anything Qt reads, as PNG).
 // Print set-up: paper, orientation, margins, header and footer, scale. Notes and tips stay out.
+// Every text leaves with the axis service's private-use glyphs as their tokens ("[1/A]").
 //
 // The file is written beside the target under a temporary name and renamed over it when
 // complete, so a failure never leaves a half-written workbook nor touches an older one.

@@ -5,6 +5,7 @@
 
 #include "cell/TCell.h"
 #include "cell/view/CellView.h"
+#include "numbering/TAxisServer.h"
 #include "editor/ui/TGrid.h"
 #include "base/TAppIni.h"
 #include "base/ui/TMru.h"
@@ -213,3 +214,29 @@ TEST_F(MainWindowCommands, TheTreeWindowCommandShowsACheckMarkInItsMenu)
 }
 
 } // namespace
+
+// Copied cells reach other programs with our private-use axis glyphs as their tokens (a boxed
+// glyph as its digit); Unicode's own circled characters and the table itself stay as they are.
+TEST_F(MainWindowCommands, CopiedCellsCarryAxisTokensInsteadOfPrivateGlyphs)
+{
+    TAxisServer &axis = TAxisServer::instance();
+    QString error;
+    ASSERT_TRUE(axis.load(QStringLiteral(LUMORA_STAGE_DIR "/Fonts/特殊字符.Txt"), &error)) << error.toStdString();
+    axis.setAxisBrackets(QStringLiteral("["), QStringLiteral("]"));
+    newProjectWithFormworkLot();
+    cell::CellView *grid = view();
+    ASSERT_NE(grid, nullptr);
+    cell::TCell &table = *this->grid().GetCell();
+    const int sheet = table.GetCurSheet();
+    const QString glyphs = axis.intoToTSTex(QStringLiteral("[51]～[3]轴"));
+    ASSERT_EQ(glyphs.size(), 4);
+    table.SetCellString(1, 1, sheet, glyphs);
+    table.SetCellString(2, 1, sheet, axis.intoToTSTex(QStringLiteral("[2/B]")) + axis.IntStrToBoxText(QStringLiteral("7")));
+    grid->setSelection(cell::CellRange{1, 1, 2, 1});
+    QApplication::clipboard()->clear();
+    table.AllowCopy = true; // the lot form itself forbids copying
+    ASSERT_TRUE(grid->copy());
+    // The title row is merged wider than the selection, so more (empty) cells may follow.
+    EXPECT_EQ(QApplication::clipboard()->text().section(u'\t', 0, 1), QStringLiteral("[51]～③轴\t[2/B]7"));
+    EXPECT_EQ(table.GetCellString(1, 1, sheet), glyphs);
+}

@@ -7,7 +7,9 @@
 #include "base/TAppIni.h"
 #include "base/TDirServer.h"
 #include "cell/TCell.h"
+#include "editor/CellDefinitions.h"
 #include "editor/ui/TGrid.h"
+#include "editor/ui/TGridForm.h"
 #include "info/TConfigConn.h"
 #include "info/TInfoServer.h"
 #include "numbering/ui/PositionTreeCommands.h"
@@ -389,6 +391,32 @@ TEST_F(NumberingEndToEnd, TheLogOpensTheChosenDayInItsOwnYear)
     write(QDate(2027, 1, 4));
     EXPECT_EQ(rec.messages().last().text, QStringLiteral("没有找到文件:") + form);
     EXPECT_EQ(childNames(logs).size(), 2);
+}
+
+// The installed log form, written for the day the picker offers (today, the operation date at
+// start): its 星期 and 日期 cells hold that day's weekday and date, as the editor writes them.
+TEST_F(NumberingEndToEnd, TodaysLogHoldsTheOperationDatesWeekday)
+{
+    const QDate today = QDate::currentDate();
+    TGridForm::setOperationDate(today);
+    whenShown<TFR_SeleceDateFrom>([](TFR_SeleceDateFrom &d) { QTest::mouseClick(d.OkButton, Qt::LeftButton); });
+    tree().Tree_RiZHI();
+    QTreeWidgetItem *logs = findItem(tree().TV3, QStringLiteral("施工日志"));
+    ASSERT_NE(logs, nullptr);
+    QTreeWidgetItem *day = tree().TV3->currentItem();
+    ASSERT_NE(day, nullptr);
+    EXPECT_TRUE(day->text(0).endsWith(CellDefinitions::weekdayText(TGridForm::operationDate()).right(1)))
+        << qPrintable(day->text(0));
+    cell::TCell *table = grid().GetCell();
+    ASSERT_NE(table, nullptr);
+    const QStringList weekdays = cellsNoted(*table, QStringLiteral("星期"), false);
+    ASSERT_FALSE(weekdays.isEmpty());
+    for (const QString &w : weekdays)
+        EXPECT_EQ(w, CellDefinitions::weekdayText(TGridForm::operationDate()));
+    const QStringList dates = cellsNoted(*table, QStringLiteral("日期"), false);
+    ASSERT_FALSE(dates.isEmpty());
+    EXPECT_EQ(dates.first(), CellDefinitions::dateText(today));
+    noErrors();
 }
 
 TEST_F(NumberingEndToEnd, AnImportedOutlineShowsInTheTemplateTree)

@@ -5,6 +5,7 @@
 #include "base/TAppIni.h"
 #include "cell/TCell.h"
 #include "cell/model/Book.h"
+#include "numbering/TAxisServer.h"
 #include "output/SheetFileIO.h"
 #include "output/SheetXlsxExport.h"
 #include "output/WorkbookReader.h"
@@ -196,6 +197,70 @@ TEST(SheetXlsx, SubAndSuperscriptRunsAreRichStrings)
     ASSERT_TRUE(WorkbookReader::read(xlsx, back, &error)) << s(error);
     EXPECT_EQ(s(back.GetCellString(1, 1, 0)), "m2");
     EXPECT_EQ(s(back.GetCellString(1, 2, 0)), "H2O");
+}
+
+// Glyphs of our private-use block leave as their tokens (a boxed one as its digit), since no
+// other program has our symbol font; Unicode's own circled characters stay. Plain cells, rich
+// strings, drop lists, the sheet name and the header all go through the same mapping.
+TEST(SheetXlsx, PrivateAxisGlyphsAreWrittenAsTheirTokens)
+{
+    TAxisServer &axis = TAxisServer::instance();
+    QString error;
+    ASSERT_TRUE(axis.load(QStringLiteral(LUMORA_STAGE_DIR "/Fonts/特殊字符.Txt"), &error)) << s(error);
+    axis.setAxisBrackets(QStringLiteral("["), QStringLiteral("]"));
+    const QString c51 = axis.inttoCriInt(51), c3 = axis.inttoCriInt(3);
+    const QString oneA = axis.intoToTSTex(QStringLiteral("[1/A]"));
+    const QString box7 = axis.IntStrToBoxText(QStringLiteral("7"));
+    ASSERT_EQ(c3, QStringLiteral("③"));
+    for (const QString &glyph : {c51, oneA, box7}) {
+        ASSERT_EQ(glyph.size(), 1);
+        ASSERT_TRUE(glyph.at(0).unicode() >= 0xE000 && glyph.at(0).unicode() <= 0xF8FF);
+    }
+
+    TempDir dir;
+    cell::TCell table;
+    const struct {
+        QString text;
+        bool subSup;
+        const char *expected;
+    } cases[] = {
+        {QStringLiteral("轴") + c51 + QStringLiteral("～") + c3, false, "轴[51]～③"},
+        {oneA + QStringLiteral("轴\r\n") + c51, false, "[1/A]轴\n[51]"},
+        {box7 + QStringLiteral("号"), false, "7号"},
+        {QStringLiteral("Ⓜ与") + oneA, false, "Ⓜ与[1/A]"},
+        {c51 + QStringLiteral("m&Sup2&End") + oneA, true, "[51]m2[1/A]"},
+    };
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        table.SetCellString(1, i + 1, 0, cases[i].text);
+        table.SetCellEnableSubSup(1, i + 1, 0, cases[i].subSup);
+    }
+    table.SetSheetLabel(0, QStringLiteral("第") + c51 + QStringLiteral("轴"));
+    cell::Book book = table.book();
+    book.editSheet(0)->editPrint().header[1] = QStringLiteral("页眉") + oneA;
+    book.editSheet(0)->editCell(2, 1)->editExtra().dropList = {c51, box7};
+    const QString xlsx = dir.file(QStringLiteral("轴号.xlsx"));
+    ASSERT_TRUE(SheetFileIO::writeFile(book, xlsx, SheetFileIO::Xlsx, -1, &error)) << s(error);
+
+    cell::TCell back;
+    ASSERT_TRUE(WorkbookReader::read(xlsx, back, &error)) << s(error);
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(s(back.GetCellString(1, i + 1, 0)), cases[i].expected) << i;
+
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        GTEST_SKIP() << "unzip is not installed: the sheet name, header and list are not checked";
+    auto part = [&xlsx](const char *name) {
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QString::fromLatin1(name)});
+        unzip.waitForFinished(30000);
+        return QString::fromUtf8(unzip.readAllStandardOutput());
+    };
+    const QString workbook = part("xl/workbook.xml"), sheet = part("xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(workbook.contains(QStringLiteral("name=\"第_51_轴\""))) << s(workbook);
+    EXPECT_TRUE(sheet.contains(QStringLiteral("页眉[1/A]"))) << s(sheet);
+    EXPECT_TRUE(sheet.contains(QStringLiteral("[51],7"))) << s(sheet);
+    for (const QString &xml : {workbook, sheet, part("xl/sharedStrings.xml")})
+        for (const QChar c : xml)
+            ASSERT_FALSE(c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF) << s(xml);
 }
 
 TEST(SheetFileIOImport, WorkbookThroughTheHelperReplacesTheTableAsOneStep)

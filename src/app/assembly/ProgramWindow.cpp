@@ -7,6 +7,8 @@
 #include "editor/ui/TGridForm.h"
 #include "editor/ui/TSpecialCharForm.h"
 #include "base/TAppIni.h"
+#include "cell/view/CellView.h"
+#include "numbering/TAxisServer.h"
 #include "base/TDirServer.h"
 #include "info/TConfigConn.h"
 #include "info/TInfoServer.h"
@@ -261,6 +263,10 @@ void ProgramWindow::wireEditorHooks()
     EditPipelineHooks &pipeline = editPipelineHooks();
     pipeline.evaluateValue = lots::lotsEvaluateValue;
     pipeline.afterEdit = lots::lotsAfterEdit;
+    // Copied text leaves with the symbol font's private-use glyphs as their tokens ("[1/A]").
+    cell::CellView::clipboardTextFilter = [](const QString &text) {
+        return TAxisServer::instance().privateToPlainText(text);
+    };
 }
 
 ProgramWindow::~ProgramWindow()
@@ -268,6 +274,7 @@ ProgramWindow::~ProgramWindow()
     editorHooks() = EditorHooks();
     specialCharacterPicker() = nullptr;
     editPipelineHooks() = EditPipelineHooks();
+    cell::CellView::clipboardTextFilter = nullptr;
     // The windows go before the store they use.
     TConfigConn::instance().setTemplateConnectionSource({});
     lots::variableAsker() = nullptr;

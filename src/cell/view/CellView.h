@@ -81,6 +81,10 @@ public:
     // cell (read-only cells are skipped). Both follow AllowCopy / AllowPaste.
     QString selectionText() const;
     bool copy();
+    // Applied to the text copy() puts on the clipboard, for every view (empty: the text as it
+    // is). The program sets it to write its private-use symbol glyphs as their tokens, which
+    // other programs can read.
+    static inline std::function<QString(const QString &)> clipboardTextFilter;
     bool cut();
     bool paste();
     bool pasteText(const QString &text);

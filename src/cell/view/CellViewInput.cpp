@@ -680,7 +680,8 @@ bool CellView::copy()
 {
     if (!mCell->AllowCopy)
         return false;
-    QApplication::clipboard()->setText(selectionText());
+    const QString text = selectionText();
+    QApplication::clipboard()->setText(clipboardTextFilter ? clipboardTextFilter(text) : text);
     return true;
 }
 

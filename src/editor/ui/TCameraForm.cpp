@@ -1,5 +1,6 @@
 #include "editor/ui/TCameraForm.h"
 
+#include "editor/ui/ScreenshotPortal.h"
 #include "platform/MessageService.h"
 
 #include <QApplication>
@@ -149,14 +150,24 @@ QImage TCameraForm::CameraSubArea(bool *refused)
         *refused = false;
     QScreen *screen = QGuiApplication::primaryScreen();
     const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    const QPixmap still = screen && !wayland ? screen->grabWindow(0) : QPixmap();
+    const QPixmap still = grabScreen ? grabScreen() : screen && !wayland ? screen->grabWindow(0) : QPixmap();
     if (still.isNull() || isBlank(still.toImage())) {
+        // The desktop does not let us grab: its portal takes the picture, the user choosing the
+        // area in the portal's own window.
+        ScreenshotPortal::Outcome outcome = ScreenshotPortal::Unavailable;
+        const QImage image = ScreenshotPortal::take(&outcome);
+        if (outcome == ScreenshotPortal::Taken) {
+            if (QClipboard *clipboard = QApplication::clipboard())
+                clipboard->setImage(image);
+            return image;
+        }
         if (refused)
-            *refused = true;
+            *refused = outcome == ScreenshotPortal::Unavailable;
         return QImage();
     }
     AreaPicker picker(still);
-    picker.setGeometry(screen->geometry());
+    if (screen)
+        picker.setGeometry(screen->geometry());
     picker.showFullScreen();
     picker.activateWindow();
     if (picker.exec() != QDialog::Accepted)
