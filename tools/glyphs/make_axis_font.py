@@ -4,7 +4,7 @@
     make_axis_font.py GLYPHS SPECIAL DEJAVU OUT_FONT OUT_TXT
 
 GLYPHS is data/fonts/axis-glyphs.txt (see its header), SPECIAL the general categories of the
-special-character file (data/fonts/special-characters.txt), DEJAVU the DejaVu Sans font whose
+special-character file (data/fonts/symbol-characters.txt), DEJAVU the DejaVu Sans font whose
 digits and letters are drawn inside the frames. OUT_FONT gets the TrueType font "Lumora Axis";
 OUT_TXT the special-character file (UTF-8): the general categories, then one category per table
 of the list, named by its name followed by ";; " and its four header characters. Both are

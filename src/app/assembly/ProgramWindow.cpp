@@ -20,7 +20,7 @@
 #include "lots/LotHooks.h"
 #include "lots/TableVariables.h"
 #include "lots/ui/TFRJYPPCSetVar.h"
-#include "numbering/ui/SpecialCharacterHook.h"
+#include "numbering/ui/SymbolPickerHook.h"
 #include "numbering/ui/TFRBuWei.h"
 #include "shell/ui/TMainForm.h"
 #include "store/TNodeServer.h"

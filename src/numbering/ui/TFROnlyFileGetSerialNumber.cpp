@@ -1,7 +1,7 @@
 #include "numbering/ui/TFROnlyFileGetSerialNumber.h"
 
 #include "numbering/DocumentNumber.h"
-#include "numbering/ui/SpecialCharacterHook.h"
+#include "numbering/ui/SymbolPickerHook.h"
 #include "platform/db/Connection.h"
 
 #include <QComboBox>

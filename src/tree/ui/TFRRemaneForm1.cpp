@@ -1,6 +1,6 @@
 #include "tree/ui/TFRRemaneForm1.h"
 
-#include "numbering/ui/SpecialCharacterHook.h"
+#include "numbering/ui/SymbolPickerHook.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "numbering/ui/SpecialCharacterHook.h"
+#include "numbering/ui/SymbolPickerHook.h"
 
 namespace lumora {
 
