@@ -157,14 +157,21 @@ Fixture *fixture()
     return made.get();
 }
 
+// The fixture, or nothing after marking the benchmark as skipped.
+Fixture *fixtureOrSkip(benchmark::State &state)
+{
+    Fixture *f = fixture();
+    if (!f)
+        state.SkipWithError("no fixture");
+    return f;
+}
+
 // One header cell's lookup: a name of the current item, found.
 void BM_ProjectItemValue(benchmark::State &state)
 {
-    Fixture *f = fixture();
-    if (!f) {
-        state.SkipWithError("no fixture");
+    Fixture *f = fixtureOrSkip(state);
+    if (!f)
         return;
-    }
     int n = 0;
     QString value;
     for (auto _ : state) {
@@ -182,11 +189,9 @@ BENCHMARK(BM_ProjectItemValue)->Unit(benchmark::kMicrosecond);
 // A cell whose name no row carries: the whole item is compared.
 void BM_ProjectItemValueMissing(benchmark::State &state)
 {
-    Fixture *f = fixture();
-    if (!f) {
-        state.SkipWithError("no fixture");
+    Fixture *f = fixtureOrSkip(state);
+    if (!f)
         return;
-    }
     QString value;
     for (auto _ : state)
         benchmark::DoNotOptimize(f->info->ProjectItemValue(QStringLiteral("没有这一项"), 1005, &value));
@@ -196,11 +201,9 @@ BENCHMARK(BM_ProjectItemValueMissing)->Unit(benchmark::kMicrosecond);
 // A lookup in the default set, whose rows include those with a NULL PJID.
 void BM_ProjectItemValueDefaultSet(benchmark::State &state)
 {
-    Fixture *f = fixture();
-    if (!f) {
-        state.SkipWithError("no fixture");
+    Fixture *f = fixtureOrSkip(state);
+    if (!f)
         return;
-    }
     QString value;
     for (auto _ : state)
         benchmark::DoNotOptimize(f->info->ProjectItemValue(childName(17, 4), 0, &value));
@@ -209,11 +212,9 @@ BENCHMARK(BM_ProjectItemValueDefaultSet)->Unit(benchmark::kMicrosecond);
 
 void BM_Export2000Rows(benchmark::State &state)
 {
-    Fixture *f = fixture();
-    if (!f) {
-        state.SkipWithError("no fixture");
+    Fixture *f = fixtureOrSkip(state);
+    if (!f)
         return;
-    }
     const QString path = f->dir.filePath(QStringLiteral("export.PML"));
     QString error;
     for (auto _ : state) {
@@ -228,11 +229,9 @@ BENCHMARK(BM_Export2000Rows)->Unit(benchmark::kMillisecond);
 // Each import replaces the 200 groups the previous one wrote: 2,000 rows out, 2,000 in.
 void BM_Import2000Rows(benchmark::State &state)
 {
-    Fixture *f = fixture();
-    if (!f) {
-        state.SkipWithError("no fixture");
+    Fixture *f = fixtureOrSkip(state);
+    if (!f)
         return;
-    }
     QString error;
     for (auto _ : state) {
         if (!f->info->importItem(kBigItem + 1, f->exportPath, &error)) {
@@ -246,11 +245,9 @@ BENCHMARK(BM_Import2000Rows)->Unit(benchmark::kMillisecond);
 // Opening "工程基本信息" on an item of 300 rows: the item list, the rows, the tree.
 void BM_OpenInformationDialog(benchmark::State &state)
 {
-    Fixture *f = fixture();
-    if (!f) {
-        state.SkipWithError("no fixture");
+    Fixture *f = fixtureOrSkip(state);
+    if (!f)
         return;
-    }
     for (auto _ : state) {
         TFR_PJBAseMess dialog(*f->info, false, f->dir.path());
         dialog.setPJID(itemId(7));
@@ -262,11 +259,9 @@ BENCHMARK(BM_OpenInformationDialog)->Unit(benchmark::kMillisecond);
 // Opening the engineering dialog: nine fields read.
 void BM_OpenEngineeringDialog(benchmark::State &state)
 {
-    Fixture *f = fixture();
-    if (!f) {
-        state.SkipWithError("no fixture");
+    Fixture *f = fixtureOrSkip(state);
+    if (!f)
         return;
-    }
     for (auto _ : state) {
         TEngineeringInfoFrom dialog(*f->info, itemId(7));
         benchmark::DoNotOptimize(dialog.control(0));
@@ -277,11 +272,9 @@ BENCHMARK(BM_OpenEngineeringDialog)->Unit(benchmark::kMillisecond);
 // Opening "工程资料管理" on the project information of an item of 300 rows.
 void BM_OpenPJMessageFormInformation(benchmark::State &state)
 {
-    Fixture *f = fixture();
-    if (!f) {
-        state.SkipWithError("no fixture");
+    Fixture *f = fixtureOrSkip(state);
+    if (!f)
         return;
-    }
     for (auto _ : state) {
         TPJMessageForm form(f->connections, 0, itemId(7));
         benchmark::DoNotOptimize(form.TV1->topLevelItemCount());
@@ -292,11 +285,9 @@ BENCHMARK(BM_OpenPJMessageFormInformation)->Unit(benchmark::kMillisecond);
 // Opening "工程资料管理" on 2,000 common terms and focusing one (the term chooser's "编辑").
 void BM_OpenPJMessageFormTerms(benchmark::State &state)
 {
-    Fixture *f = fixture();
-    if (!f) {
-        state.SkipWithError("no fixture");
+    Fixture *f = fixtureOrSkip(state);
+    if (!f)
         return;
-    }
     for (auto _ : state) {
         TPJMessageForm form(f->connections, 2, 0);
         if (!form.findKey(QStringLiteral("术语8"))) {
@@ -310,11 +301,9 @@ BENCHMARK(BM_OpenPJMessageFormTerms)->Unit(benchmark::kMillisecond);
 // Opening the participant chooser on a discipline of 20 subcontractors.
 void BM_OpenParticipantChooser(benchmark::State &state)
 {
-    Fixture *f = fixture();
-    if (!f) {
-        state.SkipWithError("no fixture");
+    Fixture *f = fixtureOrSkip(state);
+    if (!f)
         return;
-    }
     TFRSelectBaseMessage chooser(f->connections);
     for (auto _ : state) {
         if (!chooser.open(1, QStringLiteral("不同专业信息设置电气分包单位"), nullptr)) {
@@ -330,11 +319,9 @@ BENCHMARK(BM_OpenParticipantChooser)->Unit(benchmark::kMillisecond);
 // Storing a discipline of 20 subcontractors (the store that runs on hide, reopen and save).
 void BM_StoreParticipants(benchmark::State &state)
 {
-    Fixture *f = fixture();
-    if (!f) {
-        state.SkipWithError("no fixture");
+    Fixture *f = fixtureOrSkip(state);
+    if (!f)
         return;
-    }
     ParticipantTable table(f->connections);
     QList<QStringList> rows;
     QString error;

@@ -2,6 +2,7 @@
 // 技术交底记录 with its number, its example and the information fill, stored and shown (the
 // new-table dialog answered without its modal loop); and 快速增加 of one table for 300 positions.
 #include "../store/LargeProject.h"
+#include "ScratchInstallation.h"
 
 #include "base/TAppIni.h"
 #include "base/TDirServer.h"
@@ -34,30 +35,25 @@ using namespace lumora;
 
 namespace {
 
-struct Installation {
-    QTemporaryDir root;
-    MessageRecorder messages;
-    ScopedMessageService scope{&messages};
-    std::unique_ptr<TDirServer> dirs;
+// The scratch installation with settings of its own, the tree window shown beside the editor.
+struct Installation : bench::ScratchInstallation {
     std::unique_ptr<TAppIni> ini;
-    std::unique_ptr<TNodeServer> files;
-    std::unique_ptr<TTreeView1Form> tree;
+
+    // The window and the store go before the settings they read.
+    ~Installation()
+    {
+        tree.reset();
+        files.reset();
+    }
 
     bool open()
     {
-        QDir(root.path()).mkpath(QStringLiteral("support"));
-        QDir(root.path()).mkpath(QStringLiteral("Template/GB50300-2013"));
-        if (!QFile::copy(QStringLiteral(LUMORA_STAGE_DIR "/Template/GB50300-2013/core1.mdb"),
-                         root.filePath(QStringLiteral("Template/GB50300-2013/core1.mdb"))))
+        const bool opened = ScratchInstallation::open([this](TDirServer &d) {
+            ini = std::make_unique<TAppIni>(root.filePath(QStringLiteral("lumora.ini")), 1280, d.SysPath());
+            TAppIni::setInstance(ini.get());
+        });
+        if (!opened)
             return false;
-        dirs = std::make_unique<TDirServer>(root.filePath(QStringLiteral("support")));
-        ini = std::make_unique<TAppIni>(root.filePath(QStringLiteral("lumora.ini")), 1280, dirs->SysPath());
-        TAppIni::setInstance(ini.get());
-        files = std::make_unique<TNodeServer>(*dirs, nullptr);
-        const QString project = bench::largeProject();
-        if (project.isEmpty() || !files->OpenProject(project))
-            return false;
-        tree = std::make_unique<TTreeView1Form>(*files);
         tree->resize(400, 700);
         tree->show();
         tree->Grid_Frame().GetGridForm()->resize(900, 700);

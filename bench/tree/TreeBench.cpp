@@ -2,6 +2,7 @@
 // tree window does when a project opens or the library is switched; and the resident memory of
 // the process with that project open and a form of the installed library shown.
 #include "../store/LargeProject.h"
+#include "ScratchInstallation.h"
 
 #include "editor/ui/TGrid.h"
 #include "platform/MessageRecorder.h"
@@ -38,31 +39,7 @@ double residentMegabytes()
     return 0;
 }
 
-// A scratch installation holding the installed library, with the large project open.
-struct Installation {
-    QTemporaryDir root;
-    MessageRecorder messages;
-    ScopedMessageService scope{&messages};
-    std::unique_ptr<TDirServer> dirs;
-    std::unique_ptr<TNodeServer> files;
-    std::unique_ptr<TTreeView1Form> tree;
-
-    bool open()
-    {
-        QDir(root.path()).mkpath(QStringLiteral("support"));
-        QDir(root.path()).mkpath(QStringLiteral("Template/GB50300-2013"));
-        if (!QFile::copy(QStringLiteral(LUMORA_STAGE_DIR "/Template/GB50300-2013/core1.mdb"),
-                         root.filePath(QStringLiteral("Template/GB50300-2013/core1.mdb"))))
-            return false;
-        dirs = std::make_unique<TDirServer>(root.filePath(QStringLiteral("support")));
-        files = std::make_unique<TNodeServer>(*dirs, nullptr);
-        const QString project = bench::largeProject();
-        if (project.isEmpty() || !files->OpenProject(project))
-            return false;
-        tree = std::make_unique<TTreeView1Form>(*files);
-        return true;
-    }
-};
+using Installation = bench::ScratchInstallation;
 
 // Made on first use, and gone before the application object (main resets it).
 std::unique_ptr<Installation> gInstallation;
