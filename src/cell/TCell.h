@@ -1,6 +1,8 @@
 #pragma once
 
 #include "cell/CellDocument.h"
+#include "cell/clip/CellClip.h"
+#include "cell/clip/FindOptions.h"
 #include "cell/formula/FormulaEvaluator.h"
 
 #include <QByteArray>
@@ -295,6 +297,71 @@ public:
     QString GetFormula(int col, int row, int sheet) const;
     int CalculateAll();
 
+    // Editing commands (TCellCommands.cpp) -------------------------------------------------
+    // Fills the selection of the current sheet, one undo step: 1 down (the first row to the
+    // rows below), 2 right, 4 up, 8 left, 16 repeat (the first cell, value and look, over the
+    // whole selection), 32 arithmetic and 64 geometric series (per column, or per row for a
+    // one-row selection, the step from the first two numbers; one number steps by 1 / 2).
+    // Read-only cells are skipped. 1 when anything changed, 0 otherwise.
+    int Fill(int option);
+    // A series from the first cell of each column (direction 0) or row (1) of the range: type
+    // 0 arithmetic (step added), 1 geometric (times step), 2 dates (step days), 3 automatic
+    // (as Fill 32). With `hasStop` no value beyond `stop` is written. Read-only cells are
+    // skipped. The number of cells written; one undo step.
+    int FillSerial(int col1, int row1, int col2, int row2, int sheet, int direction, int type,
+                   double step, double stop, bool hasStop);
+    // Copies the selection of the current sheet (values, formulas and looks) to the same cells
+    // of every other sheet, one undo step. 1 when done.
+    int FillBetweenSheet();
+    // The cells of a range as a clip (CellClip); empty for a bad range.
+    CellClip CopyRange(int col1, int row1, int col2, int row2, int sheet) const;
+    // What PasteClip puts in.
+    enum PasteParts {
+        PasteValues = 1, PasteFormulas = 2, PasteFormats = 4, PasteMerges = 8,
+        PasteDefinitions = 16,  // notes, tips and input kinds (template administrators only)
+        PasteAll = 1 | 2 | 4 | 8,
+    };
+    // Pastes a clip with its top-left cell at (col, row), one undo step: read-only cells keep
+    // what they have, merges of the target that the clip's merges overlap are removed first,
+    // so no merges overlap afterwards. A clip reaching past the sheet's size limits is refused
+    // whole: 0 and `error` says so. 1 when pasted.
+    int PasteClip(const CellClip &clip, int col, int row, int sheet, int parts,
+                  QString *error = nullptr);
+    // The format painter: the looks of a clip laid over a range, repeated when the range is
+    // larger. One undo step; 1 when anything changed.
+    int ApplyFormats(const CellClip &clip, int col1, int row1, int col2, int row2, int sheet);
+    // Find and replace. FindAll gives every match in search order (current sheet first row by
+    // row, or every sheet in order). ReplaceAll replaces the text in every match that is not
+    // a read-only cell or on a protected sheet, one undo step; the number of cells changed.
+    QList<FoundCell> FindAll(const FindOptions &options) const;
+    int ReplaceAll(const FindOptions &options, const QString &replacement);
+    // Replaces in one cell; false for a read-only cell, protected sheet or no match.
+    bool ReplaceIn(const FoundCell &at, const FindOptions &options, const QString &replacement);
+    // Erases lines over a range of the current sheet: type 0 every line of every cell, 1 the
+    // outline of the range, 2 left, 3 right, 4 top, 5 bottom line of every cell, 6 rising and
+    // 7 falling diagonals. One undo step.
+    void ClearGridLine(int col1, int row1, int col2, int row2, int type);
+    // The sheet's grid-line display and its label row (top) and label column (side): 1 shown.
+    bool GetGridLineState(int sheet) const;
+    int GetTopLabelState(int sheet) const;
+    int GetSideLabelState(int sheet) const;
+    // Page-break display of the view (not stored).
+    void ShowPageBreak(bool show) { mShowPageBreak = show; }
+    bool IsPageBreakShown() const { return mShowPageBreak; }
+    // Moves a sheet to another position (the current sheet follows). 1 when done.
+    int MoveSheet(int from, int to);
+    // The sheet's background picture: an image index (-1 none). Stored with the sheet.
+    int SetGridBackImage(int sheet, int imageIndex);
+    int GetGridBackImage(int sheet) const;
+    // Barcodes: kinds 0 Code 128, 1 Code 39, 2 EAN-13, 3 QR Code. Puts the code as a picture
+    // (vector, so that it prints sharp) into the cell, fitted; 1 when done, 0 with `error`
+    // holding the encoder's reason (nothing is inserted then).
+    int InsertBarcode(int col, int row, int sheet, int kind, const QString &text,
+                      QString *error = nullptr);
+    // Cells whose value is an error after CalculateAll (#REF!, #VALUE!, circular …), with
+    // their error texts: every sheet, row by row.
+    QList<QPair<FoundCell, QString>> FormulaErrors() const;
+
 private:
     const Sheet *sheetAt(int sheet) const { return book().sheet(sheet); }
     const CellData *cellAt(int col, int row, int sheet) const;
@@ -320,6 +387,7 @@ private:
     bool mShowSheetLabel = true, mShowHScroll = true, mShowVScroll = true;
     int mFloatCursor = -1;
     int mFloatCursorSheet = -1;
+    bool mShowPageBreak = false;
 };
 
 } // namespace lumora::cell

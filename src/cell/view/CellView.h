@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -115,6 +116,44 @@ public:
     // Paints the sheets onto a prepared printer through the renderer.
     bool printTo(QPrinter *printer, const QList<int> &sheets);
 
+    // Editing commands of the control (CellViewCommands.cpp) ---------------------------------
+    // Copy and cut with formats: the program's own clipboard format (CellClip) beside the
+    // tab-separated text, so that other programs get the text and this one the whole cells.
+    bool copyWithFormats();
+    bool cutWithFormats();
+    // Pastes the clipboard with its top-left at (col, row): the program's format when present
+    // (notes, tips and input kinds only with pasteDefinitions), else text; foreign or damaged
+    // data goes in as plain text or not at all. 1 when pasted; 0 with CommandLastError() set
+    // when refused (read-only, protected, over the size limit, nothing usable). The last three
+    // arguments are the control's flags and are accepted for the callers' sake.
+    int Paste(int col, int row, int a = 0, int b = 1, int c = 1);
+    bool pasteDefinitions = false;
+    QString CommandLastError() const { return mCommandError; }
+    // The format painter: the next selection the user makes gets the looks of the cells
+    // selected now (one undo step); Escape or a second call ends it.
+    void FormatPainter();
+    bool isFormatPainting() const { return mFormatPainting; }
+    // The selected floating pictures of the current sheet (Ctrl+click adds), in selection
+    // order; the last one is selectedFloatImage().
+    QStringList GetSelectFloatImages() const { return mSelectedFloats; }
+    // Opens a cell's hyperlink with the desktop's default application (Ctrl+click does this);
+    // false with CommandLastError() set for a missing file or a link nothing can open.
+    bool openHyperlink(int col, int row, int sheet);
+
+    // The control's own dialogs (CellViewDialogs.cpp), modal over this view; each returns 1
+    // when it changed the document (one undo step), 0 otherwise.
+    int CellPropertyDlg();
+    int FindDialog(int mode);  // 0 find, 1 find and replace
+    int InsertSpecialCharDlg();
+    int FillSerialDlg();
+    int HyperlinkDlg();
+    int SetGridBackImageDlg();
+    int DrawLineDlg();
+    int SetCellImageDlg();
+    int WzdBarCodeDlg();
+    int FormulaWizard(int col, int row);
+    int SortStyleSheetDlg();
+
 signals:
     void OnEditStart(int col, int row);
     void OnEditFinish(QString &text, bool &approve);
@@ -189,6 +228,9 @@ private:
     bool mSyncing = false;
     QString mPrinterName;
     QString mPrintError;
+    QString mCommandError;
+    bool mFormatPainting = false;
+    QStringList mSelectedFloats;
 };
 
 } // namespace lumora::cell

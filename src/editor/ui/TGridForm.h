@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -182,6 +183,50 @@ public:
     void lotEvaluatePage();
     void lotDeviationSetting();
     void lotVariables();
+    // Rows, columns and sheets (TGridFormSheets.cpp): the label menus, the 格式 menu and
+    // ToolBar2 share these. Each refuses a read-only table or protected sheet and is one undo
+    // step. `cols` picks columns instead of rows.
+    void insertLines(bool cols);          // before the selection, as many as it spans
+    void appendLines(bool cols);          // the same count after the last
+    void deleteLines(bool cols);          // the selected lines
+    void insertLinesDialog(bool cols);    // "插入行数:" / "插入列数:" at the current line
+    void deleteLinesDialog(bool cols);
+    void lineSizeDialog(bool cols);       // row height / column width
+    void bestFitLines(bool cols);
+    void hideLines(bool cols, bool hide);
+    void sheetSizeDialog();
+    void endSheetAtCurrentCell();         // "设置表格大小"
+    void locateDialog();
+    void insertSheet();                   // 1040
+    void deleteSheet();                   // 1041
+    void appendSheet();                   // 1042
+    void renameSheet();                   // 1044
+    void sortSheets();                    // 1045
+    void appendCopyOfSheet();             // 1048
+    void protectSheet();                  // 1049: protect or unprotect by the sheet's state
+    // Pictures (TGridFormPictures.cpp).
+    void deletePictures();                // "删除图片(&L)..."
+    void clearAllPictures();              // "清除所有图片"
+    void removeRedundantImages();         // "清理无用图形"
+    void setCellPicture();                // "设置单元格图片"
+    // Cell commands of the menus and toolbars (TGridFormCommands.cpp).
+    void copyAsText();                    // "复制单元格内容(&C)"
+    void clearCells(int option);          // Clear 1 … 32
+    void fillCells(int option);           // Fill 1 … 64
+    void findReplace(int mode);           // FindDialog 0 / 1
+    void boxNumbers();                    // "数字加框(&B)"
+    void editCellTip();                   // "编辑单元格批注(&T)..."
+    void showCellTips(bool show);
+    void formulaInput();                  // "公式输入"
+    void recalculate();                   // "重算全表": CalculateAll, "计算完毕"
+    void auditFormulas();                 // "审核全表": names the cells with errors
+    // The zoom box: "n%" sets the sheet's scale (10 … 400); any other text keeps it.
+    void setZoomText(const QString &text);
+    // The editor's menu bar: "编辑(&E)", "视图(&V)", "格式(&F)" and the hidden "公式(&M)",
+    // "表页(&S)". The main window shows them while the table page is shown (pageChanged).
+    QList<QMenu *> MainMenuCell();
+    QToolBar *ToolBar2() const { return mToolBar2; }
+
     // The floating picture last selected (OnSelectFloatImage).
     QString SelectFloatImagename;
     int SelectFloatImageSheet = -1;
@@ -226,6 +271,7 @@ private:
 
     QToolBar *mToolBar1 = nullptr;
     QToolBar *mToolBar3 = nullptr;
+    QToolBar *mToolBar2 = nullptr;
     QComboBox *mZoomBox = nullptr;
     QFontComboBox *mFontBox = nullptr;
     QComboBox *mSizeBox = nullptr;
