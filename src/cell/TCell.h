@@ -379,6 +379,15 @@ private:
     void setLines(bool cols, int from, int to, int sheet, const QString &text,
                   const std::function<bool(LineInfo &)> &change);
 
+    // Helpers of the editing commands (TCellFill.cpp, TCellClip.cpp, TCellFind.cpp).
+    // Orders a range and clips it to the data cells of the sheet; false when nothing is left,
+    // the sheet is protected, or the range holds more cells than one command may write
+    // (LastError says so).
+    bool commandRange(int sheet, int &col1, int &row1, int &col2, int &row2);
+    // Replaces in one cell of `b` unless it is read-only or on a protected sheet.
+    bool replaceCell(Book &b, const FoundCell &at, const FindOptions &options,
+                     const QString &replacement) const;
+
     CellDocument mDoc;
     quint64 mGeneration = 0;
     QString mLastError;

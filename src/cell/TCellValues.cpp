@@ -3,6 +3,7 @@
 
 #include "cell/formula/FormulaEvaluator.h"
 #include "cell/model/Limits.h"
+#include "cell/model/NumberFormat.h"
 
 #include <QLocale>
 
@@ -39,7 +40,11 @@ QString TCell::GetCellString(int col, int row, int sheet) const
 
 QString TCell::GetCellString2(int col, int row, int sheet) const
 {
-    QString text = GetCellString(col, row, sheet);
+    const CellData *c = cellAt(col, row, sheet);
+    if (!c)
+        return {};
+    // Shown by the cell's number kind, as on screen and paper.
+    QString text = NumberFormat::display(*c, book().style(c->style()));
     // Sub- and superscript runs are written "&Sup…&End" / "&Sub…&End"; the markers are not shown.
     if (text.contains(u'&')) {
         text.remove(QStringLiteral("&Sup"));

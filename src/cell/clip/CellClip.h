@@ -45,6 +45,10 @@ struct CellClip
     QList<CellRange> merges;  // 0-based within the clip
     QList<int> colWidths;     // hundredths of a millimetre, one per column
     QList<int> rowHeights;    // one per row
+    // Where the clip was taken from (its top-left cell), so that a pasted formula's relative
+    // references move by the distance pasted.
+    int originCol = 1;
+    int originRow = 1;
 
     bool isEmpty() const { return cols <= 0 || rows <= 0; }
     const ClipCell &at(int col, int row) const { return cells.at(row * cols + col); }

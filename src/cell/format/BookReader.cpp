@@ -282,6 +282,11 @@ bool Reader::readSheet(Sheet &sheet, const Book &book)
             readPrint(sheet.editPrint(), book);
         } else if (key == u"view") {
             readView(sheet.editView(), sheet);
+        } else if (key == u"backImage") {
+            // Like other picture indices it may point past the image table (shows nothing).
+            int index = -1;
+            if (in.readInt(index, -1, limits::kMaxImages - 1))
+                sheet.setBackImage(index);
         } else {
             in.skip();
         }

@@ -205,7 +205,8 @@ void writePrint(W &w, const PrintSetup &p)
 
 void writeSheet(W &w, const Sheet &s)
 {
-    w.startMap(11);
+    // The background picture is written only when there is one: older readers skip the key.
+    w.startMap(s.backImage() >= 0 ? 12 : 11);
     key(w, "label");
     w.append(s.label());
     key(w, "cols");
@@ -240,6 +241,10 @@ void writeSheet(W &w, const Sheet &s)
                   v.curRow})
         w.append(qint64(x));
     w.endArray();
+    if (s.backImage() >= 0) {
+        key(w, "backImage");
+        w.append(qint64(s.backImage()));
+    }
     w.endMap();
 }
 

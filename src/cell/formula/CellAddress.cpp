@@ -6,9 +6,16 @@ namespace lumora::cell {
 
 bool CellAddress::parse(QStringView text, int &col, int &row)
 {
+    bool absCol = false, absRow = false;
+    return parse(text, col, row, absCol, absRow);
+}
+
+bool CellAddress::parse(QStringView text, int &col, int &row, bool &absCol, bool &absRow)
+{
     qsizetype i = 0;
     const qsizetype n = text.size();
-    if (i < n && text[i] == u'$')
+    absCol = i < n && text[i] == u'$';
+    if (absCol)
         ++i;
     qint64 c = 0;
     const qsizetype letters = i;
@@ -24,7 +31,8 @@ bool CellAddress::parse(QStringView text, int &col, int &row)
     }
     if (i == letters)
         return false;
-    if (i < n && text[i] == u'$')
+    absRow = i < n && text[i] == u'$';
+    if (absRow)
         ++i;
     const qsizetype digits = i;
     qint64 r = 0;
@@ -53,6 +61,17 @@ QString CellAddress::columnName(int col)
 QString CellAddress::format(int col, int row)
 {
     return columnName(col) + QString::number(row);
+}
+
+QString CellAddress::format(int col, int row, bool absCol, bool absRow)
+{
+    QString out;
+    if (absCol)
+        out += u'$';
+    out += columnName(col);
+    if (absRow)
+        out += u'$';
+    return out + QString::number(row);
 }
 
 } // namespace lumora::cell

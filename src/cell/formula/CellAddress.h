@@ -12,8 +12,11 @@ class CellAddress
 public:
     // Parses an address; false when the text is not one or it is out of the sheet bounds.
     static bool parse(QStringView text, int &col, int &row);
+    // The same, telling which parts carry the "$" marker (kept when formulas are rewritten).
+    static bool parse(QStringView text, int &col, int &row, bool &absCol, bool &absRow);
     static QString columnName(int col);  // 1 → "A", 27 → "AA"; empty below 1
     static QString format(int col, int row);
+    static QString format(int col, int row, bool absCol, bool absRow);
 };
 
 } // namespace lumora::cell

@@ -21,6 +21,8 @@ struct FormulaNode
     QString sheet;      // sheet label of a reference; empty = the formula's own sheet
     bool hasSheet = false;
     int col1 = 0, row1 = 0, col2 = 0, row2 = 0;
+    // "$" markers of a reference's corners ("$B$3"): kept when the formula is printed again.
+    bool absCol1 = false, absRow1 = false, absCol2 = false, absRow2 = false;
     int depth = 1;      // height of the subtree, bounded by the parser
     std::vector<std::unique_ptr<FormulaNode>> args;
 };

@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <utility>
+
 namespace lumora::cell {
 
 namespace {
@@ -61,6 +63,7 @@ private:
     FormulaNodePtr parsePower();
     FormulaNodePtr parsePrimary();
     FormulaNodePtr parseReference(const QString &sheet, bool hasSheet);
+    FormulaNodePtr finishReference(FormulaNodePtr node, const QString &first);
 
     const QString &mText;
     qsizetype mPos = 0;
@@ -356,26 +359,49 @@ FormulaNodePtr Parser::parseUnary()
 FormulaNodePtr Parser::parseReference(const QString &sheet, bool hasSheet)
 {
     auto node = std::make_unique<FormulaNode>();
-    node->kind = FormulaNode::Ref;
     node->sheet = sheet;
     node->hasSheet = hasSheet;
-    node->text = mTok.text;
-    if (mTok.type != Token::Ident || !CellAddress::parse(mTok.text, node->col1, node->row1))
+    if (mTok.type != Token::Ident)
         return fail(QStringLiteral("cell reference expected"));
+    const QString first = mTok.text;
     next();
+    return finishReference(std::move(node), first);
+}
+
+// Reads a reference from its first address (already consumed) and, when a ':' follows, its
+// second corner. The corners are put in order; each keeps its "$" markers.
+FormulaNodePtr Parser::finishReference(FormulaNodePtr node, const QString &first)
+{
+    node->kind = FormulaNode::Ref;
+    node->text = first;
+    if (!CellAddress::parse(first, node->col1, node->row1, node->absCol1, node->absRow1))
+        return fail(QStringLiteral("cell reference expected"));
     node->col2 = node->col1;
     node->row2 = node->row1;
-    if (mTok.type == Token::Colon) {
-        next();
-        int c = 0, r = 0;
-        if (mTok.type != Token::Ident || !CellAddress::parse(mTok.text, c, r))
-            return fail(QStringLiteral("cell reference expected after ':'"));
-        next();
-        node->kind = FormulaNode::Range;
-        node->col1 = std::min(node->col1, c);
-        node->col2 = std::max(node->col2, c);
-        node->row2 = std::max(node->row1, r);
-        node->row1 = std::min(node->row1, r);
+    node->absCol2 = node->absCol1;
+    node->absRow2 = node->absRow1;
+    if (mTok.type != Token::Colon)
+        return node;
+    next();
+    int c = 0, r = 0;
+    bool absC = false, absR = false;
+    if (mTok.type != Token::Ident || !CellAddress::parse(mTok.text, c, r, absC, absR))
+        return fail(QStringLiteral("cell reference expected after ':'"));
+    next();
+    node->kind = FormulaNode::Range;
+    if (c < node->col1) {
+        node->col2 = std::exchange(node->col1, c);
+        node->absCol2 = std::exchange(node->absCol1, absC);
+    } else {
+        node->col2 = c;
+        node->absCol2 = absC;
+    }
+    if (r < node->row1) {
+        node->row2 = std::exchange(node->row1, r);
+        node->absRow2 = std::exchange(node->absRow1, absR);
+    } else {
+        node->row2 = r;
+        node->absRow2 = absR;
     }
     return node;
 }
@@ -461,27 +487,8 @@ FormulaNodePtr Parser::parsePrimary()
             return node;
         }
         int col = 0, row = 0;
-        if (CellAddress::parse(name, col, row)) {
-            // Let parseReference read it again so that ranges work the same everywhere.
-            auto node = std::make_unique<FormulaNode>();
-            node->kind = FormulaNode::Ref;
-            node->text = name;
-            node->col1 = node->col2 = col;
-            node->row1 = node->row2 = row;
-            if (mTok.type == Token::Colon) {
-                next();
-                int c = 0, r = 0;
-                if (mTok.type != Token::Ident || !CellAddress::parse(mTok.text, c, r))
-                    return fail(QStringLiteral("cell reference expected after ':'"));
-                next();
-                node->kind = FormulaNode::Range;
-                node->col1 = std::min(col, c);
-                node->col2 = std::max(col, c);
-                node->row1 = std::min(row, r);
-                node->row2 = std::max(row, r);
-            }
-            return node;
-        }
+        if (CellAddress::parse(name, col, row))
+            return finishReference(std::make_unique<FormulaNode>(), name);
         auto node = std::make_unique<FormulaNode>();
         node->kind = FormulaNode::Name;
         node->text = name;

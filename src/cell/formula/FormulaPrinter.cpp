@@ -97,10 +97,10 @@ QString printNode(const FormulaNode &n)
     case FormulaNode::Name:
         return n.text;
     case FormulaNode::Ref:
-        return sheetPrefix(n) + CellAddress::format(n.col1, n.row1);
+        return sheetPrefix(n) + CellAddress::format(n.col1, n.row1, n.absCol1, n.absRow1);
     case FormulaNode::Range:
-        return sheetPrefix(n) + CellAddress::format(n.col1, n.row1) + u':'
-            + CellAddress::format(n.col2, n.row2);
+        return sheetPrefix(n) + CellAddress::format(n.col1, n.row1, n.absCol1, n.absRow1) + u':'
+            + CellAddress::format(n.col2, n.row2, n.absCol2, n.absRow2);
     case FormulaNode::Negate:
         return u'-' + child(*n.args[0], precedence(n), false);
     case FormulaNode::Not:

@@ -3,6 +3,7 @@
 #include "cell/formula/FormulaParser.h"
 #include "cell/formula/FormulaPrinter.h"
 #include "cell/model/Book.h"
+#include "cell/model/Limits.h"
 
 namespace lumora::cell {
 
@@ -82,7 +83,54 @@ bool shiftTree(FormulaNode &n, const FormulaEvaluator &ev, int sheet, ReferenceS
     return changed;
 }
 
+// Moves the unmarked parts of every reference of a tree; true when something changed.
+bool offsetTree(FormulaNode &n, const FormulaEvaluator::Variables &variables, int dCol, int dRow)
+{
+    bool changed = false;
+    const bool variable = !n.hasSheet && n.kind == FormulaNode::Ref
+        && variables.contains(n.text.toUpper());
+    if ((n.kind == FormulaNode::Ref || n.kind == FormulaNode::Range) && !variable) {
+        auto move = [](int &v, bool fixed, int by, int max) {
+            if (!fixed)
+                v += by;
+            return v >= 1 && v < max;
+        };
+        const bool ok = move(n.col1, n.absCol1, dCol, limits::kMaxCols)
+            & move(n.row1, n.absRow1, dRow, limits::kMaxRows)
+            & move(n.col2, n.absCol2, dCol, limits::kMaxCols)
+            & move(n.row2, n.absRow2, dRow, limits::kMaxRows);
+        if (!ok) {
+            toRefError(n);
+            return true;
+        }
+        if (n.col1 > n.col2) {
+            std::swap(n.col1, n.col2);
+            std::swap(n.absCol1, n.absCol2);
+        }
+        if (n.row1 > n.row2) {
+            std::swap(n.row1, n.row2);
+            std::swap(n.absRow1, n.absRow2);
+        }
+        changed = true;
+    }
+    for (auto &arg : n.args)
+        changed |= offsetTree(*arg, variables, dCol, dRow);
+    return changed;
+}
+
 } // namespace
+
+QString ReferenceShifter::offsetFormula(const QString &formula,
+                                        const FormulaEvaluator::Variables &variables, int dCol,
+                                        int dRow)
+{
+    if ((dCol == 0 && dRow == 0) || formula.isEmpty())
+        return formula;
+    FormulaNodePtr tree = FormulaParser::parse(formula);
+    if (!tree || !offsetTree(*tree, variables, dCol, dRow))
+        return formula;
+    return FormulaPrinter::print(*tree);
+}
 
 void ReferenceShifter::shift(Book &book, const FormulaEvaluator::Variables &variables, int sheet,
                              Axis axis, int start, int count, bool inserted)

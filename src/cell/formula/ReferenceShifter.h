@@ -19,6 +19,12 @@ public:
     // deleted from `start` on.
     static void shift(Book &book, const FormulaEvaluator::Variables &variables, int sheet,
                       Axis axis, int start, int count, bool inserted);
+
+    // The formula as copied to a cell `dCol` columns and `dRow` rows away: the parts of its
+    // references without a "$" marker move by that much, marked parts stay. A reference moved
+    // off the sheet becomes #REF!. A formula that does not parse is returned as it is.
+    static QString offsetFormula(const QString &formula,
+                                 const FormulaEvaluator::Variables &variables, int dCol, int dRow);
 };
 
 } // namespace lumora::cell

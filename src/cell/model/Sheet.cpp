@@ -283,7 +283,8 @@ bool Sheet::operator==(const Sheet &o) const
 {
     if (mLabel != o.mLabel || mColInfo != o.mColInfo || mRowInfo != o.mRowInfo
         || mMerges != o.mMerges || mFloats != o.mFloats || mProtected != o.mProtected
-        || mPasswordHash != o.mPasswordHash || !(mPrint == o.mPrint) || !(mView == o.mView))
+        || mPasswordHash != o.mPasswordHash || mBackImage != o.mBackImage || !(mPrint == o.mPrint)
+        || !(mView == o.mView))
         return false;
     const qsizetype nRows = std::max(mRows.size(), o.mRows.size());
     for (qsizetype r = 0; r < nRows; ++r) {

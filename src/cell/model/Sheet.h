@@ -79,6 +79,10 @@ public:
     void setProtection(bool on, const QByteArray &passwordHash);
     static QByteArray hashPassword(const QString &password);
 
+    // The picture behind the sheet's cells: an image index of the book, -1 none.
+    int backImage() const { return mBackImage; }
+    void setBackImage(int index) { mBackImage = index; }
+
     const PrintSetup &print() const { return mPrint; }
     PrintSetup &editPrint() { return mPrint; }
     const SheetView &view() const { return mView; }
@@ -96,6 +100,7 @@ private:
     QList<FloatImage> mFloats;
     bool mProtected = false;
     QByteArray mPasswordHash;
+    int mBackImage = -1;
     PrintSetup mPrint;
     SheetView mView;
 };

@@ -5,6 +5,10 @@
 #include <QCryptographicHash>
 #include <QImageReader>
 #include <QMutex>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <memory>
 
 namespace lumora::cell {
 
@@ -43,8 +47,55 @@ QByteArray keyOf(const QByteArray &data)
     return key;
 }
 
+// Parsed vector pictures, by the same identity as decoded ones. A renderer is used under the
+// lock: QSvgRenderer is not meant for several threads at once.
+QMutex &vectorMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+struct VectorEntry
+{
+    QByteArray data;
+    std::shared_ptr<QSvgRenderer> renderer;
+};
+
+QCache<QByteArray, VectorEntry> &vectorCache()
+{
+    static QCache<QByteArray, VectorEntry> c(200);
+    return c;
+}
+
+// The renderer of the bytes (null when they do not parse); call with vectorMutex() held.
+QSvgRenderer *rendererOf(const QByteArray &data)
+{
+    const QByteArray key = keyOf(data);
+    if (VectorEntry *e = vectorCache().object(key); e && e->data.size() == data.size()
+        && e->data.constData() == data.constData())
+        return e->renderer.get();
+    auto renderer = std::make_shared<QSvgRenderer>(data);
+    const QSize size = renderer->defaultSize();
+    if (!renderer->isValid() || size.isEmpty() || size.width() > kMaxSide
+        || size.height() > kMaxSide)
+        renderer.reset();
+    vectorCache().insert(key, new VectorEntry{data, renderer});
+    return renderer.get();
+}
+
 QImage decode(const QByteArray &data)
 {
+    if (CellImageCache::isVector(data)) {
+        QMutexLocker lock(&vectorMutex());
+        QSvgRenderer *renderer = rendererOf(data);
+        if (!renderer)
+            return {};
+        QImage image(renderer->defaultSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer->render(&painter);
+        return image;
+    }
     QByteArray copy = data;
     QBuffer buffer(&copy);
     if (!buffer.open(QIODevice::ReadOnly))
@@ -83,8 +134,38 @@ QImage CellImageCache::image(const QByteArray &data)
 
 void CellImageCache::clear()
 {
-    QMutexLocker lock(&cacheMutex());
-    cache().clear();
+    {
+        QMutexLocker lock(&cacheMutex());
+        cache().clear();
+    }
+    QMutexLocker lock(&vectorMutex());
+    vectorCache().clear();
+}
+
+bool CellImageCache::isVector(const QByteArray &data)
+{
+    const QByteArrayView head = QByteArrayView(data).first(qMin<qsizetype>(data.size(), 4096));
+    const QByteArrayView start = head.trimmed();
+    return (start.startsWith("<?xml") || start.startsWith("<svg")
+            || start.startsWith("\xEF\xBB\xBF"))
+        && head.contains("<svg");
+}
+
+QSize CellImageCache::vectorSize(const QByteArray &data)
+{
+    QMutexLocker lock(&vectorMutex());
+    QSvgRenderer *renderer = rendererOf(data);
+    return renderer ? renderer->defaultSize() : QSize();
+}
+
+bool CellImageCache::paintVector(QPainter *painter, const QRectF &target, const QByteArray &data)
+{
+    QMutexLocker lock(&vectorMutex());
+    QSvgRenderer *renderer = rendererOf(data);
+    if (!renderer || !painter)
+        return false;
+    renderer->render(painter, target);
+    return true;
 }
 
 } // namespace lumora::cell

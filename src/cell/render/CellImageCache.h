@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRectF>
+
+class QPainter;
 
 namespace lumora::cell {
 
@@ -10,11 +13,21 @@ namespace lumora::cell {
 // are kept (up to a memory budget) keyed by the bytes' identity. Bytes that do not decode, or
 // that would decode into an absurdly large image, give a null image, remembered as well so a
 // broken picture costs one attempt only.
+//
+// Vector pictures (SVG, such as barcodes) are drawn rather than decoded: paintVector() renders
+// them at the painted size on any device, so they stay sharp on paper and in PDF files. image()
+// gives them as pixels at their natural size for callers that need an image.
 class CellImageCache
 {
 public:
     static QImage image(const QByteArray &data);
     static void clear();
+
+    static bool isVector(const QByteArray &data);
+    // The natural size in pixels of a vector picture; invalid when it does not parse.
+    static QSize vectorSize(const QByteArray &data);
+    // Draws a vector picture into `target`; false when it does not parse.
+    static bool paintVector(QPainter *painter, const QRectF &target, const QByteArray &data);
 };
 
 } // namespace lumora::cell

@@ -1,6 +1,7 @@
 #include "cell/render/CellText.h"
 
 #include "cell/model/Book.h"
+#include "cell/model/NumberFormat.h"
 
 #include <QCache>
 #include <QLocale>
@@ -53,19 +54,7 @@ QStaticText cachedLine(const QString &text, const QFont &font)
 
 QString CellText::displayText(const Book &book, const CellData &cell)
 {
-    switch (cell.kind()) {
-    case ValueKind::Number: {
-        const int decimals = book.style(cell.style()).decimals;
-        return decimals >= 0 ? QLocale::c().toString(cell.number(), 'f', decimals)
-                             : QLocale::c().toString(cell.number(), 'g', 15);
-    }
-    case ValueKind::Text:
-    case ValueKind::Error:
-        return cell.text();
-    case ValueKind::Empty:
-        break;
-    }
-    return {};
+    return NumberFormat::display(cell, book.style(cell.style()));
 }
 
 QString CellText::splitRuns(const QString &text, QList<Run> *runs)

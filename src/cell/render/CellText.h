@@ -26,8 +26,8 @@ public:
         int shift = 0;  // 1 superscript, -1 subscript
     };
 
-    // The value as shown: numbers with the cell's decimals, texts and error codes as they are
-    // (markers included; draw() takes them out).
+    // The value as shown (NumberFormat: the cell's number kind and decimals), texts and error
+    // codes as they are (markers included; draw() takes them out).
     static QString displayText(const Book &book, const CellData &cell);
     // Removes the run markers from `text` and returns the runs they marked.
     static QString splitRuns(const QString &text, QList<Run> *runs);

@@ -194,10 +194,13 @@ void SheetPainter::paintPicture(QPainter *painter, const QRectF &rect, int image
 {
     if (imageIndex < 0 || rect.isEmpty())
         return;
-    const QImage image = imageIndex < mBook.images().size()
-        ? CellImageCache::image(mBook.images().at(imageIndex))
-        : QImage();
-    if (image.isNull()) {
+    const QByteArray bytes = imageIndex < mBook.images().size() ? mBook.images().at(imageIndex)
+                                                                 : QByteArray();
+    // A vector picture is drawn at the painted size (sharp on paper), others are decoded once.
+    const bool vector = CellImageCache::isVector(bytes);
+    const QImage image = vector ? QImage() : CellImageCache::image(bytes);
+    const QSize pixels = vector ? CellImageCache::vectorSize(bytes) : image.size();
+    if (pixels.isEmpty()) {
         // A picture that is gone or does not decode: marked on screen, left out of output.
         if (o.mode == SheetPaintOptions::Screen) {
             painter->save();
@@ -211,8 +214,8 @@ void SheetPainter::paintPicture(QPainter *painter, const QRectF &rect, int image
         return;
     }
     // Natural size: the picture's pixels at 96 per inch.
-    QSizeF natural(image.width() * 25.4 / 96.0 * o.pixelsPerMm,
-                   image.height() * 25.4 / 96.0 * o.pixelsPerMm);
+    QSizeF natural(pixels.width() * 25.4 / 96.0 * o.pixelsPerMm,
+                   pixels.height() * 25.4 / 96.0 * o.pixelsPerMm);
     QSizeF size = natural;
     if (style == 1) {
         size = rect.size();
@@ -232,7 +235,10 @@ void SheetPainter::paintPicture(QPainter *painter, const QRectF &rect, int image
     painter->save();
     painter->setClipRect(rect, Qt::IntersectClip);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawImage(target, image);
+    if (vector)
+        CellImageCache::paintVector(painter, target, bytes);
+    else
+        painter->drawImage(target, image);
     painter->restore();
 }
 
