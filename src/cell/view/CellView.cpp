@@ -317,6 +317,9 @@ void CellView::fillScreenOptions(SheetPaintOptions &o) const
     o.currentCol = mCell->GetCurrentCol();
     o.currentRow = mCell->GetCurrentRow();
     o.selectedFloat = mSelectedFloat;
+    o.selectedFloats = mSelectedFloats;
+    o.showPageBreaks = mCell->IsPageBreakShown();
+    o.backImage = mCell->GetGridBackImage(sheetIndex());
     if (isEditing()) {
         o.editingCol = mEditCol;
         o.editingRow = mEditRow;
