@@ -41,7 +41,8 @@ void SheetPainter::paintCellText(QPainter *painter, const Box &b, const QRectF &
         font.setUnderline(true);
     }
     QRectF clip;
-    if (!b.merged && TextSpill::canSpill(mBook, *mSheet, b.col, b.row, text)) {
+    if (!b.merged && TextSpill::hasRoom(*mSheet, b.col, b.row, s.align)
+        && TextSpill::canSpill(mBook, *mSheet, b.col, b.row, text)) {
         const double width = QFontMetricsF(font, painter->device())
                                  .horizontalAdvance(CellText::splitRuns(text, nullptr))
             + 2 * kPaddingMm * o.pixelsPerMm + 1;

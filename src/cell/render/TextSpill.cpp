@@ -16,6 +16,15 @@ bool TextSpill::isFree(const Sheet &sheet, int col, int row)
     return sheet.mergeAt(col, row) < 0;
 }
 
+bool TextSpill::hasRoom(const Sheet &sheet, int col, int row, int align)
+{
+    if (align & AlignHCenter)
+        return isFree(sheet, col - 1, row) || isFree(sheet, col + 1, row);
+    if (align & AlignRight)
+        return isFree(sheet, col - 1, row);
+    return isFree(sheet, col + 1, row);
+}
+
 bool TextSpill::canSpill(const Book &book, const Sheet &sheet, int col, int row,
                          const QString &text)
 {

@@ -27,6 +27,9 @@ public:
     // Whether the cell's text may spill at all (see the class comment); `text` as shown.
     static bool canSpill(const Book &book, const Sheet &sheet, int col, int row,
                          const QString &text);
+    // Whether the neighbour the text would run into first is free (cheap: tells whether a
+    // measurement of the text is worth it).
+    static bool hasRoom(const Sheet &sheet, int col, int row, int align);
     // Whether a cell is free for a neighbour's text.
     static bool isFree(const Sheet &sheet, int col, int row);
     // The columns a text of width `needed` (hundredths of a millimetre, padding included)
