@@ -306,6 +306,8 @@ void CellView::mousePressEvent(QMouseEvent *event)
             names.removeAll(name);
             names.append(name);
             setSelectedFloats(names);
+            if (sheetLocked())
+                return;  // selected, but not moved
             mDrag = Drag::Float;
             mDragStart = pos;
             mFloatStart = floatRect(f);

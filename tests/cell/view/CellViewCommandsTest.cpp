@@ -220,6 +220,17 @@ TEST_F(CommandsTest, FormatPainterArmsAppliesAndCancels)
         EXPECT_EQ(mCell.GetCellFontStyle(3, 9, 0) & 2, 0);
     }
 
+    // A selection made with the keyboard: Return lays the looks on it.
+    mView->setSelection(CellRange{1, 3, 1, 3});
+    mView->FormatPainter();
+    mView->moveTo(2, 11);
+    QTest::keyClick(mView.get(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(mView.get(), Qt::Key_Return);
+    EXPECT_FALSE(mView->isFormatPainting());
+    EXPECT_EQ(mCell.GetCurrentRow(), 11) << "Return ended the painter instead of moving on";
+    if (enginesClipsWork())
+        EXPECT_EQ(mCell.GetCellFontStyle(3, 11, 0) & 2, 2);
+
     // A protected sheet does not arm it.
     mCell.ProtectSheet(0, QStringLiteral("pw"));
     mView->FormatPainter();
@@ -352,6 +363,40 @@ TEST_F(CommandsTest, FloatingPicturesResizeAndSelectSeveral)
     mCell.Undo();
     EXPECT_EQ(mCell.GetFloatImagePos(0, seal, x2, y2, w2, h2), 1);
     EXPECT_EQ(mCell.GetFloatImagePos(0, stamp, x2, y2, w2, h2), 1);
+
+    // A protected sheet: pictures may be selected, not moved, resized or deleted.
+    mCell.ProtectSheet(0, QStringLiteral("pw"));
+    mCell.DiscardUndo();
+    const QPoint sealCentre = mView->cellRectInViewport(1, 1).topLeft() + QPoint(x + w / 2, y + h / 2);
+    drag(sealCentre, sealCentre + QPoint(30, 30));
+    EXPECT_EQ(mView->selectedFloatImage(), seal);
+    drag(sealRect.bottomRight(), sealRect.bottomRight() + QPoint(30, 30));
+    QTest::keyClick(mView.get(), Qt::Key_Delete);
+    EXPECT_EQ(mCell.GetFloatImagePos(0, seal, x2, y2, w2, h2), 1);
+    EXPECT_EQ(QRect(x2, y2, w2, h2), QRect(x, y, w, h));
+    EXPECT_FALSE(mCell.CanUndo());
+    EXPECT_EQ(mView->CommandLastError(), QStringLiteral("表页已保护，不能修改!"));
+}
+
+// The view shows the page breaks while the document's page-break display is on.
+TEST_F(CommandsTest, PageBreaksShowInTheView)
+{
+    mCell.SetColPageBreak(3, 0, true);
+    const int x = mView->cellRectInViewport(3, 9).left();
+    auto blueAt = [&] {
+        const QImage shot = vp()->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.blue() > 200 && c.red() < 60 && c.green() < 120)
+                ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(blueAt(), 0);
+    mCell.ShowPageBreak(true);
+    vp()->update();
+    EXPECT_GT(blueAt(), 40);
 }
 
 // Hyperlinks open through the replaceable opener: web addresses as they are, files only when
