@@ -93,8 +93,9 @@ QString CellText::splitRuns(const QString &text, QList<Run> *runs)
 
 void CellText::draw(QPainter *painter, const QRectF &cellRect, const QString &rawText,
                     const CellStyle &style, const QFont &font, const QColor &color,
-                    double pixelsPerMm, bool screen)
+                    double pixelsPerMm, bool screen, const QRectF &clip)
 {
+    const QRectF showIn = clip.isEmpty() ? cellRect : clip;
     if (rawText.isEmpty() || cellRect.width() <= 0 || cellRect.height() <= 0)
         return;
     const bool plainLine = screen && style.orientation <= 1 && !(style.textStyle & 2)
@@ -117,7 +118,7 @@ void CellText::draw(QPainter *painter, const QRectF &cellRect, const QString &ra
             y = inner.bottom() - size.height();
         painter->save();
         if (size.width() > inner.width() || size.height() > inner.height())
-            painter->setClipRect(cellRect, Qt::IntersectClip);
+            painter->setClipRect(showIn, Qt::IntersectClip);
         painter->setFont(font);
         painter->setPen(color);
         painter->drawStaticText(QPointF(x, y), line);
@@ -148,7 +149,7 @@ void CellText::draw(QPainter *painter, const QRectF &cellRect, const QString &ra
     }
 
     painter->save();
-    painter->setClipRect(cellRect, Qt::IntersectClip);
+    painter->setClipRect(showIn, Qt::IntersectClip);
     QRectF rect = cellRect;
     if (orientation == 3 || orientation == 4) {
         // Rotated: lay out in a box of swapped sides around the cell's centre.

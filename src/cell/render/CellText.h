@@ -37,9 +37,11 @@ public:
     // the inner padding. The painter is left as it was.
     // `screen` allows a cache of laid-out one-line texts: the screen repaints the same cells
     // all the time, output is painted once and always lays its text out afresh.
+    // `clip` is where the text may show (empty: the cell itself); a text that spills into its
+    // neighbours is laid out in its cell and shown over the spill area.
     static void draw(QPainter *painter, const QRectF &rect, const QString &text,
                      const CellStyle &style, const QFont &font, const QColor &color,
-                     double pixelsPerMm, bool screen = false);
+                     double pixelsPerMm, bool screen = false, const QRectF &clip = QRectF());
 };
 
 } // namespace lumora::cell

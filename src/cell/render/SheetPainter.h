@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 
@@ -17,6 +18,7 @@ namespace lumora::cell {
 
 class Book;
 class Sheet;
+class CellData;
 struct CellStyle;
 
 // How to paint: on screen (with the decorations that help editing) or as output (printer, PDF,
@@ -49,9 +51,16 @@ struct SheetPaintOptions
     CellRange selection;
     int currentCol = 0;              // current cell (0 = none)
     int currentRow = 0;
-    QString selectedFloat;           // name of the selected floating picture
+    QString selectedFloat;           // name of the selected floating picture (handles drawn)
+    QStringList selectedFloats;      // further selected floating pictures (handles drawn)
+    bool showPageBreaks = false;     // the rows' and columns' manual page breaks, dashed blue
     int editingCol = 0;              // the cell under the in-place editor: its text is not drawn
     int editingRow = 0;
+
+    // The sheet's background picture (an image index of the book, -1 none), tiled at its own
+    // size behind the cells from the sheet's first cell on. Drawn on screen, and in output only
+    // with printBackground.
+    int backImage = -1;
 };
 
 // The one painter of sheets. The grid widget, printing, preview, PDF and picture export all
@@ -62,6 +71,11 @@ struct SheetPaintOptions
 // cell, 2 and 3 fitted into the cell keeping their proportions; alignments 1 left/top, 2 centre,
 // 3 right/bottom. A picture that is missing or does not decode is crossed out on screen and
 // left out of output.
+//
+// A one-line text wider than its cell spills into the empty cells beside it (TextSpill): to
+// the right when left-aligned, to the left when right-aligned, both ways when centred, never
+// over a cell with content or a merged area, alike on screen and paper. Hyperlinks are drawn
+// blue and underlined on screen.
 //
 // Geometry comes from the sheet in hundredths of a millimetre and is turned into painter units
 // with `pixelsPerMm`. On screen, edges are rounded to whole pixels so lines stay crisp; in
@@ -96,6 +110,10 @@ public:
     void paintRowLabels(QPainter *painter, int row1, int row2, const QPointF &origin,
                         double width, const SheetPaintOptions &options) const;
 
+    // The eight size handles of a selected floating picture's rectangle, clockwise from the
+    // top-left corner: top-left, top, top-right, right, bottom-right, bottom, bottom-left, left.
+    static QList<QPointF> floatHandles(const QRectF &rect);
+
     // Column name as the label row shows it: A … Z, AA …
     static QString columnName(int col);
     // A colour of the book's palette; an invalid colour for -1 or a bad index.
@@ -104,7 +122,17 @@ public:
     static QColor fromColorRef(int value);
 
 private:
-    struct Box;
+    struct Box
+    {
+        int col = 0;  // the cell whose value and style the box shows (a merge's top-left cell)
+        int row = 0;
+        CellRange area;  // the cells it covers
+        QRectF rect;
+        bool merged = false;
+    };
+    // Whether output leaves the cell's contents out (its print flag or the print job's rule).
+    static bool printHidden(const CellData &cell, int col, int row,
+                            const SheetPaintOptions &options);
     QFont fontFor(int styleIndex, const QPainter *painter, const SheetPaintOptions &options);
     void paintBorders(QPainter *painter, const QRectF &rect, const CellStyle &style,
                       const SheetPaintOptions &options, bool left, bool top, bool right,
@@ -115,6 +143,17 @@ private:
                       int valign, const SheetPaintOptions &options);
     void paintFloats(QPainter *painter, const CellRange &range, const QPointF &origin,
                      const SheetPaintOptions &options);
+    // The text of one cell (box), spilled into its empty neighbours when it is too wide.
+    void paintCellText(QPainter *painter, const Box &box, const QRectF &textRect,
+                       const CellRange &range, const QPointF &origin,
+                       const SheetPaintOptions &options);
+    // Texts of cells left and right of the range that spill into it.
+    void paintSpillFromOutside(QPainter *painter, const CellRange &range, const QPointF &origin,
+                               const SheetPaintOptions &options);
+    void paintBackImage(QPainter *painter, const QRectF &area, const CellRange &range,
+                        const QPointF &origin, const SheetPaintOptions &options);
+    void paintPageBreaks(QPainter *painter, const QRectF &area, const CellRange &range,
+                         const QPointF &origin, const SheetPaintOptions &options);
 
     const Book &mBook;
     const Sheet *mSheet = nullptr;

@@ -55,6 +55,7 @@ CellView::CellView(TCell *cell, QWidget *parent)
         }
         mCell->SetCurSheet(index);
         mSelectedFloat.clear();
+        mSelectedFloats.clear();
         moveTo(qMax(1, mCell->GetCurrentCol()), qMax(1, mCell->GetCurrentRow()));
         emit OnSheetChanged(index);
     });
@@ -180,6 +181,7 @@ void CellView::placeTabs()
 
 void CellView::documentChanged(const DocumentChange &what)
 {
+    pruneSelectedFloats();
     if (what.kind != DocumentChange::Cells) {
         syncTabs();
         updateScrollBars();
@@ -201,7 +203,9 @@ void CellView::documentReplaced()
     // selection, edit or chosen picture stays.
     cancelEdit();
     mSelectedFloat.clear();
+    mSelectedFloats.clear();
     mDrag = Drag::None;
+    mFloatPreview = QRectF();
     const int col = qMax(1, mCell->GetCurrentCol()), row = qMax(1, mCell->GetCurrentRow());
     mAnchorCol = col;
     mAnchorRow = row;
@@ -317,6 +321,9 @@ void CellView::fillScreenOptions(SheetPaintOptions &o) const
     o.currentCol = mCell->GetCurrentCol();
     o.currentRow = mCell->GetCurrentRow();
     o.selectedFloat = mSelectedFloat;
+    o.selectedFloats = mSelectedFloats;
+    o.showPageBreaks = mCell->IsPageBreakShown();
+    o.backImage = mCell->GetGridBackImage(sheetIndex());
     if (isEditing()) {
         o.editingCol = mEditCol;
         o.editingRow = mEditRow;
@@ -371,6 +378,7 @@ void CellView::paintEvent(QPaintEvent *event)
     }
     if (lw > 0 && lh > 0)
         painter.fillRect(QRect(0, 0, lw, lh), QColor(0xE4, 0xE4, 0xE4));
+    paintDragFeedback(&painter);
 }
 
 } // namespace lumora::cell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cell/DocumentChange.h"
+#include "cell/clip/CellClip.h"
 #include "cell/model/CellRange.h"
 
 #include <QAbstractScrollArea>
@@ -12,6 +13,8 @@
 #include <functional>
 
 class QTabBar;
+class QUrl;
+class QPainter;
 class QPrinter;
 
 namespace lumora::cell {
@@ -139,6 +142,9 @@ public:
     // Opens a cell's hyperlink with the desktop's default application (Ctrl+click does this);
     // false with CommandLastError() set for a missing file or a link nothing can open.
     bool openHyperlink(int col, int row, int sheet);
+    // What opens a hyperlink's address, for every view (empty: the desktop's default
+    // application). Tests replace it so that nothing is launched.
+    static inline std::function<bool(const QUrl &)> hyperlinkOpener;
 
     // The control's own dialogs (CellViewDialogs.cpp), modal over this view; each returns 1
     // when it changed the document (one undo step), 0 otherwise.
@@ -219,7 +225,9 @@ private:
     int mEditCol = 0, mEditRow = 0;
     CellRange mSelection{1, 1, 1, 1};
     int mAnchorCol = 1, mAnchorRow = 1;
-    enum class Drag { None, Cells, Rows, Cols, Float } mDrag = Drag::None;
+    enum class Drag {
+        None, Cells, Rows, Cols, Float, ColBorder, RowBorder, FloatSize
+    } mDrag = Drag::None;
     QPoint mDragStart;
     QRectF mFloatStart;
     QString mSelectedFloat;
@@ -231,6 +239,26 @@ private:
     QString mCommandError;
     bool mFormatPainting = false;
     QStringList mSelectedFloats;
+
+    // Mouse work of the control's editing commands (CellViewMouse.cpp, CellViewCommands.cpp):
+    // border dragging, picture handles, the format painter and the clipboard with formats.
+    bool sheetLocked(bool tell = false);
+    int borderAt(const QPoint &pos, bool *columns) const;
+    int floatHandleAt(const QPoint &pos, QString *name) const;
+    void updateHoverCursor(const QPoint &pos, Qt::KeyboardModifiers modifiers);
+    void finishDrag(const QPoint &pos);
+    void paintDragFeedback(QPainter *painter) const;
+    void setSelectedFloats(const QStringList &names);
+    void pruneSelectedFloats();
+    void applyFormatPainter();
+    bool pasteTextAt(const QString &text, int col, int row);
+    int mResizeLine = 0;         // the column or row whose border is dragged
+    int mResizeEdge = 0;         // its left or top edge in the viewport
+    int mResizeTo = 0;           // where the border is dragged to
+    int mResizeGrab = 0;         // the mouse's distance from the border when it was grabbed
+    int mFloatHandle = -1;       // the handle dragged (SheetPainter::floatHandles order)
+    QRectF mFloatPreview;        // where the dragged picture goes, in the viewport
+    CellClip mPainterClip;       // the looks the format painter lays on
 };
 
 } // namespace lumora::cell

@@ -1,5 +1,5 @@
-// CellView: selection, mouse and keyboard, in-place editing, drop-down and check cells,
-// floating pictures, the context menu and the clipboard.
+// CellView: selection, keyboard, in-place editing, drop-down and check cells, the context
+// menu and the clipboard as text (the mouse is in CellViewMouse.cpp).
 #include "cell/view/CellView.h"
 
 #include "cell/TCell.h"
@@ -288,189 +288,6 @@ void CellView::showDropList(int col, int row)
     emit OnChangeCell(col, row);
 }
 
-// Floating pictures -------------------------------------------------------------------------
-
-QRectF CellView::floatRect(int index) const
-{
-    const Sheet *s = mCell->book().sheet(sheetIndex());
-    if (!s || index < 0 || index >= s->floatImages().size())
-        return {};
-    const FloatImage &f = s->floatImages().at(index);
-    const double px = zoom() / 100.0;
-    return QRectF(labelWidth() + f.x * px - horizontalScrollBar()->value(),
-                  labelHeight() + f.y * px - verticalScrollBar()->value(), f.width * px,
-                  f.height * px);
-}
-
-int CellView::floatImageAt(const QPoint &pos) const
-{
-    const Sheet *s = mCell->book().sheet(sheetIndex());
-    if (!s)
-        return -1;
-    for (int i = int(s->floatImages().size()) - 1; i >= 0; --i)
-        if (floatRect(i).contains(pos))
-            return i;
-    return -1;
-}
-
-void CellView::selectFloatImage(const QString &name)
-{
-    if (name == mSelectedFloat)
-        return;
-    mSelectedFloat = name;
-    viewport()->update();
-    if (!name.isEmpty())
-        emit OnSelectFloatImage(name);
-}
-
-void CellView::deleteSelectedFloat()
-{
-    const QString name = mSelectedFloat;
-    if (name.isEmpty() || mCell->WorkbookReadonly)
-        return;
-    mSelectedFloat.clear();
-    if (mCell->DeleteFloatImage(sheetIndex(), name))
-        emit OnDelFloatImage(name);
-}
-
-// Mouse ------------------------------------------------------------------------------------
-
-void CellView::mousePressEvent(QMouseEvent *event)
-{
-    const QPoint pos = event->position().toPoint();
-    if (event->button() != Qt::LeftButton) {
-        QAbstractScrollArea::mousePressEvent(event);
-        return;
-    }
-    setFocus();
-    int col = 0, row = 0;
-    cellAt(pos, &col, &row);
-    if (col > 0 && row > 0) {
-        const int f = floatImageAt(pos);
-        if (f >= 0) {
-            commitEdit();
-            selectFloatImage(mCell->book().sheet(sheetIndex())->floatImages().at(f).name);
-            mDrag = Drag::Float;
-            mDragStart = pos;
-            mFloatStart = floatRect(f);
-            return;
-        }
-    }
-    selectFloatImage(QString());
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    const Sheet *s = mCell->book().sheet(sheetIndex());
-    if (!s)
-        return;
-    // Moving the current cell replaces the book's sheets: keep the sizes, not the sheet.
-    const int lastCol = s->cols() - 1, lastRow = s->rows() - 1;
-    s = nullptr;
-    if (col == 0 && row == 0) {
-        moveTo(1, 1);
-        setSelection(CellRange{1, 1, lastCol, lastRow});
-        return;
-    }
-    if (col < 0 || row < 0)
-        return;
-    if (row == 0) {  // a column label: whole columns
-        if (!shift)
-            moveTo(col, 1);
-        setSelection(CellRange{shift ? mAnchorCol : col, 1, col, lastRow});
-        mDrag = Drag::Cols;
-        return;
-    }
-    if (col == 0) {
-        if (!shift)
-            moveTo(1, row);
-        setSelection(CellRange{1, shift ? mAnchorRow : row, lastCol, row});
-        mDrag = Drag::Rows;
-        return;
-    }
-    // A merged area answers for its top-left cell, which holds its value, input type and list,
-    // and is the current cell when the area is.
-    {
-        const Sheet *sheet = mCell->book().sheet(sheetIndex());
-        const int m = sheet && !shift ? sheet->mergeAt(col, row) : -1;
-        if (m >= 0) {
-            col = sheet->merges().at(m).col1;
-            row = sheet->merges().at(m).row1;
-        }
-    }
-    const bool wasCurrent = col == mCell->GetCurrentCol() && row == mCell->GetCurrentRow();
-    moveTo(col, row, shift);
-    mDrag = Drag::Cells;
-    emit OnMouseLClick(col, row);
-    // The arrow of the current drop-down cell (drawn at its right edge) opens the list.
-    if (!shift && wasCurrent && mCell->GetCellType(col, row, sheetIndex()) == InputDropDown
-        && pos.x() >= cellRectInViewport(col, row).right() - 18 && cellEditable(col, row)) {
-        mDrag = Drag::None;
-        showDropList(col, row);
-        return;
-    }
-    // A click on a check cell ticks it; on the arrow of a drop-down cell opens the list.
-    if (!shift && mCell->GetCellType(col, row, sheetIndex()) == InputCheck && cellEditable(col, row))
-        toggleCheck(col, row);
-}
-
-void CellView::mouseMoveEvent(QMouseEvent *event)
-{
-    const QPoint pos = event->position().toPoint();
-    if (mDrag == Drag::Float) {
-        const QPoint d = pos - mDragStart;
-        const Sheet *s = mCell->book().sheet(sheetIndex());
-        const int i = s ? s->floatImageIndex(mSelectedFloat) : -1;
-        if (i >= 0 && !mCell->WorkbookReadonly) {
-            const FloatImage &f = s->floatImages().at(i);
-            const double px = zoom() / 100.0;
-            const QPointF topLeft = mFloatStart.topLeft() + d;
-            const int x = int(std::lround((topLeft.x() - labelWidth() + horizontalScrollBar()->value()) / px));
-            const int y = int(std::lround((topLeft.y() - labelHeight() + verticalScrollBar()->value()) / px));
-            if (x != f.x || y != f.y)
-                mCell->MoveFloatImage(sheetIndex(), mSelectedFloat, x, y, f.width, f.height);
-        }
-        return;
-    }
-    if (!(event->buttons() & Qt::LeftButton) || mDrag == Drag::None)
-        return;
-    int col = 0, row = 0;
-    cellAt(pos, &col, &row);
-    const Sheet *s = mCell->book().sheet(sheetIndex());
-    if (!s)
-        return;
-    if (mDrag == Drag::Cells && col > 0 && row > 0)
-        moveTo(col, row, true);
-    else if (mDrag == Drag::Cols && col > 0)
-        setSelection(CellRange{mAnchorCol, 1, col, s->rows() - 1});
-    else if (mDrag == Drag::Rows && row > 0)
-        setSelection(CellRange{1, mAnchorRow, s->cols() - 1, row});
-}
-
-void CellView::mouseReleaseEvent(QMouseEvent *event)
-{
-    mDrag = Drag::None;
-    QAbstractScrollArea::mouseReleaseEvent(event);
-}
-
-void CellView::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    int col = 0, row = 0;
-    cellAt(event->position().toPoint(), &col, &row);
-    if (col < 1 || row < 1)
-        return;
-    emit OnMouseDClick(col, row);
-    if (mCell->GetCellType(col, row, sheetIndex()) == InputCheck)
-        return;  // the press already ticked it
-    startEdit();
-}
-
-void CellView::wheelEvent(QWheelEvent *event)
-{
-    if (event->modifiers() & Qt::ControlModifier) {
-        setZoom(zoom() + (event->angleDelta().y() > 0 ? 10 : -10));
-        return;
-    }
-    QAbstractScrollArea::wheelEvent(event);
-}
-
 bool CellView::viewportEvent(QEvent *event)
 {
     // The visible comment of a cell, shown when the mouse rests on it.
@@ -512,16 +329,25 @@ void CellView::keyPressEvent(QKeyEvent *event)
             mCell->Redo();
         return;
     }
+    // The keys copy, cut and paste whole cells (the program's format beside the text).
     if (event->matches(QKeySequence::Copy)) {
-        copy();
+        copyWithFormats();
         return;
     }
     if (event->matches(QKeySequence::Cut)) {
-        cut();
+        cutWithFormats();
         return;
     }
     if (event->matches(QKeySequence::Paste)) {
-        paste();
+        Paste(mCell->GetCurrentCol(), mCell->GetCurrentRow());
+        return;
+    }
+    if (mFormatPainting && event->key() == Qt::Key_Escape) {
+        FormatPainter();  // a second call ends it
+        return;
+    }
+    if (mFormatPainting && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        applyFormatPainter();  // a selection made with the keyboard
         return;
     }
     const Sheet *s = mCell->book().sheet(sheetIndex());
@@ -687,7 +513,8 @@ bool CellView::copy()
 
 bool CellView::cut()
 {
-    if (!mCell->AllowCut || mCell->WorkbookReadonly || !copy())
+    if (!mCell->AllowCut || mCell->WorkbookReadonly || mCell->IsSheetProtected(sheetIndex())
+        || !copy())
         return false;
     mCell->BeginUndoGroup(QStringLiteral("Cut"));
     for (int r = mSelection.row1; r <= mSelection.row2; ++r)
@@ -705,8 +532,13 @@ bool CellView::paste()
 
 bool CellView::pasteText(const QString &source)
 {
+    return pasteTextAt(source, mCell->GetCurrentCol(), mCell->GetCurrentRow());
+}
+
+bool CellView::pasteTextAt(const QString &source, int col0, int row0)
+{
     if (!mCell->AllowPaste || mCell->WorkbookReadonly || mCell->IsSheetProtected(sheetIndex())
-        || source.isEmpty() || source.size() > kMaxPasteChars)
+        || source.isEmpty() || source.size() > kMaxPasteChars || col0 < 1 || row0 < 1)
         return false;
     QString text = source;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -715,7 +547,8 @@ bool CellView::pasteText(const QString &source)
     const QStringList lines = text.split(u'\n');
     // Every write replaces the book's sheets: the sheet's size is read once, up front.
     const int cols = mCell->GetCols(sheetIndex()), rows = mCell->GetRows(sheetIndex());
-    const int col0 = mCell->GetCurrentCol(), row0 = mCell->GetCurrentRow();
+    if (col0 >= cols || row0 >= rows)
+        return false;
     mCell->BeginUndoGroup(QStringLiteral("Paste"));
     int lastCol = col0, lastRow = row0;
     for (int i = 0; i < lines.size() && row0 + i < rows; ++i) {
