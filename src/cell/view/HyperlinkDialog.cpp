@@ -92,7 +92,9 @@ QString HyperlinkDialog::checkedLink(const QString &typed, QString *error)
         }
         const QStringList allowed{QStringLiteral("http"), QStringLiteral("https"),
                                   QStringLiteral("ftp"), QStringLiteral("mailto")};
-        if (!allowed.contains(scheme) || !url.isValid()) {
+        const bool addressed = scheme == QStringLiteral("mailto") ? !url.path().isEmpty()
+                                                                  : !url.host().isEmpty();
+        if (!allowed.contains(scheme) || !url.isValid() || !addressed) {
             *error = QStringLiteral("链接地址无效:\n%1").arg(link);
             return QString();
         }
