@@ -176,7 +176,7 @@ TEST_F(CellDialogsTest, FindNextWalksTheMatchesAcrossSheets)
     EXPECT_EQ(mView->selection(), (CellRange{1, 1, 1, 1}));
     EXPECT_EQ(dialog.findAll(), 4);
     EXPECT_EQ(dialog.resultList()->count(), 4);
-    EXPECT_TRUE(dialog.resultList()->item(2)->text().startsWith(QStringLiteral("第二页  C3")));
+    EXPECT_TRUE(dialog.resultList()->item(3)->text().startsWith(QStringLiteral("第二页  C3")));
     EXPECT_FALSE(mCell.CanUndo());
 }
 
