@@ -95,6 +95,7 @@ QWidget *CellPropertyDialog::numberPage()
 {
     auto *page = new QWidget;
     mNumKind = new QListWidget;
+    mNumKind->setMaximumHeight(260);
     for (const char *name : kNumberKinds)
         mNumKind->addItem(QString::fromUtf8(name));
     mDecimals = new QSpinBox;
@@ -176,8 +177,29 @@ QWidget *CellPropertyDialog::fontPage()
     form->addRow(QStringLiteral("字形:"), styleRow);
     form->addRow(QStringLiteral("颜色:"), mTextColor);
     form->addRow(new QLabel(QStringLiteral("字号 1-%1 磅").arg(StyleBounds::kMaxFontSize)));
+    // A sample of the chosen face, size (up to 36 points) and style.
+    auto *previewBox = new QGroupBox(QStringLiteral("预览"));
+    auto *preview = new QLabel(QStringLiteral("混凝土强度 C30 AaBb 123"));
+    preview->setAlignment(Qt::AlignCenter);
+    preview->setMinimumHeight(80);
+    (new QVBoxLayout(previewBox))->addWidget(preview);
+    auto update = [this, preview] {
+        QFont font(mFont->currentText());
+        const int size = mSize->currentText().toInt();
+        font.setPointSize(qBound(5, size > 0 ? size : 10, 36));
+        font.setBold(mStyle[0]->checkState() == Qt::Checked);
+        font.setItalic(mStyle[1]->checkState() == Qt::Checked);
+        font.setUnderline(mStyle[2]->checkState() == Qt::Checked);
+        font.setStrikeOut(mStyle[3]->checkState() == Qt::Checked);
+        preview->setFont(font);
+    };
+    connect(mFont, &QComboBox::currentTextChanged, preview, update);
+    connect(mSize, &QComboBox::currentTextChanged, preview, update);
+    for (QCheckBox *box : mStyle)
+        connect(box, &QCheckBox::stateChanged, preview, update);
     auto *layout = new QVBoxLayout(page);
     layout->addLayout(form);
+    layout->addWidget(previewBox);
     layout->addStretch();
     return page;
 }
