@@ -216,6 +216,9 @@ private:
     void fillScreenOptions(SheetPaintOptions &o) const;
     // The one print path of printing and of the preview's print button.
     int printSheets(int withDialog, const QList<int> &sheets);
+    // The control's dialogs for one cell (CellViewDialogs.cpp): moves (col, row) to the top-left
+    // of its merged area; false, the user told, when the document or the cell may not be edited.
+    bool dialogCell(int &col, int &row);
 
     TCell *mCell = nullptr;
     bool mOwnsCell = false;

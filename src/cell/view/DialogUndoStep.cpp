@@ -1,0 +1,46 @@
+#include "cell/view/DialogUndoStep.h"
+
+#include "cell/TCell.h"
+
+#include <QUndoCommand>
+#include <QUndoStack>
+
+namespace lumora::cell {
+
+DialogUndoStep::DialogUndoStep(TCell *cell, const QString &text) : mCell(cell)
+{
+    QUndoStack *stack = mCell->document().undoStack();
+    mIndexBefore = stack->index();
+    mModifiedBefore = mCell->IsModified();
+    mCell->BeginUndoGroup(text);
+    mOpen = true;
+}
+
+DialogUndoStep::~DialogUndoStep()
+{
+    if (mOpen)
+        finish();
+}
+
+bool DialogUndoStep::finish()
+{
+    if (!mOpen)
+        return false;
+    mOpen = false;
+    QUndoStack *stack = mCell->document().undoStack();
+    if (!mCell->document().isUndoEnabled())
+        return mCell->IsModified() && !mModifiedBefore;
+    mCell->EndUndoGroup();
+    if (stack->index() != mIndexBefore + 1 || stack->index() < 1)
+        return stack->index() != mIndexBefore;
+    // An empty group is marked obsolete and undone, which removes it from the stack.
+    auto *step = const_cast<QUndoCommand *>(stack->command(stack->index() - 1));
+    if (step && step->childCount() == 0) {
+        step->setObsolete(true);
+        stack->undo();
+        return false;
+    }
+    return true;
+}
+
+} // namespace lumora::cell
