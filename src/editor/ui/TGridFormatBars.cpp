@@ -44,8 +44,9 @@ void TGridForm::createToolBar3(QWidget *page)
     mSizeBox->setObjectName(QStringLiteral("FontSize"));
     mSizeBox->setToolTip(QStringLiteral("字号"));
     mSizeBox->setEditable(true);
+    // Up to the largest size a document holds (StyleBounds::kMaxFontSize).
     for (int size : {5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72, 96, 128, 200,
-                     300, 500, 800, 1000, 1500, 2000})
+                     300, 400})
         mSizeBox->addItem(QString::number(size));
     mToolBar3->addWidget(mSizeBox);
     connect(mSizeBox, &QComboBox::textActivated, this, [this](const QString &text) {

@@ -4,6 +4,7 @@
 #include "editor/ui/TGridForm.h"
 
 #include "cell/TCell.h"
+#include "cell/model/CellStyle.h"
 #include "cell/view/CellView.h"
 #include "editor/ui/TViewToolbarFrm.h"
 #include "lots/LotMarks.h"
@@ -180,6 +181,12 @@ void TGridForm::setFontSizeText(const QString &text)
         refreshToolbarState();  // the box shows the cell's size again
         return;
     }
+    // A document holds sizes up to 400 points: a larger one is refused, and said so.
+    if (size > cell::StyleBounds::kMaxFontSize) {
+        Msg::error(QStringLiteral("字号不能大于%1").arg(cell::StyleBounds::kMaxFontSize));
+        refreshToolbarState();
+        return;
+    }
     changeSelection(QStringLiteral("字号"), [size](cell::TCell *c, int col, int row, int s) {
         c->SetCellFontSize(col, row, s, size);
     });
@@ -227,16 +234,18 @@ void TGridForm::setCellColors(bool background)
                                  background ? QStringLiteral("背景颜色") : QStringLiteral("文字颜色"));
     if (!chosen.isValid())
         return;
+    // The colour joins the palette in the same undo step as the cells that take it.
+    const QString text = background ? QStringLiteral("背景颜色") : QStringLiteral("文字颜色");
+    c->BeginUndoGroup(text);
     const int index = c->FindColorIndex(documentColor(chosen), 1);
-    if (index < 0)
-        return;
-    changeSelection(background ? QStringLiteral("背景颜色") : QStringLiteral("文字颜色"),
-                    [background, index](cell::TCell *t, int x, int y, int s) {
-                        if (background)
-                            t->SetCellBackColor(x, y, s, index);
-                        else
-                            t->SetCellTextColor(x, y, s, index);
-                    });
+    if (index >= 0)
+        changeSelection(text, [background, index](cell::TCell *t, int x, int y, int s) {
+            if (background)
+                t->SetCellBackColor(x, y, s, index);
+            else
+                t->SetCellTextColor(x, y, s, index);
+        });
+    c->EndUndoGroup();
 }
 
 void TGridForm::insertScript(bool superscript)
