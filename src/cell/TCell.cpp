@@ -527,11 +527,13 @@ int TCell::GetZoomScale(int sheet) const
 
 void TCell::SetZoomScale(int percent, int sheet)
 {
-    if (percent < 10 || percent > 1000)
+    if (percent < 10 || percent > 1000 || !sheetAt(sheet) || GetZoomScale(sheet) == percent)
         return;
-    editSheet(sheet, QStringLiteral("SetZoomScale"), [&](Sheet &s) {
-        return std::exchange(s.editView().zoom, percent) != percent;
-    });
+    // The scale is kept with the sheet, like the current cell, but looking closer is not an
+    // edit: no undo step and no modification.
+    Book b = book();
+    b.editSheet(sheet)->editView().zoom = percent;
+    mDoc.restore(b);
 }
 
 void TCell::ShowGridLine(bool show, int sheet)

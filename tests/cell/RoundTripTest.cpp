@@ -74,7 +74,6 @@ TEST(CellRoundTrip, EqualitySeesEveryKindOfChange)
         {"float position", [](TCell &c) { c.MoveFloatImage(0, QStringLiteral("Folat-3-3-0-1"), 15, 26, 60, 45); }},
         {"float attribute", [](TCell &c) { c.SetFloatImageAttribute(0, QStringLiteral("Folat-3-3-0-1"), 1, true); }},
         {"print footer", [](TCell &c) { c.SetCurSheet(0); c.PrintSetFoot({}, {}, {}); }},
-        {"zoom", [](TCell &c) { c.SetZoomScale(100, 0); }},
         {"sheet label", [](TCell &c) { c.SetSheetLabel(1, QStringLiteral("x")); }},
         {"font table", [](TCell &c) { c.FindFontIndex(QStringLiteral("楷体"), 1); }},
     };
@@ -87,6 +86,14 @@ TEST(CellRoundTrip, EqualitySeesEveryKindOfChange)
         EXPECT_FALSE(other.book() == base.book()) << name;
         EXPECT_TRUE(other.IsModified()) << name;
     }
+    // The zoom is kept with the sheet like the current cell: stored, but looking closer is no
+    // edit (no undo step, not modified).
+    TCell zoomed;
+    ASSERT_GT(zoomed.ReadFromBuffer(base.SaveToBuffer()), 0);
+    zoomed.SetZoomScale(100, 0);
+    EXPECT_FALSE(zoomed.book() == base.book());
+    EXPECT_FALSE(zoomed.IsModified());
+    EXPECT_FALSE(zoomed.CanUndo());
 }
 
 TEST(CellRoundTrip, CllFileIsTheBufferInAFile)

@@ -31,6 +31,7 @@
 #include <QAction>
 #include <QLayout>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 
 #include <functional>
@@ -91,6 +92,26 @@ ProgramWindow::ProgramWindow(TDirServer &dirs, std::unique_ptr<TAppIni> ini, Pas
         };
     }
     wireOutputCommands(dirs);
+    // The table editor's menus ("编辑", "视图", "格式" and the hidden "公式", "表页") stand in
+    // the main window's menu bar, before "窗口(&W)", while the editor shows its table page.
+    {
+        TGridForm *form = mTree->Grid_Frame().GetGridForm();
+        QMenuBar *bar = mMainForm->menuBar();
+        QMenu *windowMenu = mMainForm->menu(QStringLiteral("窗口(&W)"));
+        const QList<QMenu *> menus = form->MainMenuCell();
+        const auto place = [bar, windowMenu, menus](int page) {
+            const bool show = page == TGridForm::Cell_TabSheet;
+            for (QMenu *menu : menus) {
+                const bool placed = bar->actions().contains(menu->menuAction());
+                if (show && !placed)
+                    bar->insertAction(windowMenu ? windowMenu->menuAction() : nullptr, menu->menuAction());
+                else if (!show && placed)
+                    bar->removeAction(menu->menuAction());
+            }
+        };
+        QObject::connect(form, &TGridForm::pageChanged, bar, place);
+        place(form->activePageIndex());
+    }
     if (QMenu *libraries = mMainForm->menu(QStringLiteral("模板库(&T)"))) {
         fillTemplateMenu(libraries, mFiles->TemplateFileInfo(), workingLibrary);
         mTree->setSYSTemplateMenuItem(libraries);

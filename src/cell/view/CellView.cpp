@@ -123,7 +123,9 @@ void CellView::setZoom(int percent)
     if (percent == zoom())
         return;
     commitEdit();
-    mZoom = percent;
+    // The zoom is the sheet's own scale, so that the zoom box, the sheet and the view agree.
+    mZoom = 0;
+    mCell->SetZoomScale(percent, sheetIndex());
     updateScrollBars();
     viewport()->update();
 }

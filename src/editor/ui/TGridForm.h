@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDate>
 #include <QList>
 #include <QPointer>
@@ -226,6 +227,48 @@ public:
     // "表页(&S)". The main window shows them while the table page is shown (pageChanged).
     QList<QMenu *> MainMenuCell();
     QToolBar *ToolBar2() const { return mToolBar2; }
+    // More commands of the menus and toolbars (TGridSelectionCommands.cpp, TGridMenus.cpp).
+    // Each refuses through refuseChange() and is one undo step; an empty selection does nothing.
+    void copyWithFormats();               // the toolbar's "复制": cells with their looks
+    void cutWithFormats();                // "剪切"
+    void pasteCells();                    // "粘贴": Paste(current col, row, 0, 1, 1)
+    void mergeSelection();                // "设置组合(&M)"
+    void unmergeSelection();              // "取消组合(&U)": every merged area touched
+    void mergeEachLine(bool cols);        // "行组合" (false) / "列组合" (true)
+    void setSelectionReadOnly();          // "设置只读": input type 5
+    void setFontSizeText(const QString &text);  // 1 … 2000, anything else changes nothing
+    // The border preset of "框线预设" as a line style (细线 2 … 点点划线 8).
+    int borderStyle() const;
+    void setBorderStyle(int style);
+    // DrawGridLine over the selection with the preset style: 0 … 3 a side of every cell
+    // (left, top, right, bottom), 4 grid, 5 outline, 6 / 7 the diagonals.
+    void drawBorders(int type);
+    void eraseBorders(int type);          // ClearGridLine 0 … 7
+    void insertMark(int kind);            // marks 1, 2, 5, 6 on each merged area's first cell
+    void clearCellPictures();             // the figure menu's "清除图片"
+    void insertCommonText(const QString &text);  // "√", "合格" … into each area's first cell
+    void clearCellTexts();                // the character menu's "清除文字"
+    void insertScript(bool superscript);  // "上标" / "下标"
+    void setCellColors(bool background);  // background / text colour through colorChooser
+    void rotateTextDirection();           // "文字方向": 1 → 2 … 5 → 1
+    void toggleWrap();                    // "折行显示"
+    void setLineSpacing(int spacing);     // "行间距" 0 … 15
+    void setPrintHidden(bool hide, bool allCells);  // "套打设置"
+    void togglePageBreak(bool cols);      // "垂直分页线" (true) / "水平分页线"
+    void togglePageBreakDisplay();        // "显示/隐藏分页符"
+    void toggleGridLines();               // "背景网格线"
+    void toggleLabels();                  // "显示行列标": both from the side label's state
+    void showToolbarDialog();             // 视图 → "工具栏(&T)"
+    // The colour dialog (replaceable, so that tests can answer it); an invalid colour cancels.
+    std::function<QColor(const QColor &initial, QWidget *parent)> colorChooser;
+    // The name dialog of 上标/下标 (prompt, edit label "内容"); empty when cancelled.
+    std::function<QString(const QString &prompt, QWidget *parent)> scriptTextAsker;
+    // The menus of MainMenuCell by caption, and the toolbar command of a caption anywhere on
+    // the three toolbars and their drop-down menus.
+    QMenu *mainMenu(const QString &caption) const;
+    QAction *commandAction(const QString &caption) const;
+    // The menu entries' enabled and check states from the control (before a menu opens).
+    void refreshMenuState();
 
     // The floating picture last selected (OnSelectFloatImage).
     QString SelectFloatImagename;
@@ -243,6 +286,16 @@ private:
     QWidget *makeOlePage();
     QWidget *makeCellPage();
     void createToolBars(QWidget *page);
+    // The toolbars and menus of the commands (TGridToolBars.cpp, TGridFormatBars.cpp,
+    // TGridMenus.cpp).
+    void createToolBar1(QWidget *page);
+    void createToolBar3(QWidget *page);
+    void createToolBar2(QWidget *page);
+    // Runs `change` on the first cell of every merged area of the selection, one undo step.
+    bool changeAreas(const QString &text,
+                     const std::function<void(cell::TCell *, int col, int row, int sheet)> &change);
+    bool selectionRange(int &c1, int &r1, int &c2, int &r2) const;
+    void refreshView();
     // F12 and Ctrl+K on the table page, before the menu bar of the editor's commands exists.
     void installLotShortcuts(QWidget *page);
     // Runs `change` over every selected cell as one undo step; refuses a read-only table.
@@ -275,6 +328,8 @@ private:
     QComboBox *mZoomBox = nullptr;
     QFontComboBox *mFontBox = nullptr;
     QComboBox *mSizeBox = nullptr;
+    QComboBox *mBorderBox = nullptr;     // "框线预设"
+    QList<QMenu *> mMainMenus;           // MainMenuCell, made on first use
     bool mSyncingBoxes = false;
     bool mLastModified = false;
 

@@ -1,4 +1,4 @@
-// TGridForm: the table page, its two main toolbars and the commands on them.
+// TGridForm: the table page, its common toolbar (ToolBar1) and the state the toolbars show.
 #include "editor/ui/TGridForm.h"
 
 #include "cell/TCell.h"
@@ -7,6 +7,7 @@
 #include "platform/MessageService.h"
 #include "base/TDirServer.h"
 #include "base/WindowMessages.h"
+#include "editor/ui/GridCommandParts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -18,21 +19,7 @@
 
 namespace lumora {
 
-namespace {
-
-QAction *addCommand(QToolBar *bar, const QString &caption, const QString &name,
-                    bool checkable = false)
-{
-    QAction *a = bar->addAction(caption);
-    a->setObjectName(name);
-    a->setCheckable(checkable);
-    QString tip = caption;
-    tip.remove(QLatin1Char('&'));
-    a->setToolTip(tip);
-    return a;
-}
-
-} // namespace
+using namespace GridCommandParts;
 
 QWidget *TGridForm::makeCellPage()
 {
@@ -46,6 +33,7 @@ QWidget *TGridForm::makeCellPage()
     createToolBars(page);
     layout->addWidget(mToolBar1);
     layout->addWidget(mToolBar3);
+    layout->addWidget(mToolBar2);
     layout->addWidget(mCellView, 1);
 
     // Printing without a printer goes to a PDF file the user names through the message
@@ -81,61 +69,62 @@ QWidget *TGridForm::makeCellPage()
 
 void TGridForm::createToolBars(QWidget *page)
 {
+    createToolBar1(page);
+    createToolBar3(page);
+    createToolBar2(page);
+}
+
+void TGridForm::createToolBar1(QWidget *page)
+{
     using cell::TCell;
 
     // Common commands.
     mToolBar1 = new QToolBar(QStringLiteral("常用"), page);
     mToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    mToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     mZoomBox = new QComboBox(mToolBar1);
     mZoomBox->setObjectName(QStringLiteral("显示比例"));
     mZoomBox->setToolTip(QStringLiteral("显示比例"));
+    mZoomBox->setEditable(true);
     for (int z : {200, 150, 120, 100, 90, 80, 75, 60, 50, 25, 10})
         mZoomBox->addItem(QStringLiteral("%1%").arg(z));
     mZoomBox->setCurrentText(QStringLiteral("100%"));
     mToolBar1->addWidget(mZoomBox);
     connect(mZoomBox, &QComboBox::textActivated, this, [this](const QString &text) {
-        // "n%": the view's zoom; the document is not changed by looking at it closer.
-        if (text.size() < 2 || text.size() > 4)
-            return;
-        bool ok = false;
-        const int n = text.left(text.size() - 1).toInt(&ok);
-        if (ok)
-            mCellView->setZoom(n);
+        if (!mSyncingBoxes)
+            setZoomText(text);
     });
     mToolBar1->addSeparator();
 
-    connect(addCommand(mToolBar1, QStringLiteral("复制单元格内容(&C)"), QStringLiteral("TB_Copy")),
-            &QAction::triggered, this, [this] { mCellView->copy(); });
-    connect(addCommand(mToolBar1, QStringLiteral("粘贴单元格内容(&P)"), QStringLiteral("TB_Paste")),
-            &QAction::triggered, this, [this] {
-                if (!refuseReadOnly())
-                    mCellView->paste();
-            });
-    QAction *undo = addCommand(mToolBar1, QStringLiteral("后退"), QStringLiteral("TB_Undo"));
-    undo->setShortcut(QKeySequence(QStringLiteral("Ctrl+U")));
-    undo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(undo, &QAction::triggered, this, [this] {
+    // Copy, cut and paste carry the cells' looks; the text copy is the menus' "复制单元格内容".
+    addCommand(mToolBar1, QStringLiteral("复制"), QStringLiteral("TB_Copy"), [this] { copyWithFormats(); });
+    addCommand(mToolBar1, QStringLiteral("剪切"), QStringLiteral("TB_Cut"), [this] { cutWithFormats(); });
+    addCommand(mToolBar1, QStringLiteral("粘贴"), QStringLiteral("TB_Paste"), [this] { pasteCells(); });
+    QAction *undo = addCommand(mToolBar1, QStringLiteral("后退"), QStringLiteral("TB_Undo"), [this] {
         if (refuseReadOnly())
             return;
         mCellView->commitEdit();
         cell()->Undo();
         refreshToolbarState();
     });
-    QAction *redo = addCommand(mToolBar1, QStringLiteral("重做"), QStringLiteral("TB_Redo"));
-    redo->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
-    redo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(redo, &QAction::triggered, this, [this] {
+    undo->setShortcut(QKeySequence(QStringLiteral("Ctrl+U")));
+    undo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    QAction *redo = addCommand(mToolBar1, QStringLiteral("重做"), QStringLiteral("TB_Redo"), [this] {
         if (refuseReadOnly())
             return;
         cell()->Redo();
         refreshToolbarState();
     });
-    // The shortcuts act while the table page has the focus.
+    redo->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
+    redo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // The shortcuts act while the table page has the focus; the 编辑 menu shows these actions.
     page->addAction(undo);
     page->addAction(redo);
     mToolBar1->addSeparator();
 
-    QAction *lock = addCommand(mToolBar1, QStringLiteral("锁定"), QStringLiteral("TB_Lock"), true);
+    QAction *lock = addCommand(mToolBar1, QStringLiteral("锁定"), QStringLiteral("TB_Lock"), nullptr,
+                               QString(), true);
+    lock->setEnabled(true);
     connect(lock, &QAction::triggered, this, [this, lock](bool nowChecked) {
         // The mark shows the state before the click: checked (read-only) cells become editable.
         const bool wasChecked = !nowChecked;
@@ -144,123 +133,101 @@ void TGridForm::createToolBars(QWidget *page)
             }))
             lock->setChecked(wasChecked);
     });
-    connect(addCommand(mToolBar1, QStringLiteral("设置组合(&M)"), QStringLiteral("TB_Merge")),
-            &QAction::triggered, this, [this] {
-                if (refuseReadOnly())
-                    return;
-                int c1, r1, c2, r2;
-                cell()->GetSelectRange(c1, r1, c2, r2);
-                if (c1 != c2 || r1 != r2)
-                    cell()->MergeCells(c1, r1, c2, r2);
-            });
-    connect(addCommand(mToolBar1, QStringLiteral("取消组合(&U)"), QStringLiteral("TB_Unmerge")),
-            &QAction::triggered, this, [this] {
-                changeSelection(QStringLiteral("取消组合"), [](TCell *c, int col, int row, int s) {
-                    int sc, sr, ec, er;
-                    if (c->GetMergeRange(col, row, s, sc, sr, ec, er) == 1)
-                        c->UnmergeCells(sc, sr, ec, er, s);
-                });
-            });
-
-    // Text commands.
-    mToolBar3 = new QToolBar(QStringLiteral("辅助"), page);
-    mToolBar3->setObjectName(QStringLiteral("ToolBar3"));
-    mFontBox = new QFontComboBox(mToolBar3);
-    mFontBox->setObjectName(QStringLiteral("FontName"));
-    mFontBox->setToolTip(QStringLiteral("字体"));
-    mToolBar3->addWidget(mFontBox);
-    connect(mFontBox, &QFontComboBox::currentFontChanged, this, [this](const QFont &font) {
-        if (mSyncingBoxes)
-            return;
-        const QString family = font.family();
-        changeSelection(QStringLiteral("字体"), [family](TCell *c, int col, int row, int s) {
-            const int index = c->FindFontIndex(family, 1);
-            if (index >= 0)
-                c->SetCellFont(col, row, s, index);
-        });
+    addCommand(mToolBar1, QStringLiteral("格式刷"), QStringLiteral("TB_FormatPainter"), [this] {
+        if (!refuseChange())
+            mCellView->FormatPainter();
     });
-    mSizeBox = new QComboBox(mToolBar3);
-    mSizeBox->setObjectName(QStringLiteral("FontSize"));
-    mSizeBox->setToolTip(QStringLiteral("字号"));
-    mSizeBox->setEditable(true);
-    for (int size : {5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
-        mSizeBox->addItem(QString::number(size));
-    mToolBar3->addWidget(mSizeBox);
-    connect(mSizeBox, &QComboBox::textActivated, this, [this](const QString &text) {
-        if (mSyncingBoxes)
+    addCommand(mToolBar1, QStringLiteral("插入图片"), QStringLiteral("TB_InsertPicture"),
+               [this] { insertPicture(false); });
+    QAction *capture = addCommand(mToolBar1, QStringLiteral("屏幕抓图"), QStringLiteral("TB_ScreenCapture"),
+                                  [this] { startScreenCapture(); });
+    capture->setShortcut(QKeySequence(QStringLiteral("Shift+Ctrl+A")));
+    capture->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    page->addAction(capture);
+    // The drawing editor comes with its own command set.
+    addCommand(mToolBar1, QStringLiteral("插图"), QStringLiteral("TB_Drawing"), nullptr);
+    addCommand(mToolBar1, QStringLiteral("查找替换"), QStringLiteral("TB_FindReplace"), [this] { findReplace(1); });
+    addCommand(mToolBar1, QStringLiteral("公式输入"), QStringLiteral("TB_Formula"), [this] { formulaInput(); });
+    addCommand(mToolBar1, QStringLiteral("显示行列标"), QStringLiteral("TB_Labels"), [this] { toggleLabels(); },
+               QStringLiteral("行列标"));
+    mToolBar1->addSeparator();
+    addCommand(mToolBar1, QStringLiteral("设置组合(&M)"), QStringLiteral("TB_Merge"), [this] { mergeSelection(); },
+               QStringLiteral("组合"));
+    addCommand(mToolBar1, QStringLiteral("取消组合(&U)"), QStringLiteral("TB_Unmerge"),
+               [this] { unmergeSelection(); }, QStringLiteral("取消组合"));
+    mToolBar1->addSeparator();
+
+    // Borders: the preset's line style, then the lines to draw or erase.
+    mBorderBox = new QComboBox(mToolBar1);
+    mBorderBox->setObjectName(QStringLiteral("框线预设"));
+    mBorderBox->setToolTip(QStringLiteral("框线预设"));
+    for (const char *name : {"细线", "中线", "粗线", "划线", "点线", "点划线", "点点划线"})
+        mBorderBox->addItem(QString::fromUtf8(name));
+    mToolBar1->addWidget(mBorderBox);
+    QMenu *draw = addDropDown(mToolBar1, QStringLiteral("画线"), QStringLiteral("PMenu_Draw"));
+    const struct { const char *caption; int type; } draws[] = {
+        {"画网格线", 4}, {"画框线", 5}, {"画单元格上线", 1}, {"画单元格下线", 3},
+        {"画单元格左线", 0}, {"画单元格右线", 2}, {"画正斜线", 6}, {"画反斜线", 7},
+    };
+    for (const auto &d : draws) {
+        const int type = d.type;
+        addCommand(draw, QString::fromUtf8(d.caption), QStringLiteral("Draw%1").arg(type),
+                   [this, type] { drawBorders(type); });
+    }
+    QMenu *erase = addDropDown(mToolBar1, QStringLiteral("抹线"), QStringLiteral("PMenu_Erase"));
+    const char *const erases[] = {"抹网格线", "抹框线", "抹单元格左线", "抹单元格右线",
+                                  "抹单元格上线", "抹单元格下线", "抹正斜线", "抹反斜线"};
+    for (int type = 0; type < 8; ++type)
+        addCommand(erase, QString::fromUtf8(erases[type]), QStringLiteral("Erase%1").arg(type),
+                   [this, type] { eraseBorders(type); });
+    mToolBar1->addSeparator();
+
+    QMenu *fill = addDropDown(mToolBar1, QStringLiteral("重复填充"), QStringLiteral("PMenu_Fill"));
+    const struct { const char *caption; int option; } fills[] = {
+        {"向下填充(&D)", 1}, {"向右填充(&R)", 2}, {"向上填充(&U)", 4}, {"向左填充(&L)", 8},
+        {"重复填充(&P)", 16}, {"等差填充(&A)", 32}, {"等比填充(&G)", 64},
+    };
+    for (const auto &f : fills) {
+        const int option = f.option;
+        addCommand(fill, QString::fromUtf8(f.caption), QStringLiteral("Fill%1").arg(option),
+                   [this, option] { fillCells(option); });
+    }
+    addCommand(mToolBar1, QStringLiteral("序列填充"), QStringLiteral("TB_FillSerial"), [this] {
+        if (refuseChange())
             return;
-        const int size = text.trimmed().toInt();  // 0 when unreadable: the cells refuse it
-        if (size <= 0)
-            return;
-        changeSelection(QStringLiteral("字号"), [size](TCell *c, int col, int row, int s) {
-            c->SetCellFontSize(col, row, s, size);
-        });
+        mCellView->commitEdit();
+        mCellView->FillSerialDlg();
     });
-    mToolBar3->addSeparator();
-
-    struct StyleCommand { const char *caption; const char *name; int bit; };
-    const StyleCommand styles[] = {
-        {"粗体", "TB_Bold", cell::FontBold},
-        {"斜体", "TB_Italic", cell::FontItalic},
-        {"下划线", "TB_Underline", cell::FontUnderline},
-        {"删除线", "TB_StrikeOut", cell::FontStrikeOut},
-    };
-    for (const StyleCommand &sc : styles) {
-        const int bit = sc.bit;
-        const QString caption = QString::fromUtf8(sc.caption);
-        connect(addCommand(mToolBar3, caption, QString::fromLatin1(sc.name), true),
-                &QAction::triggered, this, [this, bit, caption] {
-                    // The current cell decides: has it the style, every selected cell loses it.
-                    const bool had = cell()->GetCellFontStyle(cell()->GetCurrentCol(),
-                                                              cell()->GetCurrentRow(),
-                                                              cell()->GetCurSheet())
-                        & bit;
-                    changeSelection(caption, [bit, had](TCell *c, int col, int row, int s) {
-                        const int style = c->GetCellFontStyle(col, row, s);
-                        c->SetCellFontStyle(col, row, s, had ? style & ~bit : style | bit);
-                    });
-                    refreshToolbarState();
-                });
-    }
-    mToolBar3->addSeparator();
-
-    struct AlignCommand { const char *caption; const char *name; int bit; int keep; };
-    const AlignCommand aligns[] = {
-        {"左对齐", "TB_AlignLeft", cell::AlignLeft, cell::AlignVerticalMask},
-        {"居中", "TB_AlignCenter", cell::AlignHCenter, cell::AlignVerticalMask},
-        {"右对齐", "TB_AlignRight", cell::AlignRight, cell::AlignVerticalMask},
-        {"顶端对齐", "TB_AlignTop", cell::AlignTop, cell::AlignHorizontalMask},
-        {"垂直居中", "TB_AlignMiddle", cell::AlignVCenter, cell::AlignHorizontalMask},
-        {"底端对齐", "TB_AlignBottom", cell::AlignBottom, cell::AlignHorizontalMask},
-    };
-    for (const AlignCommand &ac : aligns) {
-        const int bit = ac.bit;
-        const int keep = ac.keep;
-        const QString caption = QString::fromUtf8(ac.caption);
-        connect(addCommand(mToolBar3, caption, QString::fromLatin1(ac.name), true),
-                &QAction::triggered, this, [this, bit, keep, caption] {
-                    changeSelection(caption, [bit, keep](TCell *c, int col, int row, int s) {
-                        c->SetCellAlign(col, row, s, (c->GetCellAlign(col, row, s) & keep) | bit);
-                    });
-                    refreshToolbarState();
-                });
-    }
-    mToolBar3->addSeparator();
-    connect(addCommand(mToolBar3, QStringLiteral("折行显示"), QStringLiteral("TB_Wrap"), true),
-            &QAction::triggered, this, [this] {
-                changeSelection(QStringLiteral("折行显示"), [](TCell *c, int col, int row, int s) {
-                    c->SetCellTextStyle(col, row, s, c->GetCellTextStyle(col, row, s) == 2 ? 0 : 2);
-                });
-                refreshToolbarState();
-            });
+    mToolBar1->addSeparator();
+    addCommand(mToolBar1, QStringLiteral("背景网格线"), QStringLiteral("TB_GridLines"), [this] { toggleGridLines(); },
+               QStringLiteral("网格线"));
+    addCommand(mToolBar1, QStringLiteral("垂直分页线"), QStringLiteral("TB_ColBreak"),
+               [this] { togglePageBreak(true); }, QStringLiteral("竖分页"));
+    addCommand(mToolBar1, QStringLiteral("水平分页线"), QStringLiteral("TB_RowBreak"),
+               [this] { togglePageBreak(false); }, QStringLiteral("横分页"));
+    addCommand(mToolBar1, QStringLiteral("显示/隐藏分页符"), QStringLiteral("TB_ShowBreaks"),
+               [this] { togglePageBreakDisplay(); }, QStringLiteral("分页符"));
 }
 
 QAction *TGridForm::toolAction(const QString &caption) const
 {
-    for (QToolBar *bar : {mToolBar1, mToolBar3})
+    for (QToolBar *bar : {mToolBar1, mToolBar3, mToolBar2})
         for (QAction *a : bar->actions())
             if (a->text() == caption)
                 return a;
+    return nullptr;
+}
+
+QAction *TGridForm::commandAction(const QString &caption) const
+{
+    // The toolbars first, then their drop-down menus.
+    if (QAction *a = toolAction(caption))
+        return a;
+    for (QToolBar *bar : {mToolBar1, mToolBar3, mToolBar2})
+        for (QMenu *menu : bar->findChildren<QMenu *>())
+            for (QAction *a : menu->actions())
+                if (a->text() == caption)
+                    return a;
     return nullptr;
 }
 
@@ -321,7 +288,7 @@ void TGridForm::refreshToolbarState()
     };
     auto named = [this](const char *name) -> QAction * {
         const QString id = QString::fromLatin1(name);
-        for (QToolBar *bar : {mToolBar1, mToolBar3})
+        for (QToolBar *bar : {mToolBar1, mToolBar3, mToolBar2})
             if (auto *a = bar->findChild<QAction *>(id))
                 return a;
         return nullptr;
@@ -338,6 +305,9 @@ void TGridForm::refreshToolbarState()
     mFontBox->setEditText(shown);
     const int size = c->GetCellFontSize(col, row, sheet);
     mSizeBox->setCurrentText(QString::number(size > 0 ? size : 10));
+    // The zoom box shows the sheet's own scale.
+    const int zoom = c->GetZoomScale(sheet);
+    mZoomBox->setCurrentText(QStringLiteral("%1%").arg(zoom > 0 ? zoom : 100));
     mSyncingBoxes = false;
 
     if (QAction *a = named("TB_Undo"))
@@ -346,6 +316,7 @@ void TGridForm::refreshToolbarState()
         a->setEnabled(c->CanRedo());
     if (QAction *a = named("TB_Paste"))
         a->setEnabled(c->AllowPaste);
+    refreshMenuState();
 }
 
 void TGridForm::documentTouched()
