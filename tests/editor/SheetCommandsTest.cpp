@@ -131,6 +131,25 @@ TEST_F(SheetCommands, ARightClickOnARowLabelOutsideTheSelectionSelectsThatRow)
     EXPECT_EQ(QRect(QPoint(c1, r1), QPoint(c2, r2)), QRect(QPoint(1, 5), QPoint(7, 5)));
 }
 
+TEST_F(SheetCommands, ARightClickOnASheetTabMakesThatSheetCurrent)
+{
+    t->InsertSheet(1, 1);
+    t->SetSheetLabel(1, QStringLiteral("第二页"));
+    form->resize(800, 600);
+    form->ActivePage(TGridForm::Cell_TabSheet);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    auto *tabs = view->findChild<QTabBar *>();
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(tabs->count(), 2);
+    ASSERT_EQ(t->GetCurSheet(), 0);
+    DialogScript script;
+    emit tabs->customContextMenuRequested(tabs->tabRect(1).center());
+    EXPECT_EQ(t->GetCurSheet(), 1);
+    ASSERT_EQ(script.menus.size(), 1);
+    EXPECT_EQ(script.menus.first().at(1), QStringLiteral("删除表页(&D)..."));
+}
+
 // --- Each command once: its change, and undo gives the document back whole ------------------------
 
 struct Case
