@@ -11,7 +11,7 @@
 #include "store/TTemplateFileInfo.h"
 #include "store/ui/TTreeNode.h"
 #include "store/ui/TemplateMenu.h"
-#include "tree/ui/TFRRemaneForm1.h"
+#include "numbering/ui/TFRRemaneForm1.h"
 #include "tree/ui/TNodeAttribForm.h"
 #include "tree/ui/TreeWalk.h"
 

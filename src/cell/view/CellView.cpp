@@ -60,6 +60,9 @@ CellView::CellView(TCell *cell, QWidget *parent)
         emit OnSheetChanged(index);
     });
     connect(mTabs, &QTabBar::customContextMenuRequested, this, [this](const QPoint &pos) {
+        // The sheet-tab menu works on the current sheet: the tab clicked becomes it.
+        if (const int tab = mTabs->tabAt(pos); tab >= 0 && tab != mTabs->currentIndex())
+            mTabs->setCurrentIndex(tab);
         popupMenu(5, mTabs->mapToGlobal(pos));
     });
 

@@ -482,9 +482,20 @@ void CellView::contextMenuEvent(QContextMenuEvent *event)
         section = 3;
     else if (col < 0 || row < 0)
         return;
-    // A right click outside the selection moves to the cell first.
+    // A right click outside the selection moves to the cell first; on a label outside the
+    // selection it selects that row or column, which the label menu's commands then work on.
     if (section == 1 && col > 0 && row > 0 && !mSelection.contains(col, row))
         moveTo(col, row);
+    if (const Sheet *s = mCell->book().sheet(sheetIndex())) {
+        const int lastCol = s->cols() - 1, lastRow = s->rows() - 1;
+        if (section == 2 && (row < mSelection.row1 || row > mSelection.row2)) {
+            moveTo(1, row);
+            setSelection(CellRange{1, row, lastCol, row});
+        } else if (section == 3 && (col < mSelection.col1 || col > mSelection.col2)) {
+            moveTo(col, 1);
+            setSelection(CellRange{col, 1, col, lastRow});
+        }
+    }
     popupMenu(section, event->globalPos());
 }
 

@@ -205,11 +205,23 @@ public:
     void sortSheets();                    // 1045
     void appendCopyOfSheet();             // 1048
     void protectSheet();                  // 1049: protect or unprotect by the sheet's state
+    // The label menus (TGridFormLabelMenus.cpp): the entries of the row-label (section 2),
+    // column-label (3) and sheet-tab (5) menus, added to the control's menu being built, and
+    // the command of an entry by its identifier (1019 … 1026, 1032 … 1039, 1040 … 1049); false
+    // for an identifier that is none of theirs.
+    void addLabelMenu(int section);
+    bool runLabelMenuCommand(int id);
+    // "粘贴单元格内容(&P)" of the cell menu: the clipboard at the current cell; a paste the
+    // control refuses is reported (TGridFormInserts.cpp).
+    void pasteAtCurrentCell();
     // Pictures (TGridFormPictures.cpp).
     void deletePictures();                // "删除图片(&L)..."
     void clearAllPictures();              // "清除所有图片"
     void removeRedundantImages();         // "清理无用图形"
     void setCellPicture();                // "设置单元格图片"
+    // Set while pictures are being deleted, so that the image clean-up runs once afterwards
+    // instead of after each floating picture (TGridFormPictures.cpp).
+    bool Pasue_RemovaRredundantimages = false;
     // Cell commands of the menus and toolbars (TGridFormCommands.cpp).
     void copyAsText();                    // "复制单元格内容(&C)"
     void clearCells(int option);          // Clear 1 … 32
@@ -334,6 +346,13 @@ private:
     bool mLastModified = false;
 
     void connectCellEvents();
+    // Rows, columns, sheets and pictures (TGridFormSheets.cpp, TGridFormLabelMenus.cpp,
+    // TGridFormPictures.cpp): the start every command of theirs shares (the undo state
+    // refreshed, an open edit ended, a read-only table or protected sheet refused unless
+    // `refuse` is false; true to go on), and the control's events they answer.
+    bool startSheetCommand(bool refuse = true);
+    void connectLabelMenus();
+    void connectPictureEvents();
     void addLineSpacingMenu(QMenu *menu);
     TInfoServer *mInfo = nullptr;
     std::unique_ptr<TInfoServer> mOwnInfo;

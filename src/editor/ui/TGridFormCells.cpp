@@ -101,6 +101,8 @@ void TGridForm::connectCellEvents()
         if (QMenu *menu = cellMenu())
             menu->popup(QCursor::pos());
     });
+    connectLabelMenus();
+    connectPictureEvents();
 }
 
 // Editing ------------------------------------------------------------------------------------------

@@ -106,12 +106,9 @@ QMenu *TGridForm::GridSelectionMenu()
                                                   : nullptr);
     addEntry(m, QStringLiteral("刷新工程基本信息"), [this] { UpdataPJInfoExecute(); });
     m->addSeparator();
-    addEntry(m, QStringLiteral("查找替换"), nullptr);
-    addEntry(m, QStringLiteral("复制单元格内容(&C)"), [this] { mCellView->copy(); });
-    addEntry(m, QStringLiteral("粘贴单元格内容(&P)"), [this] {
-        if (!refuseChange())
-            mCellView->paste();
-    });
+    addEntry(m, QStringLiteral("查找替换"), [this] { findReplace(1); });
+    addEntry(m, QStringLiteral("复制单元格内容(&C)"), [this] { copyAsText(); });
+    addEntry(m, QStringLiteral("粘贴单元格内容(&P)"), [this] { pasteAtCurrentCell(); });
     m->addSeparator();
     mLineSpacingMenu = m->addMenu(QStringLiteral("行间距"));
     addLineSpacingMenu(mLineSpacingMenu);
@@ -121,24 +118,26 @@ QMenu *TGridForm::GridSelectionMenu()
     addEntry(pictures, QStringLiteral("盖章"), [this] { insertPicture(true); });
     addEntry(pictures, QStringLiteral("修改浮动图片尺寸"), [this] { resizeFloatingPicture(); });
     pictures->addSeparator();
-    addEntry(pictures, QStringLiteral("设置单元格图片"), nullptr);
+    addEntry(pictures, QStringLiteral("设置单元格图片"), [this] { setCellPicture(); });
     QMenu *clear = m->addMenu(QStringLiteral("清除(&C)"));
-    for (const char *caption : {"清除单元格内图片...", "清除文字(&C)", "清除格式(&F)", "清除全部(&A)", "", "清除所有图片", "清理无用图形"}) {
-        if (*caption)
-            addEntry(clear, QString::fromUtf8(caption), nullptr);
-        else
-            clear->addSeparator();
-    }
+    addEntry(clear, QStringLiteral("清除单元格内图片..."), [this] { deletePictures(); });
+    addEntry(clear, QStringLiteral("清除文字(&C)"), [this] { clearCells(1); });
+    addEntry(clear, QStringLiteral("清除格式(&F)"), [this] { clearCells(8); });
+    addEntry(clear, QStringLiteral("清除全部(&A)"), [this] { clearCells(32); });
+    clear->addSeparator();
+    addEntry(clear, QStringLiteral("清除所有图片"), [this] { clearAllPictures(); });
+    addEntry(clear, QStringLiteral("清理无用图形"), [this] { removeRedundantImages(); });
     m->addSeparator();
     QMenu *data = m->addMenu(QStringLiteral("数据"));
     addEntry(data, QStringLiteral("随机数据"), [this] { lotRandomData(); });
     addEntry(data, QStringLiteral("分项工程允许偏差评定"), [this] { lotEvaluatePage(); });
     QMenu *notes = m->addMenu(QStringLiteral("批注"));
-    for (const char *caption : {"编辑批注(&T)...", "显示批注", "隐藏批注"})
-        addEntry(notes, QString::fromUtf8(caption), nullptr);
+    addEntry(notes, QStringLiteral("编辑批注(&T)..."), [this] { editCellTip(); });
+    addEntry(notes, QStringLiteral("显示批注"), [this] { showCellTips(true); });
+    addEntry(notes, QStringLiteral("隐藏批注"), [this] { showCellTips(false); });
     addEntry(notes, QStringLiteral("编辑单元属性"), [this] { editCellAttribute(); })
         ->setObjectName(QStringLiteral("EditCellAttribute"));
-    addEntry(m, QStringLiteral("公式输入"), nullptr);
+    addEntry(m, QStringLiteral("公式输入"), [this] { formulaInput(); });
     addEntry(m, QStringLiteral("填写日期:--年--月--日"), [this] {
         if (!refuseChange())
             showDateDialog();
@@ -147,8 +146,25 @@ QMenu *TGridForm::GridSelectionMenu()
     addEntry(m, QStringLiteral("偏差标准设置"), [this] { lotDeviationSetting(); });
     addEntry(m, QStringLiteral("修改检验批允许偏差变量"), [this] { lotVariables(); });
     m->addSeparator();
-    addEntry(m, QStringLiteral("单元格格式(&F)..."), nullptr);
+    addEntry(m, QStringLiteral("单元格格式(&F)..."), [this] {
+        if (startSheetCommand()) {
+            mCellView->CellPropertyDlg();
+            documentTouched();
+        }
+    });
     return GridSelectionMenu();
+}
+
+void TGridForm::pasteAtCurrentCell()
+{
+    if (!startSheetCommand())
+        return;
+    cell::TCell &c = *cell();
+    if (mCellView->Paste(c.GetCurrentCol(), c.GetCurrentRow(), 0, 1, 1) != 1) {
+        const QString reason = mCellView->CommandLastError();
+        Msg::error(reason.isEmpty() ? QStringLiteral("剪贴板中没有可以粘贴的内容") : reason);
+    }
+    documentTouched();
 }
 
 void TGridForm::addLineSpacingMenu(QMenu *menu)

@@ -18,7 +18,7 @@
 #include "store/ui/TNodeTree.h"
 #include "store/ui/TTreeNode.h"
 #include "tree/ui/TDocTreeWidget.h"
-#include "tree/ui/TFRRemaneForm1.h"
+#include "numbering/ui/TFRRemaneForm1.h"
 #include "tree/ui/TNodeAttribForm.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "tree/ui/TFRRemaneForm1.h"
+#include "numbering/ui/TFRRemaneForm1.h"
 
 #include "numbering/ui/SymbolPickerHook.h"
 
@@ -16,10 +16,16 @@ const QString TFRRemaneForm1::kDefaultPrompt = QStringLiteral(
 
 TFRRemaneForm1::TFRRemaneForm1(const QString &prompt, const QString &label, const QString &text,
                                QWidget *parent)
+    : TFRRemaneForm1(QString(), prompt, label, text, parent)
+{
+}
+
+TFRRemaneForm1::TFRRemaneForm1(const QString &caption, const QString &prompt, const QString &label,
+                               const QString &text, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("FRRemaneForm1"));
-    setWindowTitle(QStringLiteral("输入名称"));
+    setWindowTitle(caption.isEmpty() ? QStringLiteral("输入名称") : caption);
     auto *layout = new QVBoxLayout(this);
     auto *hint = new QLabel(prompt.isEmpty() ? kDefaultPrompt : prompt, this);
     hint->setWordWrap(true);
@@ -66,7 +72,13 @@ QString TFRRemaneForm1::text() const
 bool TFRRemaneForm1::Execute(QWidget *parent, const QString &prompt, const QString &label,
                              QString &text)
 {
-    TFRRemaneForm1 dialog(prompt, label, text, parent);
+    return Execute(parent, QString(), prompt, label, text);
+}
+
+bool TFRRemaneForm1::Execute(QWidget *parent, const QString &caption, const QString &prompt,
+                             const QString &label, QString &text)
+{
+    TFRRemaneForm1 dialog(caption, prompt, label, text, parent);
     if (dialog.exec() != QDialog::Accepted || dialog.text().isEmpty())
         return false;
     text = dialog.text();
