@@ -314,8 +314,6 @@ bool ClipReader::readCell(ClipCell &c)
     if (!in.readInt(look, 0, mLooks.size() - 1) || !in.readInt(c.input, 0, 5)
         || !in.readInt(flags, 0, 1))
         return false;
-    if (c.input == 1 || c.input == 2)
-        c.input = 0;
     c.subSup = flags & 1;
     const Look &l = mLooks.at(look);
     c.style = l.style;
