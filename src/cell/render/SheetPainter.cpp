@@ -342,6 +342,25 @@ void SheetPainter::paint(QPainter *painter, const CellRange &wanted, const QPoin
         }
     }
 
+    // The sheet's background picture, tiled from the first data cell under everything else;
+    // on paper only when backgrounds are printed.
+    if (sheet.backImage() >= 0 && sheet.backImage() < mBook.images().size()
+        && (screen || o.printBackground)) {
+        const QImage tile = CellImageCache::image(mBook.images().at(sheet.backImage()));
+        const QSizeF size(tile.width() * 25.4 / 96.0 * o.pixelsPerMm,
+                          tile.height() * 25.4 / 96.0 * o.pixelsPerMm);
+        if (!tile.isNull() && size.width() >= 1 && size.height() >= 1
+            && area.width() / size.width() * area.height() / size.height() < 20000) {
+            const double x0 = origin.x() - xOf(range.col1, 1, o);
+            const double y0 = origin.y() - yOf(range.row1, 1, o);
+            const double startX = x0 + std::floor((area.left() - x0) / size.width()) * size.width();
+            const double startY = y0 + std::floor((area.top() - y0) / size.height()) * size.height();
+            for (double y = startY; y < area.bottom(); y += size.height())
+                for (double x = startX; x < area.right(); x += size.width())
+                    painter->drawImage(QRectF(QPointF(x, y), size), tile);
+        }
+    }
+
     // Backgrounds.
     for (const Box &b : std::as_const(boxes)) {
         const CellData &cell = sheet.cell(b.col, b.row);
