@@ -139,6 +139,12 @@ TEST(CellClip, PastePastTheLimitsIsRefusedWhole)
     CellClip bad = clip;
     bad.cells.removeLast();
     EXPECT_EQ(dst.PasteClip(bad, 1, 1, 1, TCell::PasteAll), 0);
+    // So is a number no cell may hold, and the clipboard reader refuses it too.
+    CellClip nan = clip;
+    nan.cells[1].number = std::numeric_limits<double>::quiet_NaN();
+    dst.UnProtectSheet(0, QStringLiteral("x"));
+    EXPECT_EQ(dst.PasteClip(nan, 1, 1, 0, TCell::PasteAll), 0);
+    EXPECT_FALSE(CellClip::fromMimeData(nan.toMimeData()).has_value());
 }
 
 TEST(CellClip, FormatPainterTilesLooksAndSkipsReadOnly)

@@ -9,6 +9,8 @@
 #include <QCborStreamWriter>
 #include <QHash>
 
+#include <cmath>
+
 namespace lumora::cell {
 
 namespace {
@@ -305,6 +307,9 @@ bool ClipReader::readCell(ClipCell &c)
     case 2:
         if (!in.readDouble(c.number))
             return false;
+        // A cell never holds infinities or NaN (SetCellDouble refuses them).
+        if (!std::isfinite(c.number))
+            return in.fail(QStringLiteral("number out of range"));
         break;
     default:
         if (!in.isNull())
