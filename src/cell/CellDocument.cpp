@@ -22,6 +22,17 @@ bool CellDocument::edit(const QString &text, const std::function<bool(Book &)> &
         emit changed(what);
         return true;
     }
+    if (mGroupDepth > 0) {
+        // Inside a group the group's start is the snapshot: no copy per edit, so that the
+        // rows a group touches are copied once, not once for every cell (a style over a
+        // thousand rows would otherwise copy the row list a thousand times). Like the path
+        // without history, this relies on changes checking their arguments first.
+        if (!change(mBook))
+            return false;
+        mGroupChanged = true;
+        emit changed(what);
+        return true;
+    }
     Book before = mBook;
     if (!change(mBook)) {
         mBook = std::move(before);
@@ -34,10 +45,9 @@ bool CellDocument::edit(const QString &text, const std::function<bool(Book &)> &
 
 void CellDocument::replaceBook(Book book)
 {
-    while (mGroupDepth > 0) {
-        mUndo.endMacro();
-        --mGroupDepth;
-    }
+    mGroupDepth = 0;
+    mGroupChanged = false;
+    mGroupBefore = Book();
     mBook = std::move(book);
     mUndo.clear();
     mUndo.setClean();
@@ -56,21 +66,27 @@ void CellDocument::beginGroup(const QString &text)
 {
     if (!mUndoEnabled)
         return;
-    mUndo.beginMacro(text);
-    ++mGroupDepth;
+    if (mGroupDepth++ == 0) {
+        mGroupBefore = mBook;
+        mGroupText = text;
+        mGroupChanged = false;
+    }
 }
 
 void CellDocument::endGroup()
 {
-    if (mGroupDepth == 0)
+    if (mGroupDepth == 0 || --mGroupDepth > 0)
         return;
-    mUndo.endMacro();
-    --mGroupDepth;
+    // The whole group is one step, recorded when it changed anything.
+    if (mGroupChanged)
+        mUndo.push(new BookCommand(this, std::move(mGroupBefore), mBook, mGroupText));
+    mGroupBefore = Book();
+    mGroupChanged = false;
 }
 
 bool CellDocument::isModified() const
 {
-    return mForcedModified || !mUndo.isClean();
+    return mForcedModified || mGroupChanged || !mUndo.isClean();
 }
 
 void CellDocument::setModified(bool modified)

@@ -34,7 +34,8 @@ public:
     // Sets the book without recording (used by undo and redo).
     void restore(const Book &book);
 
-    // Several edits between these two undo as one step. Groups nest.
+    // Several edits between these two undo as one step, recorded when the outermost group
+    // ends (not before: undo and redo wait for it). Groups nest.
     void beginGroup(const QString &text);
     void endGroup();
 
@@ -62,6 +63,10 @@ private:
     bool mUndoEnabled = true;
     bool mForcedModified = false;
     int mGroupDepth = 0;
+    // The open group: the book when it began, its text, whether an edit changed anything.
+    Book mGroupBefore;
+    QString mGroupText;
+    bool mGroupChanged = false;
 };
 
 } // namespace lumora::cell

@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <cmath>
+
 namespace lumora::cell {
 
 namespace {
@@ -111,6 +113,9 @@ bool wellFormed(const CellClip &clip)
     for (const CellRange &m : clip.merges)
         if (m.col1 < 0 || m.row1 < 0 || m.col1 > m.col2 || m.row1 > m.row2 || m.col2 >= clip.cols
             || m.row2 >= clip.rows)
+            return false;
+    for (const ClipCell &c : clip.cells)
+        if (c.kind < 0 || c.kind > 3 || (c.kind == int(ValueKind::Number) && !std::isfinite(c.number)))
             return false;
     return true;
 }

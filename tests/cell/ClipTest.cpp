@@ -1,4 +1,6 @@
 // Clips: copy with formats, paste, the format painter and the clipboard format.
+#include "ClipSeeds.h"
+
 #include "cell/TCell.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +139,12 @@ TEST(CellClip, PastePastTheLimitsIsRefusedWhole)
     CellClip bad = clip;
     bad.cells.removeLast();
     EXPECT_EQ(dst.PasteClip(bad, 1, 1, 1, TCell::PasteAll), 0);
+    // So is a number no cell may hold, and the clipboard reader refuses it too.
+    CellClip nan = clip;
+    nan.cells[1].number = std::numeric_limits<double>::quiet_NaN();
+    dst.UnProtectSheet(0, QStringLiteral("x"));
+    EXPECT_EQ(dst.PasteClip(nan, 1, 1, 0, TCell::PasteAll), 0);
+    EXPECT_FALSE(CellClip::fromMimeData(nan.toMimeData()).has_value());
 }
 
 TEST(CellClip, FormatPainterTilesLooksAndSkipsReadOnly)
@@ -214,4 +222,19 @@ TEST(CellClip, ReaderRefusesForeignAndDamagedData)
     EXPECT_TRUE(error.contains(QStringLiteral("较新"))) << error.toStdString();
     EXPECT_FALSE(CellClip::fromMimeData(make(1, 4095, 65535), &error).has_value());
     EXPECT_FALSE(CellClip::fromMimeData(make(1, 1, 1), &error).has_value());  // no cells
+}
+
+// The fuzzer's seed clips, made by the copy code, must stay readable as the format evolves.
+TEST(CellClip, FuzzSeedsRead)
+{
+    const auto seeds = lumora::fuzzseeds::clipSeeds();
+    ASSERT_EQ(seeds.size(), 3);
+    for (const auto &[name, data] : seeds) {
+        QString error;
+        const auto clip = CellClip::fromMimeData(data, &error);
+        ASSERT_TRUE(clip.has_value()) << name.toStdString() << ": " << error.toStdString();
+        EXPECT_LT(data.size(), 4096) << name.toStdString();
+        TCell c;
+        EXPECT_EQ(c.PasteClip(*clip, 1, 1, 0, TCell::PasteAll | TCell::PasteDefinitions), 1);
+    }
 }

@@ -104,6 +104,25 @@ TEST(CellFill, NothingForEmptyOrSingleSelectionBadOptionOrProtectedSheet)
     EXPECT_FALSE(c.CanUndo());
 }
 
+// A selection past what one command may write is refused with a message, nothing changed.
+TEST(CellFill, HugeSelectionIsRefusedWithAMessage)
+{
+    TCell c;
+    c.SetCols(4096, 0);
+    c.SetRows(65536, 0);
+    c.SetCellString(1, 1, 0, QStringLiteral("a"));
+    c.DiscardUndo();
+    select(c, 1, 1, 4095, 65535);
+    EXPECT_EQ(c.Fill(1), 0);
+    EXPECT_FALSE(c.LastError().isEmpty());
+    EXPECT_FALSE(c.CanUndo());
+    EXPECT_EQ(c.FillSerial(1, 1, 4095, 65535, 0, 0, 0, 1, 0, false), 0);
+    // A column of the whole height is fine.
+    select(c, 1, 1, 1, 65535);
+    EXPECT_EQ(c.Fill(1), 1);
+    EXPECT_EQ(c.GetCellString(1, 65535, 0), QStringLiteral("a"));
+}
+
 TEST(CellFill, SeriesFromTheFirstNumbers)
 {
     struct Case { int option; double a; QString b; QString expected; };

@@ -72,6 +72,43 @@ TEST(CellUndo, GroupsUndoAsOneStep)
     EXPECT_FALSE(c.CanUndo());
 }
 
+// A group is recorded when its outermost end comes: nested groups are one step, a group that
+// changed nothing is none, the document counts as modified while it is open, and a style over
+// many rows inside a group undoes to the book as it was.
+TEST(CellUndo, GroupsNestAndRecordOnce)
+{
+    TCell c;
+    c.SetCellString(1, 1, 0, QStringLiteral("a"));
+    c.DiscardUndo();
+    c.SetModified(false);
+    const Book before = c.book();
+    c.BeginUndoGroup(QStringLiteral("outer"));
+    c.BeginUndoGroup(QStringLiteral("inner"));
+    c.EndUndoGroup();
+    c.EndUndoGroup();
+    EXPECT_FALSE(c.CanUndo());
+    EXPECT_FALSE(c.IsModified());
+
+    c.BeginUndoGroup(QStringLiteral("outer"));
+    for (int r = 1; r < c.GetRows(0); ++r)
+        c.SetCellFontStyle(1, r, 0, FontBold);
+    c.BeginUndoGroup(QStringLiteral("inner"));
+    c.SetCellString(2, 2, 0, QStringLiteral("b"));
+    c.SetCellFont(1, 1, 0, 99);  // refused: changes nothing
+    c.EndUndoGroup();
+    EXPECT_TRUE(c.IsModified());
+    c.Undo();  // waits for the group
+    EXPECT_EQ(c.GetCellString(2, 2, 0), QStringLiteral("b"));
+    c.EndUndoGroup();
+    ASSERT_TRUE(c.CanUndo());
+    c.Undo();
+    EXPECT_TRUE(c.book() == before);
+    EXPECT_FALSE(c.CanUndo());
+    c.Redo();
+    EXPECT_EQ(c.GetCellFontStyle(1, 5, 0), FontBold);
+    EXPECT_EQ(c.GetCellString(2, 2, 0), QStringLiteral("b"));
+}
+
 TEST(CellUndo, ModifiedFollowsCleanStateAndDiscard)
 {
     TCell c;

@@ -9,6 +9,8 @@
 #include <QCborStreamWriter>
 #include <QHash>
 
+#include <cmath>
+
 namespace lumora::cell {
 
 namespace {
@@ -305,6 +307,9 @@ bool ClipReader::readCell(ClipCell &c)
     case 2:
         if (!in.readDouble(c.number))
             return false;
+        // A cell never holds infinities or NaN (SetCellDouble refuses them).
+        if (!std::isfinite(c.number))
+            return in.fail(QStringLiteral("number out of range"));
         break;
     default:
         if (!in.isNull())
@@ -314,8 +319,6 @@ bool ClipReader::readCell(ClipCell &c)
     if (!in.readInt(look, 0, mLooks.size() - 1) || !in.readInt(c.input, 0, 5)
         || !in.readInt(flags, 0, 1))
         return false;
-    if (c.input == 1 || c.input == 2)
-        c.input = 0;
     c.subSup = flags & 1;
     const Look &l = mLooks.at(look);
     c.style = l.style;

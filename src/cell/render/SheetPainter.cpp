@@ -12,6 +12,15 @@
 
 namespace lumora::cell {
 
+struct SheetPainter::Box
+{
+    int col = 0;  // the cell whose value and style the box shows (a merge's top-left cell)
+    int row = 0;
+    CellRange area;  // the cells it covers
+    QRectF rect;
+    bool merged = false;
+};
+
 namespace {
 
 // Line widths in millimetres by the border style numbers.
@@ -37,9 +46,7 @@ Qt::PenStyle penStyle(int style)
     }
 }
 
-} // namespace
-
-bool SheetPainter::printHidden(const CellData &cell, int col, int row, const SheetPaintOptions &o)
+bool printHidden(const CellData &cell, int col, int row, const SheetPaintOptions &o)
 {
     if (o.mode != SheetPaintOptions::Output)
         return false;
@@ -57,19 +64,13 @@ bool SheetPainter::printHidden(const CellData &cell, int col, int row, const She
     return false;
 }
 
+} // namespace
+
 SheetPainter::SheetPainter(const Book &book, int sheet)
     : mBook(book), mSheet(book.sheet(sheet))
 {
     if (mSheet)
         mGeometry = SheetGeometry(*mSheet);
-}
-
-QList<QPointF> SheetPainter::floatHandles(const QRectF &r)
-{
-    const QPointF c = r.center();
-    return {r.topLeft(),    QPointF(c.x(), r.top()),    r.topRight(),
-            QPointF(r.right(), c.y()), r.bottomRight(), QPointF(c.x(), r.bottom()),
-            r.bottomLeft(), QPointF(r.left(), c.y())};
 }
 
 QString SheetPainter::columnName(int col)
@@ -257,18 +258,15 @@ void SheetPainter::paintFloats(QPainter *painter, const CellRange &range, const 
         if (!painter->clipBoundingRect().isEmpty() && !r.intersects(painter->clipBoundingRect()))
             continue;
         paintPicture(painter, r, f.image, 1, 1, 1, o);
-        const bool selected = !f.name.isEmpty()
-            && (f.name == o.selectedFloat || o.selectedFloats.contains(f.name));
-        if (o.mode == SheetPaintOptions::Screen && selected) {
-            // The outline and the eight size handles (corners and side middles).
+        if (o.mode == SheetPaintOptions::Screen && !o.selectedFloat.isEmpty()
+            && f.name == o.selectedFloat) {
             painter->save();
             painter->setPen(QPen(QColor(0x20, 0x60, 0xD0), 0, Qt::DashLine));
             painter->setBrush(Qt::NoBrush);
             painter->drawRect(r);
-            painter->setPen(QPen(Qt::white, 0));
             painter->setBrush(QColor(0x20, 0x60, 0xD0));
-            for (const QPointF &p : floatHandles(r))
-                painter->drawRect(QRectF(p - QPointF(3, 3), QSizeF(7, 7)));
+            for (const QPointF &p : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+                painter->drawRect(QRectF(p - QPointF(3, 3), QSizeF(6, 6)));
             painter->restore();
         }
     }
@@ -344,8 +342,24 @@ void SheetPainter::paint(QPainter *painter, const CellRange &wanted, const QPoin
         }
     }
 
-    if (o.backImage >= 0 && (screen || o.printBackground))
-        paintBackImage(painter, area, range, origin, o);
+    // The sheet's background picture, tiled from the first data cell under everything else;
+    // on paper only when backgrounds are printed.
+    if (sheet.backImage() >= 0 && sheet.backImage() < mBook.images().size()
+        && (screen || o.printBackground)) {
+        const QImage tile = CellImageCache::image(mBook.images().at(sheet.backImage()));
+        const QSizeF size(tile.width() * 25.4 / 96.0 * o.pixelsPerMm,
+                          tile.height() * 25.4 / 96.0 * o.pixelsPerMm);
+        if (!tile.isNull() && size.width() >= 1 && size.height() >= 1
+            && area.width() / size.width() * area.height() / size.height() < 20000) {
+            const double x0 = origin.x() - xOf(range.col1, 1, o);
+            const double y0 = origin.y() - yOf(range.row1, 1, o);
+            const double startX = x0 + std::floor((area.left() - x0) / size.width()) * size.width();
+            const double startY = y0 + std::floor((area.top() - y0) / size.height()) * size.height();
+            for (double y = startY; y < area.bottom(); y += size.height())
+                for (double x = startX; x < area.right(); x += size.width())
+                    painter->drawImage(QRectF(QPointF(x, y), size), tile);
+        }
+    }
 
     // Backgrounds.
     for (const Box &b : std::as_const(boxes)) {
@@ -399,6 +413,7 @@ void SheetPainter::paint(QPainter *painter, const CellRange &wanted, const QPoin
             }
             const bool editing = screen && b.col == o.editingCol && b.row == o.editingRow;
             QRectF textRect = b.rect;
+            const CellStyle &s = mBook.style(cell.style());
             if (cell.input() == InputCheck) {
                 // A check box at the left, its caption (the cell's text) after it.
                 const double side = qMin(3.2 * o.pixelsPerMm, b.rect.height() * 0.8);
@@ -421,9 +436,15 @@ void SheetPainter::paint(QPainter *painter, const CellRange &wanted, const QPoin
             }
             if (editing)
                 continue;
-            paintCellText(painter, b, textRect, range, origin, o);
+            const QString text = CellText::displayText(mBook, cell);
+            if (text.isEmpty())
+                continue;
+            QColor color = paletteColor(mBook, s.textColor);
+            if (!color.isValid())
+                color = Qt::black;
+            CellText::draw(painter, textRect, text, s, fontFor(cell.style(), painter, o), color,
+                           o.pixelsPerMm, screen);
         }
-        paintSpillFromOutside(painter, range, origin, o);
     }
 
     painter->restore();
@@ -490,8 +511,6 @@ void SheetPainter::paint(QPainter *painter, const CellRange &wanted, const QPoin
     }
 
     painter->setClipRect(area, Qt::IntersectClip);
-    if (screen && o.showPageBreaks)
-        paintPageBreaks(painter, area, range, origin, o);
     if (screen || o.printValues)
         paintFloats(painter, range, origin, o);
 
