@@ -206,6 +206,9 @@ void CellView::documentReplaced()
     mSelectedFloats.clear();
     mDrag = Drag::None;
     mFloatPreview = QRectF();
+    mFormatPainting = false;  // the looks it held were the previous book's
+    mPainterClip = CellClip();
+    viewport()->unsetCursor();
     const int col = qMax(1, mCell->GetCurrentCol()), row = qMax(1, mCell->GetCurrentRow());
     mAnchorCol = col;
     mAnchorRow = row;
