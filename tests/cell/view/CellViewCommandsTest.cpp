@@ -270,6 +270,27 @@ TEST_F(CommandsTest, DraggingLabelBordersResizesInOneStep)
     mCell.Undo();
     EXPECT_EQ(mCell.GetColWidth(1, 3, 0), oldWidth);
 
+    // Whole selected columns resize together with the one dragged, in one step.
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(mView->cellRectInViewport(7, 3).center().x(), labelY));
+    QTest::mouseClick(vp(), Qt::LeftButton, Qt::ShiftModifier,
+                      QPoint(mView->cellRectInViewport(8, 3).center().x(), labelY));
+    ASSERT_EQ(mView->selection().col1, 7);
+    ASSERT_EQ(mView->selection().col2, 8);
+    mCell.SetColWidth(1, 50, 7, 0);
+    const int eighth = mCell.GetColWidth(1, 8, 0);
+    drag(QPoint(columnEdge(8), labelY), QPoint(columnEdge(8) + 10, labelY));
+    EXPECT_NEAR(mCell.GetColWidth(1, 8, 0), eighth + 10, 1);
+    EXPECT_EQ(mCell.GetColWidth(1, 7, 0), mCell.GetColWidth(1, 8, 0));
+    mCell.Undo();
+    EXPECT_EQ(mCell.GetColWidth(1, 8, 0), eighth);
+    EXPECT_EQ(mCell.GetColWidth(1, 7, 0), 50);
+    mCell.Undo();
+
+    // A double click on a border fits the column to its texts.
+    QTest::mouseDClick(vp(), Qt::LeftButton, {}, QPoint(columnEdge(1), labelY));
+    EXPECT_EQ(mCell.GetColWidth(1, 1, 0), mCell.GetColBestWidth(1, 0));
+    mCell.Undo();
+
     // A click on a border without moving changes nothing.
     mCell.DiscardUndo();
     QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(columnEdge(3), labelY));
