@@ -338,9 +338,6 @@ void SheetPainter::paint(QPainter *painter, const CellRange &wanted, const QPoin
         }
     }
 
-    if (o.backImage >= 0 && (screen || o.printBackground))
-        paintBackImage(painter, area, range, origin, o);
-
     // Backgrounds.
     for (const Box &b : std::as_const(boxes)) {
         const CellData &cell = sheet.cell(b.col, b.row);

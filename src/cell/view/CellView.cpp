@@ -326,7 +326,6 @@ void CellView::fillScreenOptions(SheetPaintOptions &o) const
     o.selectedFloat = mSelectedFloat;
     o.selectedFloats = mSelectedFloats;
     o.showPageBreaks = mCell->IsPageBreakShown();
-    o.backImage = mCell->GetGridBackImage(sheetIndex());
     if (isEditing()) {
         o.editingCol = mEditCol;
         o.editingRow = mEditRow;
