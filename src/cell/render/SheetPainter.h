@@ -57,10 +57,6 @@ struct SheetPaintOptions
     int editingCol = 0;              // the cell under the in-place editor: its text is not drawn
     int editingRow = 0;
 
-    // The sheet's background picture (an image index of the book, -1 none), tiled at its own
-    // size behind the cells from the sheet's first cell on. Drawn on screen, and in output only
-    // with printBackground.
-    int backImage = -1;
 };
 
 // The one painter of sheets. The grid widget, printing, preview, PDF and picture export all
@@ -150,8 +146,6 @@ private:
     // Texts of cells left and right of the range that spill into it.
     void paintSpillFromOutside(QPainter *painter, const CellRange &range, const QPointF &origin,
                                const SheetPaintOptions &options);
-    void paintBackImage(QPainter *painter, const QRectF &area, const CellRange &range,
-                        const QPointF &origin, const SheetPaintOptions &options);
     void paintPageBreaks(QPainter *painter, const QRectF &area, const CellRange &range,
                          const QPointF &origin, const SheetPaintOptions &options);
 

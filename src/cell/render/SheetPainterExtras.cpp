@@ -1,9 +1,8 @@
-// SheetPainter: the cells' texts with their spill into empty neighbours and hyperlinks, the
-// sheet's background picture and the page-break lines of the screen.
+// SheetPainter: the cells' texts with their spill into empty neighbours and hyperlinks, and
+// the page-break lines of the screen.
 #include "cell/render/SheetPainter.h"
 
 #include "cell/model/Book.h"
-#include "cell/render/CellImageCache.h"
 #include "cell/render/CellText.h"
 #include "cell/render/TextSpill.h"
 
@@ -18,7 +17,6 @@ namespace {
 
 constexpr double kPaddingMm = 1.0;     // as CellText keeps between a cell's edge and its text
 constexpr int kMaxSpillScan = 256;     // columns looked at beside a range for spilling texts
-constexpr int kMaxBackTiles = 4096;    // tiles of the background picture per paint
 
 } // namespace
 
@@ -98,38 +96,6 @@ void SheetPainter::paintSpillFromOutside(QPainter *painter, const CellRange &ran
             }
         }
     }
-}
-
-void SheetPainter::paintBackImage(QPainter *painter, const QRectF &area, const CellRange &range,
-                                  const QPointF &origin, const SheetPaintOptions &o)
-{
-    if (o.backImage < 0 || o.backImage >= mBook.images().size())
-        return;
-    const QImage image = CellImageCache::image(mBook.images().at(o.backImage));
-    if (image.isNull())
-        return;
-    // The picture's own size: its pixels at 96 per inch.
-    const double scale = 25.4 / 96.0 * o.pixelsPerMm;
-    const double w = image.width() * scale, h = image.height() * scale;
-    if (w < 0.5 || h < 0.5)
-        return;
-    // Tiles start at the sheet's first cell, so the picture stays with the cells as they scroll.
-    const double k = o.pixelsPerMm / 100.0;
-    const double x0 = origin.x() - double(mGeometry.colPos(range.col1) - mGeometry.colPos(1)) * k;
-    const double y0 = origin.y() - double(mGeometry.rowPos(range.row1) - mGeometry.rowPos(1)) * k;
-    const qint64 i1 = qint64(std::floor((area.left() - x0) / w));
-    const qint64 i2 = qint64(std::floor((area.right() - x0) / w));
-    const qint64 j1 = qint64(std::floor((area.top() - y0) / h));
-    const qint64 j2 = qint64(std::floor((area.bottom() - y0) / h));
-    if ((i2 - i1 + 1) * (j2 - j1 + 1) > kMaxBackTiles)
-        return;  // a tiny picture over a huge area: not worth thousands of draws
-    painter->save();
-    painter->setClipRect(area, Qt::IntersectClip);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, o.mode != SheetPaintOptions::Screen);
-    for (qint64 j = j1; j <= j2; ++j)
-        for (qint64 i = i1; i <= i2; ++i)
-            painter->drawImage(QRectF(x0 + i * w, y0 + j * h, w, h), image);
-    painter->restore();
 }
 
 void SheetPainter::paintPageBreaks(QPainter *painter, const QRectF &area, const CellRange &range,

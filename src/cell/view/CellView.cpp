@@ -211,6 +211,9 @@ void CellView::documentReplaced()
     mSelectedFloats.clear();
     mDrag = Drag::None;
     mFloatPreview = QRectF();
+    mFormatPainting = false;  // the looks it held were the previous book's
+    mPainterClip = CellClip();
+    viewport()->unsetCursor();
     const int col = qMax(1, mCell->GetCurrentCol()), row = qMax(1, mCell->GetCurrentRow());
     mAnchorCol = col;
     mAnchorRow = row;
@@ -328,7 +331,6 @@ void CellView::fillScreenOptions(SheetPaintOptions &o) const
     o.selectedFloat = mSelectedFloat;
     o.selectedFloats = mSelectedFloats;
     o.showPageBreaks = mCell->IsPageBreakShown();
-    o.backImage = mCell->GetGridBackImage(sheetIndex());
     if (isEditing()) {
         o.editingCol = mEditCol;
         o.editingRow = mEditRow;

@@ -67,7 +67,8 @@ int CellView::Paste(int col, int row, int, int, int)
         mCommandError = QStringLiteral("表格不允许粘贴");
         return 0;
     }
-    commitEdit();
+    if (!commitEdit())
+        return 0;  // the open edit was refused and stays open
     const Sheet *s = mCell->book().sheet(sheetIndex());
     if (!s || col < 1 || row < 1 || col >= s->cols() || row >= s->rows()) {
         mCommandError = QStringLiteral("粘贴位置不在表格内");

@@ -29,7 +29,7 @@ void buildForm(TCell &cell)
     cell.SetCols(12, 0);
 }
 
-class CommandsTest : public ::testing::Test
+class ViewCommands : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -71,7 +71,7 @@ protected:
 
 // Copy with formats puts the text for other programs (and this one's own format when the
 // engine gives a clip); paste puts it back at any cell, the keys included.
-TEST_F(CommandsTest, CopyWithFormatsAndPasteKeepTheCells)
+TEST_F(ViewCommands, CopyWithFormatsAndPasteKeepTheCells)
 {
     mView->setSelection(CellRange{1, 3, 3, 4});
     ASSERT_TRUE(mView->copyWithFormats());
@@ -107,7 +107,7 @@ TEST_F(CommandsTest, CopyWithFormatsAndPasteKeepTheCells)
 }
 
 // What is refused, and why: every refusal leaves the document alone and says so.
-TEST_F(CommandsTest, PasteRefusesWithAReason)
+TEST_F(ViewCommands, PasteRefusesWithAReason)
 {
     struct Case
     {
@@ -170,7 +170,7 @@ TEST_F(CommandsTest, PasteRefusesWithAReason)
 }
 
 // A clip the engine refuses (reaching past the sheet's limits) is not pasted and says why.
-TEST_F(CommandsTest, PasteTellsTheEnginesRefusal)
+TEST_F(ViewCommands, PasteTellsTheEnginesRefusal)
 {
     if (!enginesClipsWork())
         GTEST_SKIP() << "the engine's clips are not in this build";
@@ -189,7 +189,7 @@ TEST_F(CommandsTest, PasteTellsTheEnginesRefusal)
 
 // The format painter: armed with its own cursor, ended by Escape or a second call, used up by
 // the next selection the mouse makes.
-TEST_F(CommandsTest, FormatPainterArmsAppliesAndCancels)
+TEST_F(ViewCommands, FormatPainterArmsAppliesAndCancels)
 {
     mView->setSelection(CellRange{1, 3, 1, 3});
     mView->FormatPainter();
@@ -240,7 +240,7 @@ TEST_F(CommandsTest, FormatPainterArmsAppliesAndCancels)
 
 // Column and row borders in the label row and column: the cursor tells, a drag resizes in
 // one undo step, and a read-only or protected sheet refuses.
-TEST_F(CommandsTest, DraggingLabelBordersResizesInOneStep)
+TEST_F(ViewCommands, DraggingLabelBordersResizesInOneStep)
 {
     const int labelY = 5, labelX = 5;
     const int oldWidth = mCell.GetColWidth(1, 3, 0), oldHeight = mCell.GetRowHeight(1, 4, 0);
@@ -269,6 +269,27 @@ TEST_F(CommandsTest, DraggingLabelBordersResizesInOneStep)
     EXPECT_NEAR(mCell.GetRowHeight(1, 4, 0), oldHeight, 1);
     mCell.Undo();
     EXPECT_EQ(mCell.GetColWidth(1, 3, 0), oldWidth);
+
+    // Whole selected columns resize together with the one dragged, in one step.
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(mView->cellRectInViewport(7, 3).center().x(), labelY));
+    QTest::mouseClick(vp(), Qt::LeftButton, Qt::ShiftModifier,
+                      QPoint(mView->cellRectInViewport(8, 3).center().x(), labelY));
+    ASSERT_EQ(mView->selection().col1, 7);
+    ASSERT_EQ(mView->selection().col2, 8);
+    mCell.SetColWidth(1, 50, 7, 0);
+    const int eighth = mCell.GetColWidth(1, 8, 0);
+    drag(QPoint(columnEdge(8), labelY), QPoint(columnEdge(8) + 10, labelY));
+    EXPECT_NEAR(mCell.GetColWidth(1, 8, 0), eighth + 10, 1);
+    EXPECT_EQ(mCell.GetColWidth(1, 7, 0), mCell.GetColWidth(1, 8, 0));
+    mCell.Undo();
+    EXPECT_EQ(mCell.GetColWidth(1, 8, 0), eighth);
+    EXPECT_EQ(mCell.GetColWidth(1, 7, 0), 50);
+    mCell.Undo();
+
+    // A double click on a border fits the column to its texts.
+    QTest::mouseDClick(vp(), Qt::LeftButton, {}, QPoint(columnEdge(1), labelY));
+    EXPECT_EQ(mCell.GetColWidth(1, 1, 0), mCell.GetColBestWidth(1, 0));
+    mCell.Undo();
 
     // A click on a border without moving changes nothing.
     mCell.DiscardUndo();
@@ -300,7 +321,7 @@ TEST_F(CommandsTest, DraggingLabelBordersResizesInOneStep)
 
 // Floating pictures: the handles resize in one undo step, Ctrl+click selects several, Delete
 // takes them all (one step, each one told).
-TEST_F(CommandsTest, FloatingPicturesResizeAndSelectSeveral)
+TEST_F(ViewCommands, FloatingPicturesResizeAndSelectSeveral)
 {
     const QString seal = QStringLiteral("seal"), stamp = QStringLiteral("stamp");
     const int ring = mCell.AddImageData(lumora::test::ringPicture(32));
@@ -379,7 +400,7 @@ TEST_F(CommandsTest, FloatingPicturesResizeAndSelectSeveral)
 }
 
 // The view shows the page breaks while the document's page-break display is on.
-TEST_F(CommandsTest, PageBreaksShowInTheView)
+TEST_F(ViewCommands, PageBreaksShowInTheView)
 {
     mCell.SetColPageBreak(3, 0, true);
     const int x = mView->cellRectInViewport(3, 9).left();
@@ -401,7 +422,7 @@ TEST_F(CommandsTest, PageBreaksShowInTheView)
 
 // Hyperlinks open through the replaceable opener: web addresses as they are, files only when
 // they exist, other schemes never.
-TEST_F(CommandsTest, HyperlinksOpenOnCtrlClick)
+TEST_F(ViewCommands, HyperlinksOpenOnCtrlClick)
 {
     QList<QUrl> opened;
     CellView::hyperlinkOpener = [&](const QUrl &url) {
