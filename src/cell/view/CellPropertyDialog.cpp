@@ -403,7 +403,15 @@ int CellPropertyDialog::apply()
     const int backColor = setBack ? colorIndex(mBackColor->color()) : -1;
     const int lineStyle = mBorderStyle->currentData().toInt();
     const bool lineChanged = lineStyle != p.borderStyle || mBorderColor->color() != p.borderColor;
-    const int lineColor = colorIndex(mBorderColor->color());
+    // A line is drawn where a side was ticked, or restyled where a side has lines.
+    bool anyBorder = false;
+    for (int i = 0; i < 6; ++i) {
+        const Qt::CheckState state = mBorder[i]->checkState();
+        anyBorder = anyBorder || (state == Qt::Checked && state != p.border[i])
+            || (lineChanged && state != Qt::Unchecked);
+    }
+    // The colour goes into the palette only when a line is written with it.
+    const int lineColor = anyBorder ? colorIndex(mBorderColor->color()) : -1;
 
     for (int row = mRow1; row <= mRow2; ++row)
         for (int col = mCol1; col <= mCol2; ++col) {

@@ -11,7 +11,6 @@ DialogUndoStep::DialogUndoStep(TCell *cell, const QString &text) : mCell(cell)
 {
     QUndoStack *stack = mCell->document().undoStack();
     mIndexBefore = stack->index();
-    mModifiedBefore = mCell->IsModified();
     mCell->BeginUndoGroup(text);
     mOpen = true;
 }
@@ -28,8 +27,9 @@ bool DialogUndoStep::finish()
         return false;
     mOpen = false;
     QUndoStack *stack = mCell->document().undoStack();
+    // Without undo nothing tells one edit from another: a modified document counts as changed.
     if (!mCell->document().isUndoEnabled())
-        return mCell->IsModified() && !mModifiedBefore;
+        return mCell->IsModified();
     mCell->EndUndoGroup();
     if (stack->index() != mIndexBefore + 1 || stack->index() < 1)
         return stack->index() != mIndexBefore;

@@ -115,6 +115,15 @@ TEST_F(CellPropertyDialogTest, PresetFromTheCurrentCell)
     EXPECT_EQ(dialog.apply(), 0);
     EXPECT_FALSE(mCell.CanUndo());
     EXPECT_EQ(mCell.SaveToBuffer(), before);
+
+    // A line colour without a line to draw puts nothing into the palette.
+    mCell.MoveToCell(1, 1);
+    mCell.SetSelectRange(1, 1, 1, 1);
+    CellPropertyDialog plain(&mCell);
+    plain.borderColorButton()->setColor(0x123456);
+    EXPECT_EQ(plain.apply(), 0);
+    EXPECT_EQ(mCell.FindColorIndex(0x123456, 0), -1);
+    EXPECT_FALSE(mCell.CanUndo());
 }
 
 TEST_F(CellPropertyDialogTest, MixedSelectionKeepsWhatWasNotTouched)
