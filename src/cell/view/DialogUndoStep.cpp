@@ -5,6 +5,8 @@
 #include <QUndoCommand>
 #include <QUndoStack>
 
+#include <typeinfo>
+
 namespace lumora::cell {
 
 DialogUndoStep::DialogUndoStep(TCell *cell, const QString &text) : mCell(cell)
@@ -33,9 +35,10 @@ bool DialogUndoStep::finish()
     mCell->EndUndoGroup();
     if (stack->index() != mIndexBefore + 1 || stack->index() < 1)
         return stack->index() != mIndexBefore;
-    // An empty group is marked obsolete and undone, which removes it from the stack.
+    // A group that the stack keeps as a macro (a bare QUndoCommand, not an edit of the book)
+    // without children recorded nothing: it is marked obsolete and undone, which removes it.
     auto *step = const_cast<QUndoCommand *>(stack->command(stack->index() - 1));
-    if (step && step->childCount() == 0) {
+    if (step && typeid(*step) == typeid(QUndoCommand) && step->childCount() == 0) {
         step->setObsolete(true);
         stack->undo();
         return false;

@@ -90,6 +90,14 @@ TEST_F(CellPropertyDialogTest, PresetFromTheCurrentCell)
     EXPECT_EQ(dialog.numberKindList()->currentRow(), 3);
     EXPECT_EQ(dialog.numberKindList()->item(3)->text(), QStringLiteral("百分比"));
     EXPECT_EQ(dialog.decimalsBox()->value(), 2);
+    {
+        // Digits as entered (-1) are not 0 decimals.
+        mCell.MoveToCell(1, 1);
+        CellPropertyDialog asEntered(&mCell);
+        EXPECT_EQ(asEntered.decimalsBox()->value(), -1);
+        EXPECT_EQ(asEntered.decimalsBox()->text(), QStringLiteral("按输入"));
+        mCell.MoveToCell(2, 2);
+    }
     EXPECT_EQ(dialog.horizontalBox()->currentData().toInt(), int(AlignHCenter));
     EXPECT_EQ(dialog.verticalBox()->currentData().toInt(), int(AlignBottom));
     EXPECT_EQ(dialog.wrapBox()->checkState(), Qt::Checked);
