@@ -99,7 +99,9 @@ QWidget *CellPropertyDialog::numberPage()
     for (const char *name : kNumberKinds)
         mNumKind->addItem(QString::fromUtf8(name));
     mDecimals = new QSpinBox;
-    mDecimals->setRange(0, StyleBounds::kMaxDecimals);
+    // -1 keeps the digits as entered.
+    mDecimals->setRange(-1, StyleBounds::kMaxDecimals);
+    mDecimals->setSpecialValueText(QStringLiteral("按输入"));
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("小数位数:"), mDecimals);
     auto *layout = new QHBoxLayout(page);
@@ -268,7 +270,11 @@ void CellPropertyDialog::readCell()
     const int s = mSheet;
     Preset &p = mPreset;
     p.numType = c->GetCellNumType(mCol, mRow, s);
-    p.decimals = qBound(0, c->GetCellDigital(mCol, mRow, s), StyleBounds::kMaxDecimals);
+    // The facade reads "as entered" as 0 decimals; the style tells them apart.
+    p.decimals = -1;
+    if (const Sheet *sheet = c->book().sheet(s); sheet && sheet->isValid(mCol, mRow))
+        p.decimals = c->book().style(sheet->cell(mCol, mRow).style()).decimals;
+    p.decimals = qBound(-1, p.decimals, int(StyleBounds::kMaxDecimals));
     const int align = c->GetCellAlign(mCol, mRow, s);
     p.hAlign = align & AlignHorizontalMask;
     p.vAlign = align & AlignVerticalMask;
@@ -403,7 +409,15 @@ int CellPropertyDialog::apply()
     const int backColor = setBack ? colorIndex(mBackColor->color()) : -1;
     const int lineStyle = mBorderStyle->currentData().toInt();
     const bool lineChanged = lineStyle != p.borderStyle || mBorderColor->color() != p.borderColor;
-    const int lineColor = colorIndex(mBorderColor->color());
+    // A line is drawn where a side was ticked, or restyled where a side has lines.
+    bool anyBorder = false;
+    for (int i = 0; i < 6; ++i) {
+        const Qt::CheckState state = mBorder[i]->checkState();
+        anyBorder = anyBorder || (state == Qt::Checked && state != p.border[i])
+            || (lineChanged && state != Qt::Unchecked);
+    }
+    // The colour goes into the palette only when a line is written with it.
+    const int lineColor = anyBorder ? colorIndex(mBorderColor->color()) : -1;
 
     for (int row = mRow1; row <= mRow2; ++row)
         for (int col = mCol1; col <= mCol2; ++col) {

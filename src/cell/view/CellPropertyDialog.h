@@ -62,7 +62,7 @@ public:
 
 private:
     struct Preset {
-        int numType = 0, decimals = 0, hAlign = 0, vAlign = 0, orientation = 1, lineSpacing = 0;
+        int numType = 0, decimals = -1, hAlign = 0, vAlign = 0, orientation = 1, lineSpacing = 0;
         Qt::CheckState wrap = Qt::Unchecked;
         QString font, size;
         Qt::CheckState style[4] = {};

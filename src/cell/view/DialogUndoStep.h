@@ -17,15 +17,14 @@ public:
     DialogUndoStep(const DialogUndoStep &) = delete;
     DialogUndoStep &operator=(const DialogUndoStep &) = delete;
 
-    // Ends the step; true when anything was recorded (or, with undo off, when the document
-    // reads as modified).
+    // Ends the step; true when anything was recorded (with undo off: when the document reads
+    // as modified).
     bool finish();
 
 private:
     TCell *mCell;
     bool mOpen = false;
     int mIndexBefore = 0;
-    bool mModifiedBefore = false;
 };
 
 } // namespace lumora::cell

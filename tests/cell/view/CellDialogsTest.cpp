@@ -9,6 +9,7 @@
 #include "cell/view/CellImageDialog.h"
 #include "cell/view/CellView.h"
 #include "cell/view/ColorButton.h"
+#include "cell/view/DialogUndoStep.h"
 #include "cell/view/DrawLineDialog.h"
 #include "cell/view/FillSeriesDialog.h"
 #include "cell/view/FindReplaceDialog.h"
@@ -118,6 +119,29 @@ protected:
     ScopedMessageService mService{&mRecorder};
     test::TempDir mDir;
 };
+
+// The undo step of a dialog: nothing recorded leaves nothing behind, an edit (also one inside
+// an engine operation's own group) stays, and undoes whole.
+TEST_F(CellDialogsTest, DialogUndoStepKeepsEditsAndDropsEmptySteps)
+{
+    {
+        DialogUndoStep step(&mCell, QStringLiteral("nothing"));
+        EXPECT_FALSE(step.finish());
+    }
+    EXPECT_FALSE(mCell.CanUndo());
+    EXPECT_FALSE(mCell.IsModified());
+    {
+        DialogUndoStep step(&mCell, QStringLiteral("grouped"));
+        mCell.BeginUndoGroup(QStringLiteral("engine"));
+        mCell.SetCellString(1, 5, 0, QStringLiteral("一"));
+        mCell.EndUndoGroup();
+        mCell.SetCellString(2, 5, 0, QStringLiteral("二"));
+        EXPECT_TRUE(step.finish());
+    }
+    EXPECT_EQ(mCell.GetCellString(1, 5, 0), QStringLiteral("一"));
+    EXPECT_EQ(mCell.GetCellString(2, 5, 0), QStringLiteral("二"));
+    expectUndoneWhole();
+}
 
 // Find and replace ------------------------------------------------------------------------
 

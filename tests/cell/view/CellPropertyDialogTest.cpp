@@ -90,6 +90,14 @@ TEST_F(CellPropertyDialogTest, PresetFromTheCurrentCell)
     EXPECT_EQ(dialog.numberKindList()->currentRow(), 3);
     EXPECT_EQ(dialog.numberKindList()->item(3)->text(), QStringLiteral("百分比"));
     EXPECT_EQ(dialog.decimalsBox()->value(), 2);
+    {
+        // Digits as entered (-1) are not 0 decimals.
+        mCell.MoveToCell(1, 1);
+        CellPropertyDialog asEntered(&mCell);
+        EXPECT_EQ(asEntered.decimalsBox()->value(), -1);
+        EXPECT_EQ(asEntered.decimalsBox()->text(), QStringLiteral("按输入"));
+        mCell.MoveToCell(2, 2);
+    }
     EXPECT_EQ(dialog.horizontalBox()->currentData().toInt(), int(AlignHCenter));
     EXPECT_EQ(dialog.verticalBox()->currentData().toInt(), int(AlignBottom));
     EXPECT_EQ(dialog.wrapBox()->checkState(), Qt::Checked);
@@ -115,6 +123,15 @@ TEST_F(CellPropertyDialogTest, PresetFromTheCurrentCell)
     EXPECT_EQ(dialog.apply(), 0);
     EXPECT_FALSE(mCell.CanUndo());
     EXPECT_EQ(mCell.SaveToBuffer(), before);
+
+    // A line colour without a line to draw puts nothing into the palette.
+    mCell.MoveToCell(1, 1);
+    mCell.SetSelectRange(1, 1, 1, 1);
+    CellPropertyDialog plain(&mCell);
+    plain.borderColorButton()->setColor(0x123456);
+    EXPECT_EQ(plain.apply(), 0);
+    EXPECT_EQ(mCell.FindColorIndex(0x123456, 0), -1);
+    EXPECT_FALSE(mCell.CanUndo());
 }
 
 TEST_F(CellPropertyDialogTest, MixedSelectionKeepsWhatWasNotTouched)
