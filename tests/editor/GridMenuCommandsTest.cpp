@@ -18,9 +18,11 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -370,6 +372,18 @@ TEST_F(GridMenuCommands, TheZoomBoxSetsTheSheetsScaleWithinLimits)
         EXPECT_EQ(grid.GetCellView()->zoom(), c.scale) << c.text;
         EXPECT_EQ(box->currentText(), QStringLiteral("%1%").arg(c.scale)) << c.text;
     }
+    // Typed into the box and confirmed with Enter; the box gains no item. (A read-only table
+    // hides the toolbars, so this is on an editable one.)
+    grid.setReadOnly(false);
+    const int items = box->count();
+    for (const auto &[typed, scale] : {std::pair{"250%", 250}, {"abc%", 250}, {"5000%", 400}, {"1%", 10}}) {
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), QString::fromUtf8(typed));
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(t->GetZoomScale(0), scale) << typed;
+    }
+    EXPECT_EQ(box->count(), items);
+    form->setZoomText(QStringLiteral("75%"));
     EXPECT_FALSE(t->IsModified());
     EXPECT_FALSE(t->CanUndo());
     EXPECT_TRUE(fx.messages.messages().isEmpty());
@@ -575,10 +589,13 @@ TEST_F(GridMenuCommands, TheMenusHoldTheirCommandsAndEachShortcutOnce)
             }
         EXPECT_EQ(count, 1) << k.key;
         bool inMenu = false;
-        for (QMenu *m : menus)
-            for (QMenu *sub : m->findChildren<QMenu *>(Qt::FindDirectChildrenOnly) << m)
+        for (QMenu *m : menus) {
+            QList<QMenu *> all = m->findChildren<QMenu *>();
+            all << m;
+            for (QMenu *sub : std::as_const(all))
                 for (QAction *a : sub->actions())
                     inMenu = inMenu || a->shortcut() == key;
+        }
         EXPECT_TRUE(inMenu) << k.key;
     }
     // Undo, redo and paste follow the control.

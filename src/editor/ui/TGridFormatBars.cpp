@@ -49,9 +49,15 @@ void TGridForm::createToolBar3(QWidget *page)
                      300, 400})
         mSizeBox->addItem(QString::number(size));
     mToolBar3->addWidget(mSizeBox);
+    mSizeBox->setInsertPolicy(QComboBox::NoInsert);
     connect(mSizeBox, &QComboBox::textActivated, this, [this](const QString &text) {
         if (!mSyncingBoxes)
             setFontSizeText(text);
+    });
+    // A typed size that is no item does not activate the box: Enter applies it.
+    connect(mSizeBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (mSizeBox->findText(mSizeBox->currentText()) < 0)
+            setFontSizeText(mSizeBox->currentText());
     });
     mToolBar3->addSeparator();
 

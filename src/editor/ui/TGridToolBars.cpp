@@ -90,9 +90,15 @@ void TGridForm::createToolBar1(QWidget *page)
         mZoomBox->addItem(QStringLiteral("%1%").arg(z));
     mZoomBox->setCurrentText(QStringLiteral("100%"));
     mToolBar1->addWidget(mZoomBox);
+    mZoomBox->setInsertPolicy(QComboBox::NoInsert);
     connect(mZoomBox, &QComboBox::textActivated, this, [this](const QString &text) {
         if (!mSyncingBoxes)
             setZoomText(text);
+    });
+    // A typed text that is no item does not activate the box: Enter applies it.
+    connect(mZoomBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (mZoomBox->findText(mZoomBox->currentText()) < 0)
+            setZoomText(mZoomBox->currentText());
     });
     mToolBar1->addSeparator();
 
@@ -237,6 +243,8 @@ void TGridForm::Enabletoolbar(bool value)
         bar->setVisible(value);
         bar->setEnabled(value);
     }
+    // The format toolbar keeps the visibility the toolbar dialog gave it.
+    mToolBar2->setEnabled(value);
 }
 
 bool TGridForm::refuseReadOnly()
