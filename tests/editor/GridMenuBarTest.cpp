@@ -86,9 +86,13 @@ TEST_F(GridMenuBar, DISABLED_Screenshots)
         QTest::qWait(400);
         QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QLatin1Char('/') + QString::fromLatin1(name));
     };
-    shoot("20-toolbars.png");
-    for (const auto &[title, name] : {std::pair{"编辑(&E)", "20-menu-edit.png"}, {"格式(&F)", "20-menu-format.png"},
-                                      {"视图(&V)", "20-menu-view.png"}}) {
+    shoot("d-toolbars.png");
+    // With the tree window closed (F8) the editor has the whole width.
+    if (QAction *tree = window.action(QStringLiteral("Windows_SetExtWindows")))
+        tree->trigger();
+    shoot("d-toolbars-wide.png");
+    for (const auto &[title, name] : {std::pair{"编辑(&E)", "d-menu-edit.png"}, {"格式(&F)", "d-menu-format.png"},
+                                      {"视图(&V)", "d-menu-view.png"}}) {
         QMenu *menu = grid().gridForm()->mainMenu(QString::fromUtf8(title));
         ASSERT_NE(menu, nullptr);
         window.menuBar()->setActiveAction(menu->menuAction());
@@ -101,7 +105,7 @@ TEST_F(GridMenuBar, DISABLED_Screenshots)
         if (menu->objectName() != QLatin1String("PMenu_Chars"))
             continue;
         menu->popup(bar->mapToGlobal(bar->widgetForAction(menu->menuAction())->geometry().bottomLeft()));
-        shoot("20-menu-characters.png");
+        shoot("d-menu-characters.png");
         menu->hide();
     }
     window.hide();
