@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -431,6 +432,29 @@ TEST_F(GridMenuCommands, TextDirectionComesBackAfterFourTurns)
         seen << t->GetCellTextOrientation(3, 2, 0);
     }
     EXPECT_EQ(seen, (QList<int>{2, 3, 4, 1})) << "from " << start;
+}
+
+// 上标/下标 ask with the name dialog: a confirmed text goes in marked, a cancel leaves the cell.
+TEST_F(GridMenuCommands, ScriptsAreAskedWithTheNameDialog)
+{
+    form->scriptTextAsker = nullptr;
+    select(3, 3, 3, 3);
+    QStringList prompts;
+    answerNext<QDialog>([&prompts](QDialog *d) {
+        for (QLabel *label : d->findChildren<QLabel *>())
+            prompts << label->text();
+        d->findChild<QLineEdit *>()->setText(QStringLiteral("3"));
+        d->accept();
+    });
+    named("TB_Sup")->trigger();
+    EXPECT_TRUE(prompts.contains(QStringLiteral("请输入上标字符"))) << prompts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prompts.contains(QStringLiteral("内容")));
+    EXPECT_EQ(t->GetCellString(3, 3, 0), QStringLiteral("3.5&Sup3&End"));
+    EXPECT_TRUE(t->GetCellEnableSubSup(3, 3, 0));
+    const QByteArray before = t->SaveToBuffer();
+    answerNext<QDialog>([](QDialog *d) { d->reject(); });
+    named("TB_Sub")->trigger();
+    EXPECT_TRUE(t->SaveToBuffer() == before);
 }
 
 TEST_F(GridMenuCommands, LockFollowsTheCurrentCell)
