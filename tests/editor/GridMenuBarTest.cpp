@@ -11,6 +11,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QTest>
+#include <QToolBar>
 
 namespace lumora::test {
 namespace {
@@ -64,6 +67,48 @@ TEST_F(GridMenuBar, TheEditorsMenusComeWithTheTablePageAndGoWithIt)
     EXPECT_TRUE(inBar(QStringLiteral("窗口(&W)")));
     grid().ActivePage(TGridForm::Cell_TabSheet);
     EXPECT_EQ(barTitles().count(QStringLiteral("编辑(&E)")), 1);
+}
+
+// Pictures of the menu bar (a menu open) and the three toolbars for a person to look at, taken
+// on a real display: xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb
+// LUMORA_SHOTS=DIR editor_program_tests --gtest_also_run_disabled_tests
+// --gtest_filter='*Screenshots*'
+TEST_F(GridMenuBar, DISABLED_Screenshots)
+{
+    const QString dir = qEnvironmentVariable("LUMORA_SHOTS", QStringLiteral("."));
+    newProjectWithFormworkLot();
+    TMainForm &window = program->mainForm();
+    window.setGeometry(0, 0, 1280, 780);
+    window.show();
+    grid().gridForm()->ToolBar2()->show();
+    QTest::qWait(500);
+    const auto shoot = [&dir](const char *name) {
+        QTest::qWait(400);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QLatin1Char('/') + QString::fromLatin1(name));
+    };
+    shoot("d-toolbars.png");
+    // With the tree window closed (F8) the editor has the whole width.
+    if (QAction *tree = window.action(QStringLiteral("Windows_SetExtWindows")))
+        tree->trigger();
+    shoot("d-toolbars-wide.png");
+    for (const auto &[title, name] : {std::pair{"编辑(&E)", "d-menu-edit.png"}, {"格式(&F)", "d-menu-format.png"},
+                                      {"视图(&V)", "d-menu-view.png"}}) {
+        QMenu *menu = grid().gridForm()->mainMenu(QString::fromUtf8(title));
+        ASSERT_NE(menu, nullptr);
+        window.menuBar()->setActiveAction(menu->menuAction());
+        shoot(name);
+        menu->hide();
+        QTest::qWait(100);
+    }
+    QToolBar *bar = grid().gridForm()->ToolBar3();
+    for (QMenu *menu : bar->findChildren<QMenu *>()) {
+        if (menu->objectName() != QLatin1String("PMenu_Chars"))
+            continue;
+        menu->popup(bar->mapToGlobal(bar->widgetForAction(menu->menuAction())->geometry().bottomLeft()));
+        shoot("d-menu-characters.png");
+        menu->hide();
+    }
+    window.hide();
 }
 
 } // namespace

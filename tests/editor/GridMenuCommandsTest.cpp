@@ -18,9 +18,12 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -370,6 +373,18 @@ TEST_F(GridMenuCommands, TheZoomBoxSetsTheSheetsScaleWithinLimits)
         EXPECT_EQ(grid.GetCellView()->zoom(), c.scale) << c.text;
         EXPECT_EQ(box->currentText(), QStringLiteral("%1%").arg(c.scale)) << c.text;
     }
+    // Typed into the box and confirmed with Enter; the box gains no item. (A read-only table
+    // hides the toolbars, so this is on an editable one.)
+    grid.setReadOnly(false);
+    const int items = box->count();
+    for (const auto &[typed, scale] : {std::pair{"250%", 250}, {"abc%", 250}, {"5000%", 400}, {"1%", 10}}) {
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), QString::fromUtf8(typed));
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(t->GetZoomScale(0), scale) << typed;
+    }
+    EXPECT_EQ(box->count(), items);
+    form->setZoomText(QStringLiteral("75%"));
     EXPECT_FALSE(t->IsModified());
     EXPECT_FALSE(t->CanUndo());
     EXPECT_TRUE(fx.messages.messages().isEmpty());
@@ -417,6 +432,29 @@ TEST_F(GridMenuCommands, TextDirectionComesBackAfterFourTurns)
         seen << t->GetCellTextOrientation(3, 2, 0);
     }
     EXPECT_EQ(seen, (QList<int>{2, 3, 4, 1})) << "from " << start;
+}
+
+// 上标/下标 ask with the name dialog: a confirmed text goes in marked, a cancel leaves the cell.
+TEST_F(GridMenuCommands, ScriptsAreAskedWithTheNameDialog)
+{
+    form->scriptTextAsker = nullptr;
+    select(3, 3, 3, 3);
+    QStringList prompts;
+    answerNext<QDialog>([&prompts](QDialog *d) {
+        for (QLabel *label : d->findChildren<QLabel *>())
+            prompts << label->text();
+        d->findChild<QLineEdit *>()->setText(QStringLiteral("3"));
+        d->accept();
+    });
+    named("TB_Sup")->trigger();
+    EXPECT_TRUE(prompts.contains(QStringLiteral("请输入上标字符"))) << prompts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prompts.contains(QStringLiteral("内容")));
+    EXPECT_EQ(t->GetCellString(3, 3, 0), QStringLiteral("3.5&Sup3&End"));
+    EXPECT_TRUE(t->GetCellEnableSubSup(3, 3, 0));
+    const QByteArray before = t->SaveToBuffer();
+    answerNext<QDialog>([](QDialog *d) { d->reject(); });
+    named("TB_Sub")->trigger();
+    EXPECT_TRUE(t->SaveToBuffer() == before);
 }
 
 TEST_F(GridMenuCommands, LockFollowsTheCurrentCell)
@@ -575,10 +613,13 @@ TEST_F(GridMenuCommands, TheMenusHoldTheirCommandsAndEachShortcutOnce)
             }
         EXPECT_EQ(count, 1) << k.key;
         bool inMenu = false;
-        for (QMenu *m : menus)
-            for (QMenu *sub : m->findChildren<QMenu *>(Qt::FindDirectChildrenOnly) << m)
+        for (QMenu *m : menus) {
+            QList<QMenu *> all = m->findChildren<QMenu *>();
+            all << m;
+            for (QMenu *sub : std::as_const(all))
                 for (QAction *a : sub->actions())
                     inMenu = inMenu || a->shortcut() == key;
+        }
         EXPECT_TRUE(inMenu) << k.key;
     }
     // Undo, redo and paste follow the control.

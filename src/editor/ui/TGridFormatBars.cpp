@@ -29,6 +29,7 @@ void TGridForm::createToolBar3(QWidget *page)
     mFontBox = new QFontComboBox(mToolBar3);
     mFontBox->setObjectName(QStringLiteral("FontName"));
     mFontBox->setToolTip(QStringLiteral("字体"));
+    mFontBox->setMaximumWidth(130);
     mToolBar3->addWidget(mFontBox);
     connect(mFontBox, &QFontComboBox::currentFontChanged, this, [this](const QFont &font) {
         if (mSyncingBoxes)
@@ -44,23 +45,30 @@ void TGridForm::createToolBar3(QWidget *page)
     mSizeBox->setObjectName(QStringLiteral("FontSize"));
     mSizeBox->setToolTip(QStringLiteral("字号"));
     mSizeBox->setEditable(true);
+    mSizeBox->setMaximumWidth(60);
     // Up to the largest size a document holds (StyleBounds::kMaxFontSize).
     for (int size : {5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72, 96, 128, 200,
                      300, 400})
         mSizeBox->addItem(QString::number(size));
     mToolBar3->addWidget(mSizeBox);
+    mSizeBox->setInsertPolicy(QComboBox::NoInsert);
     connect(mSizeBox, &QComboBox::textActivated, this, [this](const QString &text) {
         if (!mSyncingBoxes)
             setFontSizeText(text);
     });
+    // A typed size that is no item does not activate the box: Enter applies it.
+    connect(mSizeBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (mSizeBox->findText(mSizeBox->currentText()) < 0)
+            setFontSizeText(mSizeBox->currentText());
+    });
     mToolBar3->addSeparator();
 
-    struct StyleCommand { const char *caption; const char *name; int bit; };
+    struct StyleCommand { const char *caption; const char *name; int bit; const char *shortText; };
     const StyleCommand styles[] = {
-        {"粗体", "TB_Bold", cell::FontBold},
-        {"斜体", "TB_Italic", cell::FontItalic},
-        {"下划线", "TB_Underline", cell::FontUnderline},
-        {"删除线", "TB_StrikeOut", cell::FontStrikeOut},
+        {"粗体", "TB_Bold", cell::FontBold, "B"},
+        {"斜体", "TB_Italic", cell::FontItalic, "I"},
+        {"下划线", "TB_Underline", cell::FontUnderline, "U"},
+        {"删除线", "TB_StrikeOut", cell::FontStrikeOut, "S"},
     };
     for (const StyleCommand &sc : styles) {
         const int bit = sc.bit;
@@ -75,18 +83,18 @@ void TGridForm::createToolBar3(QWidget *page)
                 c->SetCellFontStyle(col, row, s, had ? style & ~bit : style | bit);
             });
             refreshToolbarState();
-        }, QString(), true);
+        }, QString::fromLatin1(sc.shortText), true);
     }
     mToolBar3->addSeparator();
 
-    struct AlignCommand { const char *caption; const char *name; int bit; int keep; };
+    struct AlignCommand { const char *caption; const char *name; int bit; int keep; const char *shortText; };
     const AlignCommand aligns[] = {
-        {"左对齐", "TB_AlignLeft", cell::AlignLeft, cell::AlignVerticalMask},
-        {"居中", "TB_AlignCenter", cell::AlignHCenter, cell::AlignVerticalMask},
-        {"右对齐", "TB_AlignRight", cell::AlignRight, cell::AlignVerticalMask},
-        {"顶端对齐", "TB_AlignTop", cell::AlignTop, cell::AlignHorizontalMask},
-        {"垂直居中", "TB_AlignMiddle", cell::AlignVCenter, cell::AlignHorizontalMask},
-        {"底端对齐", "TB_AlignBottom", cell::AlignBottom, cell::AlignHorizontalMask},
+        {"左对齐", "TB_AlignLeft", cell::AlignLeft, cell::AlignVerticalMask, "左"},
+        {"居中", "TB_AlignCenter", cell::AlignHCenter, cell::AlignVerticalMask, "中"},
+        {"右对齐", "TB_AlignRight", cell::AlignRight, cell::AlignVerticalMask, "右"},
+        {"顶端对齐", "TB_AlignTop", cell::AlignTop, cell::AlignHorizontalMask, "上"},
+        {"垂直居中", "TB_AlignMiddle", cell::AlignVCenter, cell::AlignHorizontalMask, "正中"},
+        {"底端对齐", "TB_AlignBottom", cell::AlignBottom, cell::AlignHorizontalMask, "下"},
     };
     for (const AlignCommand &ac : aligns) {
         const int bit = ac.bit;
@@ -97,7 +105,7 @@ void TGridForm::createToolBar3(QWidget *page)
                 c->SetCellAlign(col, row, s, (c->GetCellAlign(col, row, s) & keep) | bit);
             });
             refreshToolbarState();
-        }, QString(), true);
+        }, QString::fromUtf8(ac.shortText), true);
     }
     mToolBar3->addSeparator();
     addCommand(mToolBar3, QStringLiteral("折行显示"), QStringLiteral("TB_Wrap"), [this] { toggleWrap(); },
@@ -178,10 +186,6 @@ void TGridForm::createToolBar2(QWidget *page)
     addCommand(b, QStringLiteral("重算全表公式"), QStringLiteral("TB2_Recalculate"), [this] { recalculate(); },
                QStringLiteral("重算"));
     addCommand(b, QStringLiteral("审核全表"), QStringLiteral("TB2_Audit"), [this] { auditFormulas(); }, QStringLiteral("审核"));
-    // Entries without a command of their own stay disabled.
-    for (const char *caption : {"审核当前数据页", "审核当前格式页", "横向求和", "纵向求和", "双向求和",
-                                "等于上一页的本单元格", "等于下一页的本单元格", "设置汇总公式"})
-        addCommand(b, QString::fromUtf8(caption), QString(), nullptr);
     b->addSeparator();
     addCommand(b, QStringLiteral("设置只读"), QStringLiteral("TB2_ReadOnly"), [this] { setSelectionReadOnly(); },
                QStringLiteral("只读"));
@@ -211,6 +215,11 @@ void TGridForm::createToolBar2(QWidget *page)
         mCellView->commitEdit();
         mCellView->WzdBarCodeDlg();
     }, QStringLiteral("条形码"));
+    b->addSeparator();
+    // Entries without a command of their own stay disabled.
+    for (const char *caption : {"审核当前数据页", "审核当前格式页", "横向求和", "纵向求和", "双向求和",
+                                "等于上一页的本单元格", "等于下一页的本单元格", "设置汇总公式"})
+        addCommand(b, QString::fromUtf8(caption), QString(), nullptr);
 }
 
 } // namespace lumora

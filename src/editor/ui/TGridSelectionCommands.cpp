@@ -10,6 +10,13 @@
 #include "lots/LotMarks.h"
 #include "platform/MessageService.h"
 
+// The name dialog moves below the editor in a branch of its own; until it is there, a small
+// dialog of the same look asks the text.
+#if __has_include("numbering/ui/TFRRemaneForm1.h")
+#include "numbering/ui/TFRRemaneForm1.h"
+#define LUMORA_NAME_DIALOG 1
+#endif
+
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -31,6 +38,10 @@ constexpr int kMaxFontSize = 2000;
 // The name dialog of 上标/下标: a prompt, one edit box labelled "内容", OK and Cancel.
 QString askScriptText(const QString &prompt, QWidget *parent)
 {
+#ifdef LUMORA_NAME_DIALOG
+    QString text;
+    return TFRRemaneForm1::Execute(parent, prompt, QStringLiteral("内容"), text) ? text : QString();
+#else
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("ScriptTextDialog"));
     dialog.setWindowTitle(QStringLiteral("输入名称"));
@@ -48,6 +59,7 @@ QString askScriptText(const QString &prompt, QWidget *parent)
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     return dialog.exec() == QDialog::Accepted ? edit->text().trimmed() : QString();
+#endif
 }
 
 // Colours of the document are 0x00BBGGRR values.

@@ -86,13 +86,20 @@ void TGridForm::createToolBar1(QWidget *page)
     mZoomBox->setObjectName(QStringLiteral("显示比例"));
     mZoomBox->setToolTip(QStringLiteral("显示比例"));
     mZoomBox->setEditable(true);
+    mZoomBox->setMaximumWidth(72);
     for (int z : {200, 150, 120, 100, 90, 80, 75, 60, 50, 25, 10})
         mZoomBox->addItem(QStringLiteral("%1%").arg(z));
     mZoomBox->setCurrentText(QStringLiteral("100%"));
     mToolBar1->addWidget(mZoomBox);
+    mZoomBox->setInsertPolicy(QComboBox::NoInsert);
     connect(mZoomBox, &QComboBox::textActivated, this, [this](const QString &text) {
         if (!mSyncingBoxes)
             setZoomText(text);
+    });
+    // A typed text that is no item does not activate the box: Enter applies it.
+    connect(mZoomBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (mZoomBox->findText(mZoomBox->currentText()) < 0)
+            setZoomText(mZoomBox->currentText());
     });
     mToolBar1->addSeparator();
 
@@ -138,16 +145,18 @@ void TGridForm::createToolBar1(QWidget *page)
             mCellView->FormatPainter();
     });
     addCommand(mToolBar1, QStringLiteral("插入图片"), QStringLiteral("TB_InsertPicture"),
-               [this] { insertPicture(false); });
+               [this] { insertPicture(false); }, QStringLiteral("图片"));
     QAction *capture = addCommand(mToolBar1, QStringLiteral("屏幕抓图"), QStringLiteral("TB_ScreenCapture"),
-                                  [this] { startScreenCapture(); });
+                                  [this] { startScreenCapture(); }, QStringLiteral("抓图"));
     capture->setShortcut(QKeySequence(QStringLiteral("Shift+Ctrl+A")));
     capture->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     page->addAction(capture);
     // The drawing editor comes with its own command set.
     addCommand(mToolBar1, QStringLiteral("插图"), QStringLiteral("TB_Drawing"), nullptr);
-    addCommand(mToolBar1, QStringLiteral("查找替换"), QStringLiteral("TB_FindReplace"), [this] { findReplace(1); });
-    addCommand(mToolBar1, QStringLiteral("公式输入"), QStringLiteral("TB_Formula"), [this] { formulaInput(); });
+    addCommand(mToolBar1, QStringLiteral("查找替换"), QStringLiteral("TB_FindReplace"), [this] { findReplace(1); },
+               QStringLiteral("查找"));
+    addCommand(mToolBar1, QStringLiteral("公式输入"), QStringLiteral("TB_Formula"), [this] { formulaInput(); },
+               QStringLiteral("公式"));
     addCommand(mToolBar1, QStringLiteral("显示行列标"), QStringLiteral("TB_Labels"), [this] { toggleLabels(); },
                QStringLiteral("行列标"));
     mToolBar1->addSeparator();
@@ -163,6 +172,7 @@ void TGridForm::createToolBar1(QWidget *page)
     mBorderBox->setToolTip(QStringLiteral("框线预设"));
     for (const char *name : {"细线", "中线", "粗线", "划线", "点线", "点划线", "点点划线"})
         mBorderBox->addItem(QString::fromUtf8(name));
+    mBorderBox->setMaximumWidth(84);
     mToolBar1->addWidget(mBorderBox);
     QMenu *draw = addDropDown(mToolBar1, QStringLiteral("画线"), QStringLiteral("PMenu_Draw"));
     const struct { const char *caption; int type; } draws[] = {
@@ -182,7 +192,7 @@ void TGridForm::createToolBar1(QWidget *page)
                    [this, type] { eraseBorders(type); });
     mToolBar1->addSeparator();
 
-    QMenu *fill = addDropDown(mToolBar1, QStringLiteral("重复填充"), QStringLiteral("PMenu_Fill"));
+    QMenu *fill = addDropDown(mToolBar1, QStringLiteral("重复填充"), QStringLiteral("PMenu_Fill"), QStringLiteral("填充"));
     const struct { const char *caption; int option; } fills[] = {
         {"向下填充(&D)", 1}, {"向右填充(&R)", 2}, {"向上填充(&U)", 4}, {"向左填充(&L)", 8},
         {"重复填充(&P)", 16}, {"等差填充(&A)", 32}, {"等比填充(&G)", 64},
@@ -197,7 +207,7 @@ void TGridForm::createToolBar1(QWidget *page)
             return;
         mCellView->commitEdit();
         mCellView->FillSerialDlg();
-    });
+    }, QStringLiteral("序列"));
     mToolBar1->addSeparator();
     addCommand(mToolBar1, QStringLiteral("背景网格线"), QStringLiteral("TB_GridLines"), [this] { toggleGridLines(); },
                QStringLiteral("网格线"));
@@ -237,6 +247,8 @@ void TGridForm::Enabletoolbar(bool value)
         bar->setVisible(value);
         bar->setEnabled(value);
     }
+    // The format toolbar keeps the visibility the toolbar dialog gave it.
+    mToolBar2->setEnabled(value);
 }
 
 bool TGridForm::refuseReadOnly()
