@@ -170,6 +170,21 @@ TEST_F(PictureCommands, TheCleanUpEntryRenumbersWithTheMarkBaseInStep)
     EXPECT_EQ(t->SaveToBuffer(), before);
 }
 
+TEST_F(PictureCommands, AProtectedSheetKeepsItsPictures)
+{
+    view->moveTo(2, 2);
+    view->selectFloatImage(QStringLiteral("Folat-6-6-0-1"));
+    t->ProtectSheet(0, QString());
+    t->DiscardUndo();
+    const QByteArray before = t->SaveToBuffer();
+    DialogScript script;
+    for (const char *caption : {"清除单元格内图片...", "清除所有图片", "清理无用图形", "设置单元格图片"})
+        menuEntry(QString::fromUtf8(caption))->trigger();
+    EXPECT_EQ(fx.messages.texts(), QStringList(4, QStringLiteral("表页已保护，不能修改!")));
+    EXPECT_TRUE(script.dialogs.isEmpty());
+    EXPECT_EQ(t->SaveToBuffer(), before);
+}
+
 TEST_F(PictureCommands, EveryCellMenuEntryHasItsCommand)
 {
     // Only the administrator's entries that have no command stay disabled.

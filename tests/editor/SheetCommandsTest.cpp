@@ -266,6 +266,7 @@ TEST_F(SheetCommands, EachCommandChangesTheTableAsOneUndoStep)
              EXPECT_EQ(f.t->GetCurSheet(), 1) << "the new sheet, before the one that was current";
              EXPECT_EQ(f.t->GetCols(1), 2);
              EXPECT_EQ(f.t->GetRows(1), 2);
+             EXPECT_EQ(f.t->GetSheetLabel(1), QStringLiteral("表页3"));
              EXPECT_EQ(f.t->GetCellString(1, 1, 0), QStringLiteral("1行1列"));
          }},
         {1041, [](F &f, DialogScript &) {
@@ -284,6 +285,7 @@ TEST_F(SheetCommands, EachCommandChangesTheTableAsOneUndoStep)
              EXPECT_EQ(f.t->GetCurSheet(), 1);
              EXPECT_EQ(QPoint(f.t->GetCols(1), f.t->GetRows(1)), QPoint(2, 2));
              EXPECT_EQ(f.t->GetSheetLabel(0), QStringLiteral("第一页"));
+             EXPECT_EQ(f.t->GetSheetLabel(1), QStringLiteral("表页2"));
          }},
         {1044, [](F &, DialogScript &s) {
              s.then([](QDialog *d) {
@@ -311,6 +313,7 @@ TEST_F(SheetCommands, EachCommandChangesTheTableAsOneUndoStep)
              EXPECT_EQ(f.t->GetCellString(7, 9, 1), QStringLiteral("9行7列"));
              EXPECT_EQ(f.t->GetCellNote(2, 2, 1), QStringLiteral("日期"));
              EXPECT_EQ(f.t->GetSheetLabel(0), QStringLiteral("第一页"));
+             EXPECT_EQ(f.t->GetSheetLabel(1), QStringLiteral("表页2"));
          }},
         {1049, [](F &, DialogScript &s) { s.then(pressOk); },
          [](F &f) { EXPECT_TRUE(f.t->IsSheetProtected(0)); }},

@@ -58,6 +58,20 @@ bool roomForSheet(const cell::TCell &c)
     return false;
 }
 
+// A label for a sheet about to be added: "表页N", N the number of sheets it makes, or the next
+// number free among the labels.
+QString freshSheetLabel(const cell::TCell &c)
+{
+    QStringList labels;
+    for (int s = 0; s < c.GetTotalSheets(); ++s)
+        labels << c.GetSheetLabel(s);
+    for (int n = c.GetTotalSheets() + 1;; ++n) {
+        const QString label = QStringLiteral("表页%1").arg(n);
+        if (!labels.contains(label))
+            return label;
+    }
+}
+
 } // namespace
 
 bool TGridForm::startSheetCommand(bool refuse)
@@ -253,8 +267,10 @@ void TGridForm::insertSheet()
     if (!roomForSheet(c))
         return;
     const int at = c.GetCurSheet();
+    const QString label = freshSheetLabel(c);
     c.BeginUndoGroup(QStringLiteral("插入表页"));
     if (c.InsertSheet(at, 1) == 1) {
+        c.SetSheetLabel(at, label);
         c.SetCols(kNewSheetCols, at);
         c.SetRows(kNewSheetRows, at);
         c.SetCurSheet(at);
@@ -288,8 +304,10 @@ void TGridForm::appendSheet()
     if (!roomForSheet(c))
         return;
     const int at = c.GetTotalSheets();
+    const QString label = freshSheetLabel(c);
     c.BeginUndoGroup(QStringLiteral("追加表页"));
     if (c.InsertSheet(at, 1) == 1) {
+        c.SetSheetLabel(at, label);
         c.SetCols(kNewSheetCols, at);
         c.SetRows(kNewSheetRows, at);
         c.SetCurSheet(at);
@@ -336,8 +354,10 @@ void TGridForm::appendCopyOfSheet()
         return;
     const int from = c.GetCurSheet();
     const int at = c.GetTotalSheets();
+    const QString label = freshSheetLabel(c);
     c.BeginUndoGroup(QStringLiteral("追加并复制表页"));
     if (c.InsertSheet(at, 1) == 1) {
+        c.SetSheetLabel(at, label);  // the copy keeps it
         c.CopySheet(at, from);
         c.SetCurSheet(at);
     }
