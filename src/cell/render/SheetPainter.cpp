@@ -12,15 +12,6 @@
 
 namespace lumora::cell {
 
-struct SheetPainter::Box
-{
-    int col = 0;  // the cell whose value and style the box shows (a merge's top-left cell)
-    int row = 0;
-    CellRange area;  // the cells it covers
-    QRectF rect;
-    bool merged = false;
-};
-
 namespace {
 
 // Line widths in millimetres by the border style numbers.
@@ -46,7 +37,9 @@ Qt::PenStyle penStyle(int style)
     }
 }
 
-bool printHidden(const CellData &cell, int col, int row, const SheetPaintOptions &o)
+} // namespace
+
+bool SheetPainter::printHidden(const CellData &cell, int col, int row, const SheetPaintOptions &o)
 {
     if (o.mode != SheetPaintOptions::Output)
         return false;
@@ -64,13 +57,19 @@ bool printHidden(const CellData &cell, int col, int row, const SheetPaintOptions
     return false;
 }
 
-} // namespace
-
 SheetPainter::SheetPainter(const Book &book, int sheet)
     : mBook(book), mSheet(book.sheet(sheet))
 {
     if (mSheet)
         mGeometry = SheetGeometry(*mSheet);
+}
+
+QList<QPointF> SheetPainter::floatHandles(const QRectF &r)
+{
+    const QPointF c = r.center();
+    return {r.topLeft(),    QPointF(c.x(), r.top()),    r.topRight(),
+            QPointF(r.right(), c.y()), r.bottomRight(), QPointF(c.x(), r.bottom()),
+            r.bottomLeft(), QPointF(r.left(), c.y())};
 }
 
 QString SheetPainter::columnName(int col)
@@ -258,15 +257,18 @@ void SheetPainter::paintFloats(QPainter *painter, const CellRange &range, const 
         if (!painter->clipBoundingRect().isEmpty() && !r.intersects(painter->clipBoundingRect()))
             continue;
         paintPicture(painter, r, f.image, 1, 1, 1, o);
-        if (o.mode == SheetPaintOptions::Screen && !o.selectedFloat.isEmpty()
-            && f.name == o.selectedFloat) {
+        const bool selected = !f.name.isEmpty()
+            && (f.name == o.selectedFloat || o.selectedFloats.contains(f.name));
+        if (o.mode == SheetPaintOptions::Screen && selected) {
+            // The outline and the eight size handles (corners and side middles).
             painter->save();
             painter->setPen(QPen(QColor(0x20, 0x60, 0xD0), 0, Qt::DashLine));
             painter->setBrush(Qt::NoBrush);
             painter->drawRect(r);
+            painter->setPen(QPen(Qt::white, 0));
             painter->setBrush(QColor(0x20, 0x60, 0xD0));
-            for (const QPointF &p : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
-                painter->drawRect(QRectF(p - QPointF(3, 3), QSizeF(6, 6)));
+            for (const QPointF &p : floatHandles(r))
+                painter->drawRect(QRectF(p - QPointF(3, 3), QSizeF(7, 7)));
             painter->restore();
         }
     }
@@ -413,7 +415,6 @@ void SheetPainter::paint(QPainter *painter, const CellRange &wanted, const QPoin
             }
             const bool editing = screen && b.col == o.editingCol && b.row == o.editingRow;
             QRectF textRect = b.rect;
-            const CellStyle &s = mBook.style(cell.style());
             if (cell.input() == InputCheck) {
                 // A check box at the left, its caption (the cell's text) after it.
                 const double side = qMin(3.2 * o.pixelsPerMm, b.rect.height() * 0.8);
@@ -436,15 +437,9 @@ void SheetPainter::paint(QPainter *painter, const CellRange &wanted, const QPoin
             }
             if (editing)
                 continue;
-            const QString text = CellText::displayText(mBook, cell);
-            if (text.isEmpty())
-                continue;
-            QColor color = paletteColor(mBook, s.textColor);
-            if (!color.isValid())
-                color = Qt::black;
-            CellText::draw(painter, textRect, text, s, fontFor(cell.style(), painter, o), color,
-                           o.pixelsPerMm, screen);
+            paintCellText(painter, b, textRect, range, origin, o);
         }
+        paintSpillFromOutside(painter, range, origin, o);
     }
 
     painter->restore();
@@ -511,6 +506,8 @@ void SheetPainter::paint(QPainter *painter, const CellRange &wanted, const QPoin
     }
 
     painter->setClipRect(area, Qt::IntersectClip);
+    if (screen && o.showPageBreaks)
+        paintPageBreaks(painter, area, range, origin, o);
     if (screen || o.printValues)
         paintFloats(painter, range, origin, o);
 
