@@ -113,6 +113,20 @@ ImageCleanup::Result ImageCleanup::RemoveRedundantImages(cell::TCell &cell)
             floats.append(use);
         }
     }
+    // A sheet's background picture is an image in use too; one naming an image the table does
+    // not have is taken off.
+    QList<QPair<int, int>> backs, missingBacks;
+    for (int s = 0; s < cell.GetTotalSheets(); ++s) {
+        const int i = cell.GetGridBackImage(s);
+        if (i < 0)
+            continue;
+        if (i >= count) {
+            missingBacks.append({s, i});
+            continue;
+        }
+        used[size_t(i)] = 1;
+        backs.append({s, i});
+    }
     const int base = markBase(cell);
     if (base >= 0)
         for (int i = base; i < base + kMarkPictures; ++i)
@@ -124,7 +138,7 @@ ImageCleanup::Result ImageCleanup::RemoveRedundantImages(cell::TCell &cell)
     for (int i = 0; i < count; ++i)
         if (used[size_t(i)])
             renumbered[size_t(i)] = kept++;
-    if (kept == count && missingCells.isEmpty() && missingFloats.isEmpty())
+    if (kept == count && missingCells.isEmpty() && missingFloats.isEmpty() && missingBacks.isEmpty())
         return result;
 
     cell.BeginUndoGroup(QStringLiteral("清理无用图形"));
@@ -135,6 +149,10 @@ ImageCleanup::Result ImageCleanup::RemoveRedundantImages(cell::TCell &cell)
     }
     for (const FloatUse &f : std::as_const(missingFloats))
         result.picturesDropped += cell.DeleteFloatImage(f.sheet, f.name);
+    for (const auto &b : std::as_const(missingBacks)) {
+        cell.SetGridBackImage(b.first, -1);
+        ++result.picturesDropped;
+    }
 
     // Highest first, so that the indices still to delete stay valid.
     for (int i = count - 1; i >= 0; --i)
@@ -170,6 +188,13 @@ ImageCleanup::Result ImageCleanup::RemoveRedundantImages(cell::TCell &cell)
             cell.SetFloatImageAttribute(f.sheet, f.name, a + 1, f.attributes[size_t(a)] != 0);
         ++result.picturesRenumbered;
     }
+    for (const auto &b : std::as_const(backs)) {
+        const int to = renumbered[size_t(b.second)];
+        if (to == b.second)
+            continue;
+        cell.SetGridBackImage(b.first, to);
+        ++result.picturesRenumbered;
+    }
     if (base >= 0 && renumbered[size_t(base)] != base)
         cell.SetCellNote(0, 1, 0, QString::number(renumbered[size_t(base)]));
     cell.EndUndoGroup();
@@ -180,6 +205,7 @@ bool ImageCleanup::ClearAllPictures(cell::TCell &cell)
 {
     QList<CellUse> cells;
     QList<QPair<int, QString>> floats;
+    QList<int> backs;
     for (int s = 0; s < cell.GetTotalSheets(); ++s) {
         forStoredCells(cell, s, [&](int col, int row) {
             const int i = cell.GetCellImageIndex(col, row, s);
@@ -188,10 +214,12 @@ bool ImageCleanup::ClearAllPictures(cell::TCell &cell)
         });
         for (const cell::FloatImage &f : cell.book().sheet(s)->floatImages())
             floats.append({s, f.name});
+        if (cell.GetGridBackImage(s) >= 0)
+            backs.append(s);
     }
     const bool markNote = isNumber(cell.GetCellNote(0, 1, 0));
     const int count = cell.GetImageCount();
-    if (cells.isEmpty() && floats.isEmpty() && count == 0 && !markNote)
+    if (cells.isEmpty() && floats.isEmpty() && backs.isEmpty() && count == 0 && !markNote)
         return false;
 
     cell.BeginUndoGroup(QStringLiteral("清除所有图片"));
@@ -199,6 +227,8 @@ bool ImageCleanup::ClearAllPictures(cell::TCell &cell)
         cell.SetCellImage(c.col, c.row, c.sheet, -1, 3, 2, 2);
     for (const auto &f : std::as_const(floats))
         cell.DeleteFloatImage(f.first, f.second);
+    for (int s : std::as_const(backs))
+        cell.SetGridBackImage(s, -1);
     // Every image goes, used or not, highest first: deleting by a rising index while the later
     // images move down would leave every other one behind.
     for (int i = count - 1; i >= 0; --i)

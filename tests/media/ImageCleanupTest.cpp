@@ -255,3 +255,21 @@ TEST_F(ImageCleanupTest, ClearingKeepsANoteThatIsNoMarkBase)
 }
 
 } // namespace
+
+// A sheet's background picture is an image in use: it survives the clean-up and follows its
+// image's new number; clearing every picture takes it off with its image.
+TEST_F(ImageCleanupTest, ASheetBackgroundPictureIsKeptAndRenumbered)
+{
+    addImages(t, 4);
+    t.SetCellImage(2, 2, 0, 1, 2, 2, 2);
+    ASSERT_EQ(t.SetGridBackImage(1, 3), 1);
+    const auto r = cleanUpAndCheckUndo();
+    EXPECT_EQ(r.imagesDeleted, 2);
+    ASSERT_EQ(t.GetImageCount(), 2);
+    EXPECT_EQ(shownBy(t, 2, 2), imageBytes(1));
+    EXPECT_EQ(t.GetImageData(t.GetGridBackImage(1)), imageBytes(3));
+
+    ASSERT_TRUE(ImageCleanup::ClearAllPictures(t));
+    EXPECT_EQ(t.GetImageCount(), 0);
+    EXPECT_EQ(t.GetGridBackImage(1), -1);
+}
