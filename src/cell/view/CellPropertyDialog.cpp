@@ -330,6 +330,7 @@ void CellPropertyDialog::readCell()
     mSize->setCurrentText(p.size);
     for (int i = 0; i < 4; ++i)
         presetBox(mStyle[i], p.style[i]);
+    emit mFont->currentTextChanged(mFont->currentText());  // the sample shows the preset
     mTextColor->setColor(p.textColor);
     for (int i = 0; i < 6; ++i)
         presetBox(mBorder[i], p.border[i]);

@@ -47,6 +47,7 @@ FindReplaceDialog::FindReplaceDialog(CellView *view, bool replace, QWidget *pare
     mByColumns = new QCheckBox(QStringLiteral("按列"));
     mResults = new QListWidget;
     mResults->setMinimumHeight(120);
+    mResults->setMinimumWidth(480);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("查找内容(&N):"), mFind);
