@@ -342,6 +342,12 @@ private:
     QComboBox *mSizeBox = nullptr;
     QComboBox *mBorderBox = nullptr;     // "框线预设"
     QList<QMenu *> mMainMenus;           // MainMenuCell, made on first use
+    // While a command walks many cells the toolbars follow once, at its end.
+    int mBatch = 0;
+    bool mTouched = false;
+    void beginBatch() { ++mBatch; }
+    void endBatch();
+    void stackChanged();
     bool mSyncingBoxes = false;
     bool mLastModified = false;
 

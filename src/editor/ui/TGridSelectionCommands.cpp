@@ -102,10 +102,12 @@ bool TGridForm::changeAreas(const QString &text,
                 firsts << QPoint(sc, sr);
             }
         }
+    beginBatch();
     c->BeginUndoGroup(text);
     for (const QPoint &p : std::as_const(firsts))
         change(c, p.x(), p.y(), sheet);
     c->EndUndoGroup();
+    endBatch();
     return true;
 }
 
@@ -165,6 +167,7 @@ void TGridForm::mergeEachLine(bool cols)
         return;
     mCellView->commitEdit();
     cell::TCell *c = cell();
+    beginBatch();
     c->BeginUndoGroup(cols ? QStringLiteral("列组合") : QStringLiteral("行组合"));
     if (cols)
         for (int col = c1; col <= c2; ++col)
@@ -173,6 +176,7 @@ void TGridForm::mergeEachLine(bool cols)
         for (int row = r1; row <= r2; ++row)
             c->MergeCells(c1, row, c2, row);
     c->EndUndoGroup();
+    endBatch();
 }
 
 void TGridForm::setSelectionReadOnly()
@@ -248,6 +252,7 @@ void TGridForm::setCellColors(bool background)
         return;
     // The colour joins the palette in the same undo step as the cells that take it.
     const QString text = background ? QStringLiteral("背景颜色") : QStringLiteral("文字颜色");
+    beginBatch();
     c->BeginUndoGroup(text);
     const int index = c->FindColorIndex(documentColor(chosen), 1);
     if (index >= 0)
@@ -258,6 +263,7 @@ void TGridForm::setCellColors(bool background)
                 t->SetCellTextColor(x, y, s, index);
         });
     c->EndUndoGroup();
+    endBatch();
 }
 
 void TGridForm::insertScript(bool superscript)
@@ -315,6 +321,7 @@ void TGridForm::clearCellPictures()
     mCellView->commitEdit();
     cell::TCell *c = cell();
     const int sheet = c->GetCurSheet();
+    beginBatch();
     c->BeginUndoGroup(QStringLiteral("清除图片"));
     for (int row = r1; row <= r2; ++row)
         for (int col = c1; col <= c2; ++col)
@@ -323,6 +330,7 @@ void TGridForm::clearCellPictures()
     c->ClearGridLine(c1, r1, c2, r2, 6);
     c->ClearGridLine(c1, r1, c2, r2, 7);
     c->EndUndoGroup();
+    endBatch();
 }
 
 int TGridForm::borderStyle() const
@@ -378,12 +386,14 @@ void TGridForm::setPrintHidden(bool hide, bool allCells)
     cell::TCell *c = cell();
     const int sheet = c->GetCurSheet();
     // Every cell of the sheet, and none past it.
+    beginBatch();
     c->BeginUndoGroup(hide ? QStringLiteral("套打时隐藏") : QStringLiteral("套打时显示"));
     for (int row = 0; row < c->GetRows(sheet); ++row)
         for (int col = 0; col < c->GetCols(sheet); ++col)
             if (c->GetCellPrintHide(col, row, sheet) != hide)
                 c->SetCellPrintHide(col, row, sheet, hide);
     c->EndUndoGroup();
+    endBatch();
 }
 
 void TGridForm::togglePageBreak(bool cols)

@@ -54,9 +54,9 @@ QWidget *TGridForm::makeCellPage()
     connect(doc.undoStack(), &QUndoStack::cleanChanged, this, [this] { documentTouched(); });
     // Grouped changes (paste, delete, formats) become undoable only when their group closes,
     // after the book announced them: the buttons follow the stack itself.
-    connect(doc.undoStack(), &QUndoStack::canUndoChanged, this, [this] { refreshToolbarState(); });
-    connect(doc.undoStack(), &QUndoStack::canRedoChanged, this, [this] { refreshToolbarState(); });
-    connect(doc.undoStack(), &QUndoStack::indexChanged, this, [this] { refreshToolbarState(); });
+    connect(doc.undoStack(), &QUndoStack::canUndoChanged, this, [this] { stackChanged(); });
+    connect(doc.undoStack(), &QUndoStack::canRedoChanged, this, [this] { stackChanged(); });
+    connect(doc.undoStack(), &QUndoStack::indexChanged, this, [this] { stackChanged(); });
     connect(mCellView, &cell::CellView::OnSelChanged, this, [this] { refreshToolbarState(); });
     connect(mCellView, &cell::CellView::OnSheetChanged, this, [this] { refreshToolbarState(); });
     // The events the cell definitions give a meaning (TGridFormCells.cpp); a double click on a
@@ -111,7 +111,9 @@ void TGridForm::createToolBar1(QWidget *page)
         if (refuseReadOnly())
             return;
         mCellView->commitEdit();
+        beginBatch();
         cell()->Undo();
+        endBatch();
         refreshToolbarState();
     });
     undo->setShortcut(QKeySequence(QStringLiteral("Ctrl+U")));
@@ -119,7 +121,9 @@ void TGridForm::createToolBar1(QWidget *page)
     QAction *redo = addCommand(mToolBar1, QStringLiteral("重做"), QStringLiteral("TB_Redo"), [this] {
         if (refuseReadOnly())
             return;
+        beginBatch();
         cell()->Redo();
+        endBatch();
         refreshToolbarState();
     });
     redo->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
@@ -268,11 +272,13 @@ bool TGridForm::changeSelection(
     if (c1 > c2 || r1 > r2)
         return false;
     const int sheet = c->GetCurSheet();
+    beginBatch();
     c->BeginUndoGroup(text);
     for (int row = r1; row <= r2; ++row)
         for (int col = c1; col <= c2; ++col)
             change(c, col, row, sheet);
     c->EndUndoGroup();
+    endBatch();
     return true;
 }
 
@@ -331,8 +337,28 @@ void TGridForm::refreshToolbarState()
     refreshMenuState();
 }
 
+void TGridForm::stackChanged()
+{
+    if (mBatch > 0)
+        mTouched = true;
+    else
+        refreshToolbarState();
+}
+
+void TGridForm::endBatch()
+{
+    if (--mBatch > 0 || !mTouched)
+        return;
+    mTouched = false;
+    documentTouched();
+}
+
 void TGridForm::documentTouched()
 {
+    if (mBatch > 0) {
+        mTouched = true;
+        return;
+    }
     refreshToolbarState();
     const bool modified = cell()->IsModified();
     if (modified != mLastModified) {
