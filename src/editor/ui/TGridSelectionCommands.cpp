@@ -10,12 +10,7 @@
 #include "lots/LotMarks.h"
 #include "platform/MessageService.h"
 
-// The name dialog moves below the editor in a branch of its own; until it is there, a small
-// dialog of the same look asks the text.
-#if __has_include("numbering/ui/TFRRemaneForm1.h")
 #include "numbering/ui/TFRRemaneForm1.h"
-#define LUMORA_NAME_DIALOG 1
-#endif
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -38,28 +33,8 @@ constexpr int kMaxFontSize = 2000;
 // The name dialog of 上标/下标: a prompt, one edit box labelled "内容", OK and Cancel.
 QString askScriptText(const QString &prompt, QWidget *parent)
 {
-#ifdef LUMORA_NAME_DIALOG
     QString text;
     return TFRRemaneForm1::Execute(parent, prompt, QStringLiteral("内容"), text) ? text : QString();
-#else
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("ScriptTextDialog"));
-    dialog.setWindowTitle(QStringLiteral("输入名称"));
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(prompt, &dialog));
-    auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("内容"), &dialog));
-    auto *edit = new QLineEdit(&dialog);
-    row->addWidget(edit, 1);
-    layout->addLayout(row);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    return dialog.exec() == QDialog::Accepted ? edit->text().trimmed() : QString();
-#endif
 }
 
 // Colours of the document are 0x00BBGGRR values.
