@@ -73,6 +73,9 @@ protected:
         t->SetCellString(3, 2, 0, QStringLiteral("文字"));
         t->SetCellString(2, 3, 0, QStringLiteral("甲\r\n乙"));
         t->SetCellDouble(3, 3, 0, 3.5);
+        // Right-aligned, so that "left" changes something: a command that changes nothing is
+        // no undo step and leaves the table unmodified.
+        t->SetCellAlign(3, 3, 0, cell::AlignRight | cell::AlignVCenter);
         t->SetCellImage(4, 4, 0, t->AddImageData(pngBytes()), 2, 2, 2);
         t->DiscardUndo();
         t->SetModified(false);
