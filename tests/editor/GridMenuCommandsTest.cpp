@@ -380,7 +380,9 @@ TEST_F(GridMenuCommands, TheZoomBoxSetsTheSheetsScaleWithinLimits)
     // hides the toolbars, so this is on an editable one.)
     grid.setReadOnly(false);
     const int items = box->count();
-    for (const auto &[typed, scale] : {std::pair{"250%", 250}, {"abc%", 250}, {"5000%", 400}, {"1%", 10}}) {
+    for (const auto &[typed, scale] : {std::pair{"250%", 250}, {"abc%", 250}, {"5000%", 400}, {"1%", 10},
+                                        // an item's own text typed back after another scale
+                                        {"100%", 100}, {"400%", 400}, {"100%", 100}}) {
         box->lineEdit()->selectAll();
         QTest::keyClicks(box->lineEdit(), QString::fromUtf8(typed));
         QTest::keyClick(box->lineEdit(), Qt::Key_Return);

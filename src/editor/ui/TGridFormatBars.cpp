@@ -56,10 +56,11 @@ void TGridForm::createToolBar3(QWidget *page)
         if (!mSyncingBoxes)
             setFontSizeText(text);
     });
-    // A typed size that is no item does not activate the box: Enter applies it.
+    // Enter applies the typed size, whether it names an item or not: the box does not activate
+    // an item that is already its current one. A size applied twice changes nothing the second
+    // time, and a change that changes nothing is no undo step.
     connect(mSizeBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (mSizeBox->findText(mSizeBox->currentText()) < 0)
-            setFontSizeText(mSizeBox->currentText());
+        setFontSizeText(mSizeBox->currentText());
     });
     mToolBar3->addSeparator();
 

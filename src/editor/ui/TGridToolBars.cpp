@@ -96,10 +96,10 @@ void TGridForm::createToolBar1(QWidget *page)
         if (!mSyncingBoxes)
             setZoomText(text);
     });
-    // A typed text that is no item does not activate the box: Enter applies it.
+    // Enter applies the typed text, whether it names an item or not: the box does not
+    // activate an item that is already its current one. Applying a scale twice is harmless.
     connect(mZoomBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (mZoomBox->findText(mZoomBox->currentText()) < 0)
-            setZoomText(mZoomBox->currentText());
+        setZoomText(mZoomBox->currentText());
     });
     mToolBar1->addSeparator();
 
