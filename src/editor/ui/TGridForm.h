@@ -298,6 +298,8 @@ private:
     QWidget *makeOlePage();
     QWidget *makeCellPage();
     void createToolBars(QWidget *page);
+    // Inserts (before the current sheet) or appends a new sheet (TGridFormSheets.cpp).
+    void addSheet(bool append);
     // The toolbars and menus of the commands (TGridToolBars.cpp, TGridFormatBars.cpp,
     // TGridMenus.cpp).
     void createToolBar1(QWidget *page);

@@ -261,14 +261,21 @@ void TGridForm::locateDialog()
 
 void TGridForm::insertSheet()
 {
+    addSheet(false);
+}
+
+// A new sheet of 2 × 2 (labels included) with a label of its own, before the current sheet or
+// after the last, made current; one undo step.
+void TGridForm::addSheet(bool append)
+{
     if (!startSheetCommand())
         return;
     cell::TCell &c = *cell();
     if (!roomForSheet(c))
         return;
-    const int at = c.GetCurSheet();
+    const int at = append ? c.GetTotalSheets() : c.GetCurSheet();
     const QString label = freshSheetLabel(c);
-    c.BeginUndoGroup(QStringLiteral("插入表页"));
+    c.BeginUndoGroup(append ? QStringLiteral("追加表页") : QStringLiteral("插入表页"));
     if (c.InsertSheet(at, 1) == 1) {
         c.SetSheetLabel(at, label);
         c.SetCols(kNewSheetCols, at);
@@ -298,22 +305,7 @@ void TGridForm::deleteSheet()
 
 void TGridForm::appendSheet()
 {
-    if (!startSheetCommand())
-        return;
-    cell::TCell &c = *cell();
-    if (!roomForSheet(c))
-        return;
-    const int at = c.GetTotalSheets();
-    const QString label = freshSheetLabel(c);
-    c.BeginUndoGroup(QStringLiteral("追加表页"));
-    if (c.InsertSheet(at, 1) == 1) {
-        c.SetSheetLabel(at, label);
-        c.SetCols(kNewSheetCols, at);
-        c.SetRows(kNewSheetRows, at);
-        c.SetCurSheet(at);
-    }
-    c.EndUndoGroup();
-    documentTouched();
+    addSheet(true);
 }
 
 void TGridForm::renameSheet()
