@@ -195,10 +195,14 @@ void CellView::documentChanged(const DocumentChange &what)
         if (s && (mSelection.col2 >= s->cols() || mSelection.row2 >= s->rows()))
             moveTo(qMin(mSelection.col1, s->cols() - 1), qMin(mSelection.row1, s->rows() - 1));
     }
-    setHorizontalScrollBarPolicy(mCell->IsHScrollShown() ? Qt::ScrollBarAsNeeded
-                                                         : Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(mCell->IsVScrollShown() ? Qt::ScrollBarAsNeeded
-                                                       : Qt::ScrollBarAlwaysOff);
+    // Setting a scroll bar policy lays the area out again even when it does not change, which
+    // a command over thousands of cells would pay for every cell.
+    const Qt::ScrollBarPolicy h = mCell->IsHScrollShown() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    const Qt::ScrollBarPolicy v = mCell->IsVScrollShown() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (horizontalScrollBarPolicy() != h)
+        setHorizontalScrollBarPolicy(h);
+    if (verticalScrollBarPolicy() != v)
+        setVerticalScrollBarPolicy(v);
     viewport()->update();
 }
 
