@@ -91,11 +91,19 @@ TEST_F(PictureCommands, DeletingPicturesCleansUpOnceAsOneStep)
 
 TEST_F(PictureCommands, AFloatingPictureDeletedInTheControlIsCleanedUpAfter)
 {
+    t->DiscardUndo();
+    const QByteArray before = t->SaveToBuffer();
     view->selectFloatImage(QStringLiteral("Folat-6-6-0-1"));
     QTest::keyClick(view, Qt::Key_Delete);
     EXPECT_EQ(t->book().sheet(0)->floatImageIndex(QStringLiteral("Folat-6-6-0-1")), -1);
     EXPECT_EQ(t->GetImageCount(), 7) << "image 3 had no other user";
     EXPECT_EQ(t->GetCellNote(0, 1, 0), QStringLiteral("3"));
+    // The deletion and its clean-up are one undo step.
+    t->Undo();
+    EXPECT_EQ(t->SaveToBuffer(), before);
+    EXPECT_FALSE(t->CanUndo());
+    t->Redo();
+    EXPECT_EQ(t->GetImageCount(), 7);
 
     // Paused, the clean-up waits.
     t->ResetContent();
