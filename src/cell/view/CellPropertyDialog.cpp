@@ -95,7 +95,6 @@ QWidget *CellPropertyDialog::numberPage()
 {
     auto *page = new QWidget;
     mNumKind = new QListWidget;
-    mNumKind->setMaximumHeight(260);
     for (const char *name : kNumberKinds)
         mNumKind->addItem(QString::fromUtf8(name));
     mDecimals = new QSpinBox;
@@ -106,10 +105,12 @@ QWidget *CellPropertyDialog::numberPage()
     form->addRow(QStringLiteral("小数位数:"), mDecimals);
     auto *layout = new QHBoxLayout(page);
     auto *left = new QVBoxLayout;
+    // The label sits on the list and the decimals at the top, whatever the dialog's height.
     left->addWidget(new QLabel(QStringLiteral("分类:")));
-    left->addWidget(mNumKind);
-    layout->addLayout(left);
+    left->addWidget(mNumKind, 1);
+    layout->addLayout(left, 1);
     layout->addLayout(form);
+    layout->setAlignment(form, Qt::AlignTop);
     return page;
 }
 
