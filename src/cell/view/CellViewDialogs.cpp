@@ -15,7 +15,7 @@
 #include "cell/view/FormulaWizardDialog.h"
 #include "cell/view/HyperlinkDialog.h"
 #include "cell/view/SortSheetsDialog.h"
-#include "cell/view/SpecialCharDialog.h"
+#include "cell/view/SystemSymbolDialog.h"
 #include "platform/MessageService.h"
 
 namespace lumora::cell {
@@ -81,7 +81,7 @@ int CellView::InsertSpecialCharDlg()
     int col = mCell->GetCurrentCol(), row = mCell->GetCurrentRow();
     if (!dialogCell(col, row))
         return 0;
-    SpecialCharDialog dialog(this);
+    SystemSymbolDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted || dialog.symbol().isEmpty())
         return 0;
     DialogUndoStep step(mCell, QStringLiteral("InsertSpecialCharDlg"));

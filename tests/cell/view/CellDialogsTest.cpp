@@ -17,7 +17,7 @@
 #include "cell/view/HyperlinkDialog.h"
 #include "cell/view/PictureFileCheck.h"
 #include "cell/view/SortSheetsDialog.h"
-#include "cell/view/SpecialCharDialog.h"
+#include "cell/view/SystemSymbolDialog.h"
 #include "platform/MessageRecorder.h"
 #include "support/TestSupport.h"
 
@@ -287,8 +287,8 @@ TEST_F(CellDialogsTest, FillSeriesFillsTheSelection)
 TEST_F(CellDialogsTest, SymbolsAreSingleCharactersAndGoIntoTheCell)
 {
     QStringList all;
-    for (int page = 0; page < SpecialCharDialog::pageCount(); ++page)
-        all += SpecialCharDialog::symbols(page);
+    for (int page = 0; page < SystemSymbolDialog::pageCount(); ++page)
+        all += SystemSymbolDialog::symbols(page);
     for (const char *wanted : {"℃", "㎡", "㎜", "Φ", "±", "×", "÷", "≤", "≥", "≠", "‰", "°",
                                "①", "⑳", "Ⅻ", "α", "Ω"})
         EXPECT_TRUE(all.contains(QString::fromUtf8(wanted))) << wanted;
@@ -296,7 +296,7 @@ TEST_F(CellDialogsTest, SymbolsAreSingleCharactersAndGoIntoTheCell)
         EXPECT_EQ(symbol.toUcs4().size(), 1) << symbol.toStdString();
 
     at(1, 3);
-    onNextDialog<SpecialCharDialog>([](SpecialCharDialog *d) {
+    onNextDialog<SystemSymbolDialog>([](SystemSymbolDialog *d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("插入系统符号"));
         EXPECT_FALSE(d->choose(1, 99, 0));
         ASSERT_TRUE(d->choose(1, 0, 0));
@@ -307,7 +307,7 @@ TEST_F(CellDialogsTest, SymbolsAreSingleCharactersAndGoIntoTheCell)
     expectUndoneWhole();
 
     // Cancel writes nothing; a read-only cell is refused before the dialog opens.
-    onNextDialog<SpecialCharDialog>([](SpecialCharDialog *d) { d->choose(0, 0, 0); }, false);
+    onNextDialog<SystemSymbolDialog>([](SystemSymbolDialog *d) { d->choose(0, 0, 0); }, false);
     EXPECT_EQ(mView->InsertSpecialCharDlg(), 0);
     at(2, 2);
     EXPECT_EQ(mView->InsertSpecialCharDlg(), 0);

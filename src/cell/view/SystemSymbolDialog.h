@@ -13,12 +13,12 @@ namespace lumora::cell {
 // units, Greek letters, numbered signs, Roman numerals) as a grid of buttons-like cells. A
 // click chooses a symbol, a double click or OK closes with it; symbol() is the choice (empty
 // when none).
-class SpecialCharDialog : public QDialog
+class SystemSymbolDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit SpecialCharDialog(QWidget *parent = nullptr);
+    explicit SystemSymbolDialog(QWidget *parent = nullptr);
 
     QString symbol() const { return mSymbol; }
     // Chooses a symbol as a click does (page, row, column of the grid); false outside it.

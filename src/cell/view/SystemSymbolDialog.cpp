@@ -1,4 +1,4 @@
-#include "cell/view/SpecialCharDialog.h"
+#include "cell/view/SystemSymbolDialog.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -27,12 +27,12 @@ const Page kPages[] = {
 
 } // namespace
 
-int SpecialCharDialog::pageCount()
+int SystemSymbolDialog::pageCount()
 {
     return int(std::size(kPages));
 }
 
-QStringList SpecialCharDialog::symbols(int page)
+QStringList SystemSymbolDialog::symbols(int page)
 {
     QStringList out;
     if (page < 0 || page >= pageCount())
@@ -43,7 +43,7 @@ QStringList SpecialCharDialog::symbols(int page)
     return out;
 }
 
-SpecialCharDialog::SpecialCharDialog(QWidget *parent) : QDialog(parent)
+SystemSymbolDialog::SystemSymbolDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("插入系统符号"));
     mPages = new QTabWidget;
@@ -104,7 +104,7 @@ SpecialCharDialog::SpecialCharDialog(QWidget *parent) : QDialog(parent)
     layout->addLayout(bottom);
 }
 
-bool SpecialCharDialog::choose(int page, int row, int col)
+bool SystemSymbolDialog::choose(int page, int row, int col)
 {
     const QStringList list = symbols(page);
     const int i = row * kColumns + col;
