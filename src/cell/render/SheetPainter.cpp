@@ -85,6 +85,11 @@ QColor SheetPainter::fromColorRef(int value)
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
+int SheetPainter::toColorRef(const QColor &color)
+{
+    return color.red() | (color.green() << 8) | (color.blue() << 16);
+}
+
 QColor SheetPainter::paletteColor(const Book &book, int index)
 {
     if (index < 0 || index >= book.palette().size())

@@ -114,8 +114,9 @@ public:
     static QString columnName(int col);
     // A colour of the book's palette; an invalid colour for -1 or a bad index.
     static QColor paletteColor(const Book &book, int index);
-    // 0x00BBGGRR → QColor.
+    // 0x00BBGGRR → QColor, and back.
     static QColor fromColorRef(int value);
+    static int toColorRef(const QColor &color);
 
 private:
     struct Box

@@ -1,5 +1,7 @@
 #include "cell/view/ColorButton.h"
 
+#include "cell/render/SheetPainter.h"
+
 #include <QColorDialog>
 #include <QComboBox>
 #include <QMenu>
@@ -7,15 +9,6 @@
 #include <QPixmap>
 
 namespace lumora::cell {
-
-namespace {
-
-QColor toQColor(int color)
-{
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
-
-} // namespace
 
 ColorButton::ColorButton(const QString &defaultText, QWidget *parent)
     : QPushButton(parent),
@@ -40,7 +33,7 @@ void ColorButton::setColor(int color)
         setText(mDefaultText);
     } else {
         QPixmap swatch(28, 14);
-        swatch.fill(toQColor(color));
+        swatch.fill(SheetPainter::fromColorRef(color));
         QPainter painter(&swatch);
         painter.setPen(Qt::gray);
         painter.drawRect(0, 0, 27, 13);
@@ -55,10 +48,10 @@ void ColorButton::setColor(int color)
 
 void ColorButton::choose()
 {
-    const QColor start = mColor < 0 ? QColor(Qt::black) : toQColor(mColor);
+    const QColor start = mColor < 0 ? QColor(Qt::black) : SheetPainter::fromColorRef(mColor);
     const QColor chosen = QColorDialog::getColor(start, window(), QStringLiteral("颜色"));
     if (chosen.isValid())
-        setColor(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
+        setColor(SheetPainter::toColorRef(chosen));
 }
 
 void fillLineStyles(QComboBox *box)

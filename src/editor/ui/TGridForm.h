@@ -300,6 +300,8 @@ private:
     void createToolBars(QWidget *page);
     // Inserts (before the current sheet) or appends a new sheet (TGridFormSheets.cpp).
     void addSheet(bool append);
+    // Inserts rows or columns before a line, room permitting (TGridFormSheets.cpp).
+    void insertLinesAt(bool cols, int at, int count);
     // The toolbars and menus of the commands (TGridToolBars.cpp, TGridFormatBars.cpp,
     // TGridMenus.cpp).
     void createToolBar1(QWidget *page);

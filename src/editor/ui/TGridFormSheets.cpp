@@ -89,16 +89,9 @@ void TGridForm::insertLines(bool cols)
 {
     if (!startSheetCommand())
         return;
-    cell::TCell &c = *cell();
     int first, count;
-    selectedLines(c, cols, first, count);
-    if (!roomForLines(c, cols, count))
-        return;
-    if (cols)
-        c.InsertCol(first, count, c.GetCurSheet());
-    else
-        c.InsertRow(first, count, c.GetCurSheet());
-    documentTouched();
+    selectedLines(*cell(), cols, first, count);
+    insertLinesAt(cols, first, count);
 }
 
 void TGridForm::appendLines(bool cols)
@@ -106,15 +99,23 @@ void TGridForm::appendLines(bool cols)
     if (!startSheetCommand())
         return;
     cell::TCell &c = *cell();
-    const int sheet = c.GetCurSheet();
     int first, count;
     selectedLines(c, cols, first, count);
+    const int sheet = c.GetCurSheet();
+    insertLinesAt(cols, cols ? c.GetCols(sheet) : c.GetRows(sheet), count);
+}
+
+// Inserts `count` rows or columns before line `at` of the current sheet, or says that the
+// sheet has no room for them.
+void TGridForm::insertLinesAt(bool cols, int at, int count)
+{
+    cell::TCell &c = *cell();
     if (!roomForLines(c, cols, count))
         return;
     if (cols)
-        c.InsertCol(c.GetCols(sheet), count, sheet);
+        c.InsertCol(at, count, c.GetCurSheet());
     else
-        c.InsertRow(c.GetRows(sheet), count, sheet);
+        c.InsertRow(at, count, c.GetCurSheet());
     documentTouched();
 }
 
@@ -139,16 +140,7 @@ void TGridForm::insertLinesDialog(bool cols)
     TInsertColRowfrm dialog(cols ? QStringLiteral("插入列数:") : QStringLiteral("插入行数:"), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    cell::TCell &c = *cell();
-    const int count = dialog.count();
-    if (!roomForLines(c, cols, count))
-        return;
-    const int sheet = c.GetCurSheet();
-    if (cols)
-        c.InsertCol(c.GetCurrentCol(), count, sheet);
-    else
-        c.InsertRow(c.GetCurrentRow(), count, sheet);
-    documentTouched();
+    insertLinesAt(cols, cols ? cell()->GetCurrentCol() : cell()->GetCurrentRow(), dialog.count());
 }
 
 void TGridForm::deleteLinesDialog(bool cols)

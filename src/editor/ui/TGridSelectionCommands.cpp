@@ -5,6 +5,7 @@
 
 #include "cell/TCell.h"
 #include "cell/model/CellStyle.h"
+#include "cell/render/SheetPainter.h"
 #include "cell/view/CellView.h"
 #include "editor/ui/TViewToolbarFrm.h"
 #include "lots/LotMarks.h"
@@ -14,14 +15,8 @@
 
 #include <QColorDialog>
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QSet>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace lumora {
 
@@ -35,17 +30,6 @@ QString askScriptText(const QString &prompt, QWidget *parent)
 {
     QString text;
     return TFRRemaneForm1::Execute(parent, prompt, QStringLiteral("内容"), text) ? text : QString();
-}
-
-// Colours of the document are 0x00BBGGRR values.
-int documentColor(const QColor &color)
-{
-    return color.red() | (color.green() << 8) | (color.blue() << 16);
-}
-
-QColor fromDocumentColor(int value)
-{
-    return value < 0 ? QColor() : QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
 } // namespace
@@ -217,8 +201,8 @@ void TGridForm::setCellColors(bool background)
         return;
     cell::TCell *c = cell();
     const int sheet = c->GetCurSheet(), col = c->GetCurrentCol(), row = c->GetCurrentRow();
-    const QColor initial = fromDocumentColor(
-        c->GetColor(background ? c->GetCellBackColor(col, row, sheet) : c->GetCellTextColor(col, row, sheet)));
+    const QColor initial = cell::SheetPainter::paletteColor(
+        c->book(), background ? c->GetCellBackColor(col, row, sheet) : c->GetCellTextColor(col, row, sheet));
     const QColor chosen = colorChooser
         ? colorChooser(initial, this)
         : QColorDialog::getColor(initial.isValid() ? initial : QColor(Qt::white), this,
@@ -229,7 +213,7 @@ void TGridForm::setCellColors(bool background)
     const QString text = background ? QStringLiteral("背景颜色") : QStringLiteral("文字颜色");
     beginBatch();
     c->BeginUndoGroup(text);
-    const int index = c->FindColorIndex(documentColor(chosen), 1);
+    const int index = c->FindColorIndex(cell::SheetPainter::toColorRef(chosen), 1);
     if (index >= 0)
         changeSelection(text, [background, index](cell::TCell *t, int x, int y, int s) {
             if (background)

@@ -263,14 +263,11 @@ bool TGridForm::refuseReadOnly()
 bool TGridForm::changeSelection(
     const QString &text, const std::function<void(cell::TCell *, int, int, int)> &change)
 {
-    if (refuseReadOnly())
+    int c1, r1, c2, r2;
+    if (refuseReadOnly() || !selectionRange(c1, r1, c2, r2))
         return false;
     cell::TCell *c = cell();
     mCellView->commitEdit();
-    int c1, r1, c2, r2;
-    c->GetSelectRange(c1, r1, c2, r2);
-    if (c1 > c2 || r1 > r2)
-        return false;
     const int sheet = c->GetCurSheet();
     beginBatch();
     c->BeginUndoGroup(text);
