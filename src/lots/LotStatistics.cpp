@@ -9,17 +9,21 @@ namespace lumora::lots {
 namespace {
 
 template<typename List>
-auto &groupOf(List &list, const QString &name, int id, int *counter)
+auto &groupOf(List &list, const QString &name, int id, const QString &code, int *counter)
 {
     const QString key = QString::number(id) + u'_' + name;
     for (auto &g : list)
-        if (g.key == key)
+        if (g.key == key) {
+            if (g.code.isEmpty())
+                g.code = code;
             return g;
+        }
     list.append(typename List::value_type{});
     auto &g = list.last();
     g.key = key;
     g.name = name;
     g.summaryId = id;
+    g.code = code;
     if (!name.isEmpty())
         ++*counter;
     return g;
@@ -36,6 +40,26 @@ QString StatLot::result() const
     return evaluation;
 }
 
+QString StatLot::combined(const QList<StatLot> &lots)
+{
+    bool open = lots.isEmpty();
+    for (const StatLot &lot : lots) {
+        const QString r = lot.result();
+        if (r == QStringLiteral("不合格"))
+            return r;
+        open = open || r != QStringLiteral("合格");
+    }
+    return open ? QString() : QStringLiteral("合格");
+}
+
+QList<StatLot> ChildDivisionGroup::allLots() const
+{
+    QList<StatLot> out;
+    for (const SubItemGroup &i : subItems)
+        out += i.lots;
+    return out;
+}
+
 bool LotStatistics::isPositionKey(const QString &key)
 {
     static const QStringList keys{QStringLiteral("验收部位"), QStringLiteral("检验批部位"), QStringLiteral("部位"),
@@ -43,8 +67,9 @@ bool LotStatistics::isPositionKey(const QString &key)
     return keys.contains(key);
 }
 
-bool LotStatistics::addTable(const cell::TCell &cell, const LotAssignment &a)
+bool LotStatistics::addTable(const cell::TCell &cell, const LotAssignment &a, const QString &name)
 {
+    static const QString kNumberKeys[] = {QStringLiteral("顺序码"), QStringLiteral("分类编码")};
     for (int s = 0; s < cell.GetTotalSheets(); ++s) {
         const int cols = cell.GetCols(s), rows = cell.GetRows(s);
         for (int col = 1; col < cols; ++col)
@@ -53,17 +78,28 @@ bool LotStatistics::addTable(const cell::TCell &cell, const LotAssignment &a)
                 if (note.isEmpty() || !isPositionKey(DefinitionLookup::noteKey(note).toUpper())
                     || !DefinitionLookup::isTopLeft(cell, s, col, row))
                     continue;
-                QString evaluation;
+                QString evaluation, number;
+                bool numbered = false;
                 for (int c = 1; c < cols; ++c)
-                    for (int r = 1; r < rows; ++r)
-                        if (DefinitionLookup::noteKey(cell.GetCellNote(c, r, s)) == QStringLiteral("检验批质量验收记录施工单位检查评定结果")
-                            && DefinitionLookup::isTopLeft(cell, s, c, r))
+                    for (int r = 1; r < rows; ++r) {
+                        const QString note = cell.GetCellNote(c, r, s);
+                        if (note.isEmpty() || !DefinitionLookup::isTopLeft(cell, s, c, r))
+                            continue;
+                        const QString key = DefinitionLookup::noteKey(note);
+                        if (key == QStringLiteral("检验批质量验收记录施工单位检查评定结果"))
                             evaluation = cell.GetCellString(c, r, s).trimmed();
+                        else if (!numbered && (key == kNumberKeys[0] || key == kNumberKeys[1])) {
+                            number = cell.GetCellString(c, r, s).trimmed();
+                            numbered = true;
+                        }
+                    }
                 ++lots;
-                DivisionGroup &g = groupOf(groups, a.division, a.divisionId, &divisions);
-                ChildDivisionGroup &h = groupOf(g.children, a.childDivision, a.childDivisionId, &childDivisions);
-                SubItemGroup &i = groupOf(h.subItems, a.subItem, a.subItemId, &subItems);
-                i.lots.append(StatLot{cell.GetCellString(col, row, s).trimmed(), evaluation});
+                const QString childCode = a.code.left(4), divisionCode = a.code.left(2);
+                DivisionGroup &g = groupOf(groups, a.division, a.divisionId, divisionCode, &divisions);
+                ChildDivisionGroup &h =
+                    groupOf(g.children, a.childDivision, a.childDivisionId, childCode, &childDivisions);
+                SubItemGroup &i = groupOf(h.subItems, a.subItem, a.subItemId, a.code, &subItems);
+                i.lots.append(StatLot{cell.GetCellString(col, row, s).trimmed(), evaluation, name.trimmed(), number});
                 return true;
             }
     }

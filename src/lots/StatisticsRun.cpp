@@ -1,6 +1,7 @@
 #include "lots/StatisticsRun.h"
 
 #include "lots/DefinitionLookup.h"
+#include "lots/LotNumbering.h"
 #include "lots/SummaryFill.h"
 
 #include "cell/TCell.h"
@@ -65,6 +66,8 @@ bool StatisticsRun::collect(int rootId, LotStatistics *stats, StatisticsOutcome 
     for (int i : order)
         if (rows.at(i).NodeType == kLotTable)
             lots << i;
+    // The 分项 code of each template, looked up once a run.
+    QHash<int, QString> codes;
     int done = 0;
     for (int i : lots) {
         const store::TreeRow &row = rows.at(i);
@@ -82,9 +85,14 @@ bool StatisticsRun::collect(int rootId, LotStatistics *stats, StatisticsOutcome 
             ++outcome->skipped;
             continue;
         }
-        stats->addTable(cell, LotAssignment{links.SubSectionName.trimmed(), links.ChildSubSectionName.trimmed(),
-                                            links.SubEntryName.trimmed(), links.SubSectionId,
-                                            links.ChildSubSectionId, links.SubEntryId});
+        auto code = codes.constFind(row.ModelID);
+        if (code == codes.constEnd())
+            code = codes.insert(row.ModelID, LotNumbering::subItemCode(mNodes.TemplateFileConn, row.ModelID));
+        stats->addTable(cell,
+                        LotAssignment{links.SubSectionName.trimmed(), links.ChildSubSectionName.trimmed(),
+                                      links.SubEntryName.trimmed(), links.SubSectionId, links.ChildSubSectionId,
+                                      links.SubEntryId, *code},
+                        row.NodeName);
     }
     return true;
 }
@@ -145,14 +153,9 @@ StatisticsOutcome StatisticsRun::run(int rootId, int levels)
         TNodeTarget place = root;
         if (wantDiv && !g.name.isEmpty()) {
             if (const auto t = make(root, g.name + suffixOf(kDivisionSummary), kDivisionSummary, g.summaryId)) {
-                QStringList names;
-                QList<int> counts;
-                for (const ChildDivisionGroup &h : g.children) {
-                    names << h.name;
-                    counts << int(h.subItems.size());
-                }
                 fillTable(t->id, kDivisionSummary, g.name, [&](cell::TCell &c, QString *e) {
-                    return SummaryFill::fillSummary(c, names, counts, g.name, SummaryFill::DivisionSummary, e);
+                    return SummaryFill::fillSummary(c, SummaryFill::rowsOf(g), SummaryFill::headingOf(g),
+                                                    SummaryFill::DivisionSummary, e);
                 }, &outcome);
                 place = *t;
             }
@@ -161,14 +164,9 @@ StatisticsOutcome StatisticsRun::run(int rootId, int levels)
             TNodeTarget childPlace = place;
             if (wantChild && !h.name.isEmpty()) {
                 if (const auto t = make(place, h.name + suffixOf(kChildSummary), kChildSummary, h.summaryId)) {
-                    QStringList names;
-                    QList<int> counts;
-                    for (const SubItemGroup &i : h.subItems) {
-                        names << i.name;
-                        counts << int(i.lots.size());
-                    }
                     fillTable(t->id, kChildSummary, h.name, [&](cell::TCell &c, QString *e) {
-                        return SummaryFill::fillSummary(c, names, counts, h.name, SummaryFill::ChildDivisionSummary, e);
+                        return SummaryFill::fillSummary(c, SummaryFill::rowsOf(h), SummaryFill::headingOf(h, g),
+                                                        SummaryFill::ChildDivisionSummary, e);
                     }, &outcome);
                     childPlace = *t;
                 }
@@ -180,7 +178,7 @@ StatisticsOutcome StatisticsRun::run(int rootId, int levels)
                     continue;
                 if (const auto t = make(childPlace, i.name + suffixOf(kSubItemList), kSubItemList, i.summaryId))
                     fillTable(t->id, kSubItemList, i.name, [&](cell::TCell &c, QString *e) {
-                        return SummaryFill::fillSubItemList(c, i.lots, i.name, e);
+                        return SummaryFill::fillSubItemList(c, i.lots, SummaryFill::headingOf(i, h, g), e);
                     }, &outcome);
             }
         }
@@ -237,37 +235,27 @@ StatisticsOutcome StatisticsRun::refresh(int tableId)
     bool found = false;
     for (const DivisionGroup &g : std::as_const(stats.groups)) {
         if (table.NodeType == kDivisionSummary && g.summaryId == table.ModelID && g.name == name) {
-            QStringList names;
-            QList<int> counts;
-            for (const ChildDivisionGroup &h : g.children) {
-                names << h.name;
-                counts << int(h.subItems.size());
-            }
             found = true;
             fillTable(tableId, table.NodeType, table.NodeName, [&](cell::TCell &c, QString *e) {
-                return SummaryFill::fillSummary(c, names, counts, g.name, SummaryFill::DivisionSummary, e);
+                return SummaryFill::fillSummary(c, SummaryFill::rowsOf(g), SummaryFill::headingOf(g),
+                                                SummaryFill::DivisionSummary, e);
             }, &outcome);
         }
         for (const ChildDivisionGroup &h : g.children) {
             if (found)
                 break;
             if (table.NodeType == kChildSummary && h.summaryId == table.ModelID && h.name == name) {
-                QStringList names;
-                QList<int> counts;
-                for (const SubItemGroup &i : h.subItems) {
-                    names << i.name;
-                    counts << int(i.lots.size());
-                }
                 found = true;
                 fillTable(tableId, table.NodeType, table.NodeName, [&](cell::TCell &c, QString *e) {
-                    return SummaryFill::fillSummary(c, names, counts, h.name, SummaryFill::ChildDivisionSummary, e);
+                    return SummaryFill::fillSummary(c, SummaryFill::rowsOf(h), SummaryFill::headingOf(h, g),
+                                                    SummaryFill::ChildDivisionSummary, e);
                 }, &outcome);
             }
             for (const SubItemGroup &i : h.subItems)
                 if (!found && table.NodeType == kSubItemList && i.summaryId == table.ModelID && i.name == name) {
                     found = true;
                     fillTable(tableId, table.NodeType, table.NodeName, [&](cell::TCell &c, QString *e) {
-                        return SummaryFill::fillSubItemList(c, i.lots, i.name, e);
+                        return SummaryFill::fillSubItemList(c, i.lots, SummaryFill::headingOf(i, h, g), e);
                     }, &outcome);
                 }
         }

@@ -256,31 +256,36 @@ TEST_F(NumberingEndToEnd, ANumberedTableCarriesItsNumberAndInformation)
     noErrors();
 }
 
-TEST_F(NumberingEndToEnd, ALotFromAnExampleKeepsNoExampleNumberOrPosition)
+TEST_F(NumberingEndToEnd, ALotFromAnExampleKeepsNoExamplePositionAndNumbersOn)
 {
     QTreeWidgetItem *lot = findItem(tree().TV1, QStringLiteral("模板安装检验批质量验收记录"));
     ASSERT_NE(lot, nullptr);
-    tree().TV1->setCurrentItem(lot);
-    QApplication::processEvents();
-    whenShown<TFROnlyFileGetSerialNumber>([](TFROnlyFileGetSerialNumber &d) {
-        EXPECT_FALSE(d.NumberGroup->isVisibleTo(&d));
-        ASSERT_GE(d.ExampleBox->count(), 2) << "the installed lot has an example";
-        d.ExampleBox->setCurrentIndex(1);
-        d.NameEdit->setText(QStringLiteral("从范例生成"));
-        QTest::mouseClick(d.OkButton, Qt::LeftButton);
-    });
-    tree().Tree_addFileByTemplateNode();
-    QTreeWidgetItem *table = findItem(tree().TV3, QStringLiteral("从范例生成"));
-    ASSERT_NE(table, nullptr);
+    // Two lots from the example: each takes the example's number with a sequence of its own.
+    for (const char *name : {"从范例生成", "从范例生成二"}) {
+        tree().TV1->setCurrentItem(lot);
+        QApplication::processEvents();
+        whenShown<TFROnlyFileGetSerialNumber>([name](TFROnlyFileGetSerialNumber &d) {
+            EXPECT_FALSE(d.NumberGroup->isVisibleTo(&d));
+            ASSERT_GE(d.ExampleBox->count(), 2) << "the installed lot has an example";
+            d.ExampleBox->setCurrentIndex(1);
+            d.NameEdit->setText(QString::fromUtf8(name));
+            QTest::mouseClick(d.OkButton, Qt::LeftButton);
+        });
+        tree().Tree_addFileByTemplateNode();
+        ASSERT_NE(findItem(tree().TV3, QString::fromUtf8(name)), nullptr);
+    }
     reopen();
-    table = findItem(tree().TV3, QStringLiteral("从范例生成"));
-    tree().TV3->setCurrentItem(table);
-    QApplication::processEvents();
-    cell::TCell *cell = grid().GetCell();
-    for (const QString &text : cellsNoted(*cell, QStringLiteral("部位"), true))
-        EXPECT_TRUE(text.isEmpty()) << qPrintable(text);
-    for (const QString &text : cellsNoted(*cell, QStringLiteral("顺序码"), false))
-        EXPECT_TRUE(text.isEmpty()) << qPrintable(text);
+    for (const auto &[name, number] : {std::pair{"从范例生成", "02010101001"}, std::pair{"从范例生成二", "02010101002"}}) {
+        QTreeWidgetItem *table = findItem(tree().TV3, QString::fromUtf8(name));
+        ASSERT_NE(table, nullptr);
+        tree().TV3->setCurrentItem(table);
+        QApplication::processEvents();
+        cell::TCell *cell = grid().GetCell();
+        for (const QString &text : cellsNoted(*cell, QStringLiteral("部位"), true))
+            EXPECT_TRUE(text.isEmpty()) << qPrintable(text);
+        for (const QString &text : cellsNoted(*cell, QStringLiteral("顺序码"), false))
+            EXPECT_EQ(text, QString::fromUtf8(number)) << name;
+    }
     // The measured values of the example stay: it is still a filled example.
     noErrors();
 }

@@ -2,6 +2,7 @@
 
 #include "DatabaseFile.h"
 #include "FormFit.h"
+#include "SummaryMarks.h"
 #include "FormSource.h"
 #include "IndentedList.h"
 #include "SampleFill.h"
@@ -392,7 +393,8 @@ bool writeTemplateLibrary(const QString &sourceDir, const LibraryInfo &info, con
         for (int k : std::as_const(order)) {
             const FormSource &form = forms.at(k);
             cell::TCell cell;
-            if (!buildForm(form, cell, error) || !checkFormFitsOnePage(form, cell.book(), error))
+            if (!buildForm(form, cell, error) || !checkFormFitsOnePage(form, cell.book(), error)
+                || !checkSummaryMarks(form, error))
                 return false;
             Folder &folder = folders[formFolder.at(k)];
             // An inspection-lot form names its 分部, 子分部 and 分项 (its folder's line).

@@ -307,7 +307,7 @@ private:
     QTreeWidgetItem *subDivisionFolders(QTreeWidgetItem *templateNode, int templateId, int subPartVolume,
                                         const QString &subPart, const QString &work);
     bool fillOpenTable(const QString *number, const QString *position, bool info, const QDate &day);
-    bool fillStoredTable(int id, int nodeType, const QString &position, bool info);
+    bool fillStoredTable(int id, int nodeType, const QString &position, bool info, const QString *number = nullptr);
     bool libraryMatches(const TNodeData &data, const QString &message);
 
     TNodeServer &NodeServer;

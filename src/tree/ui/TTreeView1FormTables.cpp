@@ -11,6 +11,7 @@
 #include "editor/ui/TGrid.h"
 #include "info/TConfigConn.h"
 #include "info/TInfoServer.h"
+#include "lots/LotNumbering.h"
 #include "numbering/ui/PositionTreeCommands.h"
 #include "numbering/ui/TFROnlyFileGetSerialNumber.h"
 #include "numbering/ui/TFRSerialNumber.h"
@@ -75,6 +76,25 @@ struct ProjectInfo {
     TConfigConn connections;
     TInfoServer info{connections};
 };
+
+// Numbers for `count` new lots of template `templateId`, continuing the project's lots (those
+// in `except`, the new tables themselves, not counted). Without a prefix from `carried` or from
+// the template's 分项 code the lots get no number, and the clerk is told.
+QStringList newLotNumbers(TNodeServer &server, int templateId, const QString &carried, const QList<int> &except,
+                          int count)
+{
+    QStringList numbers;
+    const auto start = lots::LotNumbering::start(server, templateId, carried, except);
+    if (!start) {
+        Msg::hint(lots::LotNumbering::kNoCode);
+        for (int i = 0; i < count; ++i)
+            numbers << QString();
+        return numbers;
+    }
+    for (int i = 0; i < count; ++i)
+        numbers << start->number(i);
+    return numbers;
+}
 
 QTreeWidgetItem *childCaptioned(QTreeWidget *tree, QTreeWidgetItem *parent, const QString &caption)
 {
@@ -207,7 +227,7 @@ bool TTreeView1Form::fillOpenTable(const QString *number, const QString *positio
     return true;
 }
 
-bool TTreeView1Form::fillStoredTable(int id, int nodeType, const QString &position, bool info)
+bool TTreeView1Form::fillStoredTable(int id, int nodeType, const QString &position, bool info, const QString *number)
 {
     QByteArray stored;
     if (!NodeServer.LoadNodeDocument(id, nodeType, &stored))
@@ -216,6 +236,8 @@ bool TTreeView1Form::fillStoredTable(int id, int nodeType, const QString &positi
     if (!TGrid::LoadCLLFromCompressStreamToCell(&table, stored))
         return false;
     int changed = CellDefinitions::BuWei(table, position);
+    if (number)
+        changed += CellDefinitions::BianHao(table, *number);
     if (info) {
         ProjectInfo lookups(NodeServer);
         changed += CellDefinitions::UpdataEngineeringInfo(table, lookups.info, TNodeTree::currentProject(),
@@ -364,12 +386,21 @@ void TTreeView1Form::addTableFromTemplate(bool withFolders)
     const TNodeData *madeData = TTreeNode::dataOf(made);
     if (!madeData || FGrid_Frame->ID() != madeData->id)
         return commit();
-    // Numbered kinds take the dialog's number; an inspection lot an empty one. A table made
-    // from an example keeps neither the example's number nor its position.
+    // Numbered kinds take the dialog's number. An inspection lot continues the numbers of its
+    // 分项 (or of its example's number); another table made from an example keeps neither the
+    // example's number nor its position.
     const QString empty;
-    const QString *numberText = numbered                                            ? &number.BianHao
-                                : templateType == NodeType::InspectionLotTemplate || exampleId != -1 ? &empty
-                                                                                     : nullptr;
+    QString lotNumber;
+    if (templateType == NodeType::InspectionLotTemplate) {
+        const cell::TCell *shown = FGrid_Frame->GetCell();
+        lotNumber = newLotNumbers(NodeServer, templateId, shown ? lots::LotNumbering::numberIn(*shown) : QString(),
+                                  {madeData->id}, 1)
+                        .value(0);
+    }
+    const QString *numberText = numbered                                         ? &number.BianHao
+                                : templateType == NodeType::InspectionLotTemplate ? &lotNumber
+                                : exampleId != -1                                 ? &empty
+                                                                                  : nullptr;
     const QString *position = exampleId != -1 ? &empty : nullptr;
     if (templateHasRegionFlag(templateId))
         FGrid_Frame->UpdataPageFoot();
@@ -416,6 +447,17 @@ void TTreeView1Form::Tree_FastAddFileNodeByFile()
     int total = 0;
     for (QTreeWidgetItemIterator it(dialog.TV1); *it; ++it)
         total += (*it)->childCount() == 0 ? 1 : 0;
+    // Copies of a lot are numbered on from the source's number (or its 分项 code), in order.
+    QStringList numbers;
+    if (sourceType == NodeType::InspectionLotTable) {
+        QByteArray stored;
+        cell::TCell source;
+        const QString carried = NodeServer.LoadNodeDocument(sourceId, sourceType, &stored)
+                                        && TGrid::LoadCLLFromCompressStreamToCell(&source, stored)
+                                    ? lots::LotNumbering::numberIn(source)
+                                    : QString();
+        numbers = newLotNumbers(NodeServer, templateId, carried, {}, total);
+    }
     int done = 0;
     QTreeWidgetItem *firstTable = nullptr;
     using C = PositionTreeCommands;
@@ -463,7 +505,8 @@ void TTreeView1Form::Tree_FastAddFileNodeByFile()
             return nullptr;
         }
         const TNodeData *cd = TTreeNode::dataOf(copy);
-        if (cd && !fillStoredTable(cd->id, cd->NodeType, position, info))
+        const QString *lotNumber = done - 1 < numbers.size() ? &numbers.at(done - 1) : nullptr;
+        if (cd && !fillStoredTable(cd->id, cd->NodeType, position, info, lotNumber))
             Msg::error(QStringLiteral("表格的部位没有写入: ") + cd->Caption[0]);
         if (!firstTable)
             firstTable = copy;
