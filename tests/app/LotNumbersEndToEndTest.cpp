@@ -119,6 +119,15 @@ TEST_F(LotNumbersEndToEnd, NewLotsAndTheirCopiesContinueTheSubItemsNumbers)
     ASSERT_NE(newLot(kRebar, QStringLiteral("1层钢筋")), nullptr);
     EXPECT_EQ(text(kNumberCol, kNumberRow), QStringLiteral("02010201001"));
 
+    // The clerk's own number is continued.
+    second = findItem(tree().TV3, QStringLiteral("2层模板"));
+    tree().TV3->setCurrentItem(second);
+    QApplication::processEvents();
+    typeInto(kNumberCol, kNumberRow, QStringLiteral("02010101020"));
+    EXPECT_EQ(text(kNumberCol, kNumberRow), QStringLiteral("02010101020"));
+    ASSERT_NE(newLot(kFormwork, QStringLiteral("3层模板")), nullptr);
+    EXPECT_EQ(text(kNumberCol, kNumberRow), QStringLiteral("02010101021"));
+
     // F2 on the first lot with three positions: the copies follow it, numbered on in order.
     select(first);
     QTimer::singleShot(50, [] {
@@ -137,23 +146,16 @@ TEST_F(LotNumbersEndToEnd, NewLotsAndTheirCopiesContinueTheSubItemsNumbers)
     ASSERT_NE(parent, nullptr);
     const int at = parent->indexOfChild(first);
     QStringList copies;
-    for (int i = at + 1; i < parent->childCount() && parent->child(i) != second; ++i) {
+    for (int i = at + 1; i < parent->childCount() && parent->child(i) != second
+                         && parent->child(i)->text(0) != QStringLiteral("3层模板");
+         ++i) {
         QTreeWidgetItem *item = parent->child(i);
         while (item->childCount() > 0) // a position group: its first table
             item = item->child(0);
         copies << numberOf(item);
     }
-    EXPECT_EQ(copies, (QStringList{QStringLiteral("02010101003"), QStringLiteral("02010101004"),
-                                   QStringLiteral("02010101005")}));
-
-    // The clerk's own number is continued.
-    second = findItem(tree().TV3, QStringLiteral("2层模板"));
-    tree().TV3->setCurrentItem(second);
-    QApplication::processEvents();
-    typeInto(kNumberCol, kNumberRow, QStringLiteral("02010101020"));
-    EXPECT_EQ(text(kNumberCol, kNumberRow), QStringLiteral("02010101020"));
-    ASSERT_NE(newLot(kFormwork, QStringLiteral("3层模板")), nullptr);
-    EXPECT_EQ(text(kNumberCol, kNumberRow), QStringLiteral("02010101021"));
+    EXPECT_EQ(copies, (QStringList{QStringLiteral("02010101022"), QStringLiteral("02010101023"),
+                                   QStringLiteral("02010101024")}));
     expectNoErrors();
 
     // A lot template whose folder has lost its code: no number, and the clerk is told.
@@ -172,25 +174,36 @@ TEST_F(LotNumbersEndToEnd, NewLotsAndTheirCopiesContinueTheSubItemsNumbers)
 TEST_F(LotNumbersEndToEnd, F10FillsEveryNameCountAndNumberOfTheSummaries)
 {
     program->mainForm().File_NewProject();
+    // Each lot with measured values in the first row of its allowed deviations (formwork: row 25
+    // within 5; rebar: row 10 within 10): the third formwork lot has one of two beyond it.
     struct Lot {
         const char *form, *name, *position;
-    } lots[] = {{"模板安装检验批质量验收记录", "1层柱模板", "1层柱"},   {"模板安装检验批质量验收记录", "2层柱模板", "2层柱"},
-                {"模板安装检验批质量验收记录", "3层柱模板", "3层柱"},   {"钢筋安装检验批质量验收记录", "1层柱钢筋", "1层柱"},
-                {"钢筋安装检验批质量验收记录", "2层柱钢筋", "2层柱"},   {"钢筋安装检验批质量验收记录", "3层柱钢筋", "3层柱"}};
+        int row;
+        const char *values[2];
+    } lots[] = {{"模板安装检验批质量验收记录", "1层柱模板", "1层柱", 25, {"3", "4"}},
+                {"模板安装检验批质量验收记录", "2层柱模板", "2层柱", 25, {"2", "1"}},
+                {"模板安装检验批质量验收记录", "3层柱模板", "3层柱", 25, {"3", "7"}},
+                {"钢筋安装检验批质量验收记录", "1层柱钢筋", "1层柱", 10, {"5", "-4"}},
+                {"钢筋安装检验批质量验收记录", "2层柱钢筋", "2层柱", 10, {"8", "2"}},
+                {"钢筋安装检验批质量验收记录", "3层柱钢筋", "3层柱", 10, {"1", "3"}}};
     QTreeWidgetItem *last = nullptr;
     for (const Lot &l : lots) {
         last = newLot(QString::fromUtf8(l.form), QString::fromUtf8(l.name));
         ASSERT_NE(last, nullptr) << l.name;
         typeInto(kPositionCol, kPositionRow, QString::fromUtf8(l.position));
+        for (int i = 0; i < 2; ++i)
+            typeInto(13 + i, l.row, QString::fromUtf8(l.values[i]));
         // The page evaluation gives each lot its verdict.
         QAction *f12 = program->mainForm().findChild<QAction *>(QStringLiteral("PianchaPingDing"));
         ASSERT_NE(f12, nullptr);
         f12->trigger();
         QApplication::processEvents();
     }
-    // The folder holding both 分项 folders (0201混凝土结构) and so all six lots.
-    QTreeWidgetItem *folder = last->parent() ? last->parent()->parent() : nullptr;
+    // The folder mirroring the library's 子分部 holds both 分项 folders and so all six lots.
+    QTreeWidgetItem *folder = findItem(tree().TV3, QStringLiteral("0201混凝土结构"));
     ASSERT_NE(folder, nullptr);
+    ASSERT_NE(last->parent(), nullptr);
+    ASSERT_EQ(last->parent()->parent()->parent(), folder);
     select(folder);
     rec.answer(MsgButton::Yes);
     tree().action(QStringLiteral("Tree_AddFengXiangJianYanPeiFile"))->trigger();
@@ -255,6 +268,7 @@ TEST_F(LotNumbersEndToEnd, F10FillsEveryNameCountAndNumberOfTheSummaries)
                                                                                : QString();
         EXPECT_EQ(subResults.at(offset / 3), expected) << qPrintable(name);
     }
+    EXPECT_EQ(subResults, (QStringList{QStringLiteral("不合格"), QStringLiteral("合格")}));
     EXPECT_EQ(divisionResult, subResults.contains(QStringLiteral("不合格")) ? QStringLiteral("不合格")
                               : subResults.count(QStringLiteral("合格")) == 2 ? QStringLiteral("合格")
                                                                                : QString());
