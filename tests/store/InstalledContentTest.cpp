@@ -149,6 +149,7 @@ TEST(InstalledContent, EveryNoteOfTheLibraryNamesSomethingTheProgramKnows)
     for (const char *key : {"日期", "顺序码", "分类编码", "检验批部位", "AssesCell", "VariableCell", "Multigroup",
                             "变量打印", "序号", "部位", "结果", "结尾", "数量", "表头", "星期", "页码", "文件题名", "备注",
                             "分部", "分项工程", "子分部", "(子分部)", "(检验批)数",
+                            "检验批名称", "检验批编号", "分部名称", "分项数量", "子分部数量",
                             // The concrete assessment's criterion cells and the room-dimension results.
                             "mfcu≥fcu,k+λ1Sfcu", "mfcu≥λ3fcu,k", "fcu,min≥λ2fcu,k", "fcu,min≥λ4fcu,k",
                             "净进深、开间最大偏差", "净进深、开间极差"})
