@@ -269,6 +269,12 @@ TEST_F(LotNumbersEndToEnd, F10FillsEveryNameCountAndNumberOfTheSummaries)
         EXPECT_EQ(subResults.at(offset / 3), expected) << qPrintable(name);
     }
     EXPECT_EQ(subResults, (QStringList{QStringLiteral("不合格"), QStringLiteral("合格")}));
+    const QString shots = qEnvironmentVariable("LUMORA_SHOTS");
+    if (!shots.isEmpty()) {
+        tree().TV3->setCurrentItem(formwork);
+        QApplication::processEvents();
+        program->mainForm().grab().save(QDir(shots).filePath(QStringLiteral("f10-sub-item-list.png")));
+    }
     EXPECT_EQ(divisionResult, subResults.contains(QStringLiteral("不合格")) ? QStringLiteral("不合格")
                               : subResults.count(QStringLiteral("合格")) == 2 ? QStringLiteral("合格")
                                                                                : QString());
@@ -284,8 +290,8 @@ TEST_F(LotNumbersEndToEnd, F10FillsEveryNameCountAndNumberOfTheSummaries)
         << qPrintable(error);
     EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join(u'\n'));
     EXPECT_GT(QFileInfo(pdf).size(), 1000);
-    if (qEnvironmentVariableIsSet("LUMORA_SHOTS")) {
-        const QString kept = QDir(qEnvironmentVariable("LUMORA_SHOTS")).filePath(QStringLiteral("summaries.pdf"));
+    if (!shots.isEmpty()) {
+        const QString kept = QDir(shots).filePath(QStringLiteral("summaries.pdf"));
         QFile::remove(kept);
         QFile::copy(pdf, kept);
     }
