@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace lumora::lots {
+
+// The one reader of measured values, shared by the deviation evaluation, the concrete-strength
+// assessment and the room dimensions.
+//
+// A value is a number, optionally signed, optionally followed by a unit the project knows (mm,
+// cm, m, MPa, N/mm2, %, ‰, 度, °, with or without a space between). Full-width digits, signs,
+// point, letters and the ideographic space read as their ASCII forms. The unit is accepted, not
+// converted: the number is taken as written. Anything else — exponents ("1e5"), words between
+// digits ("10点9"), a comma for the point — is not a value, so no letter is silently dropped.
+// A blank cell, "/" and "—" mean "no value" and are not reported; every other text that is not a
+// value is counted as skipped, so the clerk can be told which cells were left out.
+class MeasuredValue
+{
+public:
+    enum Kind { Empty, Number, Text };
+
+    Kind kind = Empty;
+    // The number in plain ASCII ("-3", "35.5"), without sign "+" and unit; empty unless Number.
+    QString digits;
+    double value = 0;
+
+    static constexpr int kMaxIntegerDigits = 12;
+    static constexpr int kMaxFractionDigits = 6;
+
+    static MeasuredValue read(const QString &text);
+    // The number of a text, nullopt for anything that is not a value.
+    static std::optional<double> number(const QString &text);
+};
+
+// The cells a calculation left out because their text is not a value, for the clerk's message:
+// "未计入的单元格: M16 '10点9', N16 'abc'", at most ten named, then the total.
+class SkippedCells
+{
+public:
+    static constexpr int kNamed = 10;
+
+    void add(const QString &cellLabel, const QString &text);
+    bool isEmpty() const { return mCount == 0; }
+    int count() const { return mCount; }
+    const QStringList &named() const { return mNamed; }
+    // "未计入的单元格: …"; empty when nothing was skipped.
+    QString message() const;
+
+private:
+    QStringList mNamed;
+    int mCount = 0;
+};
+
+} // namespace lumora::lots
