@@ -315,6 +315,8 @@ TEST_F(LotsEndToEnd, TheItemResultFollowsItsValuesOnScreenAndOnThePrintedPage)
     ASSERT_NE(fill, nullptr);
     fill->fill();
     fill->close();
+    // The clerk goes back to the table.
+    program->mainForm().activateWindow();
     QApplication::processEvents();
     EXPECT_FALSE(text(kFirst, kAxisRow).isEmpty());
     EXPECT_EQ(text(kResult, kAxisRow), QStringLiteral("合格"));
@@ -336,6 +338,7 @@ TEST_F(LotsEndToEnd, TheItemResultFollowsItsValuesOnScreenAndOnThePrintedPage)
 
     // 16 is beyond the cap: the item fails as the value is entered, and on F12.
     typeInto(kFirst, kAxisRow, QStringLiteral("16"));
+    ASSERT_EQ(text(kFirst, kAxisRow), QStringLiteral("16")) << "the typed value did not land";
     EXPECT_EQ(mark(kFirst, kAxisRow), 1);
     EXPECT_EQ(text(kResult, kAxisRow), QStringLiteral("不合格")) << "the single evaluation left the result";
     evaluatePage();
