@@ -336,7 +336,16 @@ TEST_F(LotsEndToEnd, TheItemResultFollowsItsValuesOnScreenAndOnThePrintedPage)
         }
     };
 
-    // 16 is beyond the cap: the item fails as the value is entered, and on F12.
+    // 16 is beyond the cap: the item fails as the value is entered, and one undo takes the
+    // value, its mark and the item's result back together.
+    const QString drawn = text(kFirst, kAxisRow);
+    typeInto(kFirst, kAxisRow, QStringLiteral("16"));
+    EXPECT_EQ(text(kResult, kAxisRow), QStringLiteral("不合格"));
+    table().Undo();
+    EXPECT_EQ(text(kFirst, kAxisRow), drawn);
+    EXPECT_EQ(mark(kFirst, kAxisRow), 0);
+    EXPECT_EQ(text(kResult, kAxisRow), QStringLiteral("合格"));
+    // Typed again, and F12.
     typeInto(kFirst, kAxisRow, QStringLiteral("16"));
     ASSERT_EQ(text(kFirst, kAxisRow), QStringLiteral("16")) << "the typed value did not land";
     EXPECT_EQ(mark(kFirst, kAxisRow), 1);
