@@ -83,6 +83,9 @@ void writeResult(cell::TCell &cell, int sheet, const AssessDefinition &def, Eval
         return;
     int c1 = r.x(), r1 = r.y(), c2 = r.x(), r2 = r.y();
     cell.GetMergeRange(r.x(), r.y(), sheet, c1, r1, c2, r2);
+    // A damaged note may name a measured cell or the definition itself: never overwrite those.
+    if (def.measures(c1, r1) || (c1 == item.col && r1 == item.row))
+        return;
     const QString text = item.failed ? kFail : kPass;
     if (cell.GetCellString(c1, r1, sheet) != text)
         cell.SetCellString(c1, r1, sheet, text);

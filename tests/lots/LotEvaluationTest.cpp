@@ -189,6 +189,35 @@ TEST(LotEvaluation, MessagesMarksStandardsUndoAndReadOnly)
     EXPECT_EQ(e.message, QStringLiteral("不能修改只读表格!"));
 }
 
+TEST(LotEvaluation, TheResultCellTakesTheVerdictAndNothingElse)
+{
+    struct Case {
+        const char *result; // line 7 of the definition
+        int col, row;       // the cell looked at
+        const char *after;  // its text after the evaluation
+    } cases[] = {
+        {"Result=N3", 14, 3, "不合格"},  // the item's result cell
+        {"result=n3", 14, 3, "不合格"},  // any case
+        {"Result=C3", 3, 3, "1"},        // a measured cell keeps its value
+        {"Result=B3", 2, 3, ""},         // the definition keeps its text
+        {"Result=Z99", 14, 3, "x"},      // off the sheet: nothing written
+        {"N3", 14, 3, "x"},              // not a result line
+        {"", 14, 3, "x"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.result);
+        cell::TCell c;
+        lot(c, QStringLiteral("(VC<=0*GBScale)"));
+        QStringList lines = c.GetCellNote(2, 3, 0).split(u'\n');
+        lines[7] = QString::fromUtf8(k.result);
+        c.SetCellNote(2, 3, 0, lines.join(u'\n'));
+        c.SetCellString(14, 3, 0, QStringLiteral("x"));
+        values(c, {QStringLiteral("1")});
+        LotEvaluation::PianchaPingDingExecute(c, true);
+        EXPECT_EQ(c.GetCellString(k.col, k.row, 0), QString::fromUtf8(k.after));
+    }
+}
+
 TEST(LotEvaluation, MalformedDefinitionsNeitherCrashNorHang)
 {
     const QStringList notes{
