@@ -2,6 +2,7 @@
 
 #include "lots/DefinitionLookup.h"
 #include "lots/MeasuredValue.h"
+#include "lots/SkippedCells.h"
 
 #include "cell/TCell.h"
 

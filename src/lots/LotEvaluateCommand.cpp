@@ -3,8 +3,8 @@
 #include "lots/ConcreteStrength.h"
 #include "lots/DefinitionLookup.h"
 #include "lots/LotEvaluation.h"
-#include "lots/MeasuredValue.h"
 #include "lots/RoomDimensions.h"
+#include "lots/SkippedCells.h"
 
 #include "cell/TCell.h"
 #include "store/NodeTypes.h"

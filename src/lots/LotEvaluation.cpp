@@ -3,6 +3,7 @@
 #include "lots/DefinitionLookup.h"
 #include "lots/LotCondition.h"
 #include "lots/LotMarks.h"
+#include "lots/MeasuredValue.h"
 
 #include "cell/TCell.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lots/MeasuredValue.h"
+#include "lots/SkippedCells.h"
 
 #include <QList>
 #include <QPoint>

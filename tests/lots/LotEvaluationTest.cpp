@@ -8,6 +8,7 @@
 #include "lots/LotEvaluation.h"
 #include "lots/LotMarks.h"
 #include "lots/MeasuredValue.h"
+#include "lots/SkippedCells.h"
 
 #include <gtest/gtest.h>
 
