@@ -364,6 +364,11 @@ TEST_F(LotsEndToEnd, TheItemResultFollowsItsValuesOnScreenAndOnThePrintedPage)
     EXPECT_EQ(text(kResult, kAxisRow), QStringLiteral("合格"));
     EXPECT_EQ(text(kVerdictCol, 28), lots::LotEvaluation::kVerdictPass);
     printPage(QStringLiteral("brick-lot-corrected"));
+    // A text that is no value is not counted, and F12 says which cell it left out.
+    typeInto(kFirst + 1, kAxisRow, QStringLiteral("10点9"));
+    evaluatePage();
+    EXPECT_EQ(rec.last().text, QStringLiteral("这一页评定: 合格\n未计入的单元格: O16 '10点9'"));
+    EXPECT_EQ(mark(kFirst + 1, kAxisRow), 0);
     expectNoErrors();
 }
 
