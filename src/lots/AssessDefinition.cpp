@@ -40,6 +40,11 @@ std::optional<AssessDefinition> AssessDefinition::parse(const QString &note)
         if (parseMeasuredLine(d.mLines.at(k), &col, &row) && !d.mCells.contains(QPoint(col, row)))
             d.mCells << QPoint(col, row);
     }
+    const QString result = d.line(7);
+    const QLatin1String key("Result=");
+    int col = 0, row = 0;
+    if (result.startsWith(key, Qt::CaseInsensitive) && parseMeasuredLine(result.mid(key.size()), &col, &row))
+        d.mResult = QPoint(col, row);
     return d;
 }
 
@@ -110,6 +115,17 @@ QString AssessDefinition::cellName(int col, int row)
     if (col < 1 || row < 1)
         return {};
     return columnLetters(col) + QString::number(row);
+}
+
+QString AssessDefinition::sheetCellName(int sheet, int col, int row)
+{
+    const QString name = cellName(col, row);
+    return sheet == 0 ? name : QStringLiteral("%1!%2").arg(sheet + 1).arg(name);
+}
+
+QString AssessDefinition::resultLine(int col, int row)
+{
+    return QStringLiteral("Result=") + cellName(col, row);
 }
 
 QString AssessDefinition::measuredLine(int col, int row)

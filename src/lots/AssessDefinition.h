@@ -12,8 +12,9 @@ namespace lumora::lots {
 // One assessment definition: the note of a definition cell, lines counted from 0. Line 0
 // "AssesCell"; 1 and 4 the national and the enterprise condition (written with "VC" and the
 // scale variables GBScale / QBScale); 2 and 5 the pass rates, 3 and 6 the largest-deviation
-// factors (fractions, "%.2f"); 11 … 14 the limits as typed; 20 the number of slots; 21 … 30 one
-// measured cell a line ("M,16,M,16,M,16,M,16").
+// factors (fractions, "%.2f"); 7 the item's result cell when the form names one ("Result=X16",
+// the cell that takes the item's verdict 合格 / 不合格); 11 … 14 the limits as typed; 20 the number
+// of slots; 21 … 30 one measured cell a line ("M,16,M,16,M,16,M,16").
 //
 // Every reader uses one test: the note with trailing white space removed has more than 20
 // lines and its line 0, trimmed, is "AssesCell" (any case). Measured cells are read from the
@@ -40,6 +41,9 @@ public:
     // the definition. (-1, -1) when there is none.
     QPoint firstMeasuredCell() const { return mCells.isEmpty() ? QPoint(-1, -1) : mCells.first(); }
     bool measures(int col, int row) const { return mCells.contains(QPoint(col, row)); }
+    // The item's result cell (line 7, "Result=X16"); (-1, -1) when the definition names none.
+    QPoint resultCell() const { return mResult; }
+    static QString resultLine(int col, int row);
 
     // "M,16,M,16,…" (or "M16"): the column (A = 1, base 26) and row. False when the line names
     // no cell.
@@ -47,6 +51,8 @@ public:
     static QString measuredLine(int col, int row);
     // "M16" for (13, 16); empty for an invalid cell.
     static QString cellName(int col, int row);
+    // "M16" on the first sheet, "2!M16" on the second and beyond: how messages name a cell.
+    static QString sheetCellName(int sheet, int col, int row);
     static QString columnLetters(int col);
     // The note as lines with trailing white space of the whole note removed.
     static QStringList noteLines(const QString &note);
@@ -54,6 +60,7 @@ public:
 private:
     QStringList mLines;
     QList<QPoint> mCells;
+    QPoint mResult{-1, -1};
 };
 
 } // namespace lumora::lots

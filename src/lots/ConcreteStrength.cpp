@@ -1,6 +1,8 @@
 #include "lots/ConcreteStrength.h"
 
 #include "lots/DefinitionLookup.h"
+#include "lots/MeasuredValue.h"
+#include "lots/SkippedCells.h"
 
 #include "cell/TCell.h"
 
@@ -184,7 +186,7 @@ ConcreteResult ConcreteStrength::assess(const QList<Decimal> &values, std::optio
     return r;
 }
 
-bool ConcreteStrength::calculate(cell::TCell &cell, int sheet)
+bool ConcreteStrength::calculate(cell::TCell &cell, int sheet, SkippedCells *skipped)
 {
     QList<Decimal> values;
     std::optional<Decimal> grade;
@@ -204,12 +206,16 @@ bool ConcreteStrength::calculate(cell::TCell &cell, int sheet)
                 continue;
             any = true;
             if (key == kPrefix + QStringLiteral("强度值")) {
-                const QString t = cell.GetCellString(col, row, sheet).trimmed();
-                if (t.isEmpty())
+                // The common reader decides what is a value ("35.5MPa" is); Decimal keeps it exact.
+                const QString t = cell.GetCellString(col, row, sheet);
+                const MeasuredValue m = MeasuredValue::read(t);
+                if (m.kind == MeasuredValue::Empty)
                     continue;
-                const auto v = Decimal::parse(t);
+                const auto v = m.kind == MeasuredValue::Number ? Decimal::parse(m.digits) : std::nullopt;
                 if (v && v->units >= 0 && values.size() < 100000)
                     values << *v;
+                else if (skipped)
+                    skipped->add(AssessDefinition::sheetCellName(sheet, col, row), t);
             } else if (key == kPrefix + QStringLiteral("强度等级")) {
                 gradeCell = true;
                 grade = parseGrade(cell.GetCellString(col, row, sheet));

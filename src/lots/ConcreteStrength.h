@@ -11,6 +11,8 @@ class TCell;
 
 namespace lumora::lots {
 
+class SkippedCells;
+
 // A decimal number as an integer count of 10^-kScale (strengths have one or two decimals).
 struct Decimal {
     static constexpr int kScale = 4;
@@ -44,8 +46,9 @@ public:
     // The grade of a text such as "C30": the text after the first "C" as a number.
     static std::optional<Decimal> parseGrade(const QString &text);
     // Reads the batch's cells on `sheet` and writes the outputs (emptied when n = 0 or the
-    // grade is unreadable). Returns false when the sheet has no concrete cells.
-    static bool calculate(cell::TCell &cell, int sheet);
+    // grade is unreadable). A strength text that is not a value (MeasuredValue) is left out and
+    // added to `skipped` when given. Returns false when the sheet has no concrete cells.
+    static bool calculate(cell::TCell &cell, int sheet, SkippedCells *skipped = nullptr);
     // x / y rounded to an integer, a tie to the even integer (y > 0).
     static qint64 divRoundEven(__int128 x, __int128 y);
 };

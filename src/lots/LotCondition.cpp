@@ -69,33 +69,11 @@ std::optional<double> LotCondition::compute(int sheet, const QString &expression
     return r;
 }
 
-std::optional<double> LotCondition::cleanValue(const QString &text)
+bool LotCondition::lacksVariables(int sheet, const QString &condition)
 {
-    QString t;
-    t.reserve(text.size());
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u >= 0xFF10 && u <= 0xFF19)
-            t += QChar(u'0' + (u - 0xFF10));
-        else if (u == u'－' || u == u'−')
-            t += u'-';
-        else if (u == u'＋')
-            t += u'+';
-        else if (u == u'．')
-            t += u'.';
-        else if (ch.isLetter() || u == u'%' || u == u'％')
-            continue;
-        else
-            t += ch;
-    }
-    t = t.trimmed();
-    if (t.isEmpty() || t.size() > 40)
-        return std::nullopt;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    if (mDefinedSheet != sheet)
+        defineSheet(sheet);
+    return !TableVariables::missingIn(condition, mVariables).isEmpty();
 }
 
 } // namespace lumora::lots

@@ -39,9 +39,9 @@ public:
     // compute to a finite number.
     std::optional<double> compute(int sheet, const QString &expression);
 
-    // The measured value of a cell text: full-width digits, "－", "＋", "．" as ASCII; letters and
-    // "%" dropped; white space trimmed; what remains must read as a number, else no value.
-    static std::optional<double> cleanValue(const QString &text);
+    // Whether the condition names a variable of `sheet` that has no value (after the asking
+    // `prepare` may have done): the reason an item is uncomputable.
+    bool lacksVariables(int sheet, const QString &condition);
 
     bool asked() const { return mAsked; }
 

@@ -4,6 +4,7 @@
 #include "lots/DefinitionLookup.h"
 #include "lots/LotEvaluation.h"
 #include "lots/RoomDimensions.h"
+#include "lots/SkippedCells.h"
 
 #include "cell/TCell.h"
 #include "store/NodeTypes.h"
@@ -29,19 +30,14 @@ bool isResultKey(const QString &key)
                && key != QStringLiteral("混凝土强度评定强度等级"));
 }
 
-QString cellLabel(int sheet, int col, int row)
-{
-    const QString name = AssessDefinition::cellName(col, row);
-    return sheet == 0 ? name : QStringLiteral("%1!%2").arg(sheet + 1).arg(name);
-}
-
 // Evaluates one loaded table and prints its lines.
 void evaluateTable(cell::TCell &cell, bool national, const QString &title, QTextStream &out)
 {
     cell.WorkbookReadonly = false;
     bool calculated = false;
+    SkippedCells strengths;
     for (int s = 0; s < cell.GetTotalSheets(); ++s) {
-        calculated |= ConcreteStrength::calculate(cell, s);
+        calculated |= ConcreteStrength::calculate(cell, s, &strengths);
         calculated |= RoomDimensions::calculate(cell, s);
     }
     const PageEvaluation e = LotEvaluation::PianchaPingDingExecute(cell, national);
@@ -54,14 +50,20 @@ void evaluateTable(cell::TCell &cell, bool national, const QString &title, QText
         if (i.counted == 0)
             continue;
         out << QStringLiteral("  项目 %1\t测值 %2\t合格 %3\t%4%5%6")
-                   .arg(cellLabel(i.sheet, i.col, i.row))
+                   .arg(AssessDefinition::sheetCellName(i.sheet, i.col, i.row))
                    .arg(i.counted)
                    .arg(i.passed)
                    .arg(i.failed ? QStringLiteral("不合格") : QStringLiteral("合格"))
                    .arg(i.beyondMax ? QStringLiteral("\t超过最大偏差") : QString())
-                   .arg(i.uncomputable ? QStringLiteral("\t无法计算") : QString())
+                   .arg(i.uncomputable ? (i.unticked ? QStringLiteral("\t未选择适用类别") : QStringLiteral("\t无法计算"))
+                                       : QString())
             << Qt::endl;
+        if (i.result.x() > 0)
+            out << QStringLiteral("  %1\t检查结果\t%2").arg(AssessDefinition::sheetCellName(i.sheet, i.result.x(), i.result.y()), i.resultText)
+                << Qt::endl;
     }
+    if (!strengths.isEmpty())
+        out << QStringLiteral("  混凝土强度: ") << strengths.message() << Qt::endl;
     for (int s = 0; s < cell.GetTotalSheets(); ++s)
         for (int r = 0; r < cell.GetRows(s); ++r)
             for (int c = 0; c < cell.GetCols(s); ++c) {
@@ -73,7 +75,7 @@ void evaluateTable(cell::TCell &cell, bool national, const QString &title, QText
                     continue;
                 const QString text = cell.GetCellString(c, r, s);
                 if (!text.isEmpty())
-                    out << QStringLiteral("  %1\t%2\t%3").arg(cellLabel(s, c, r), key, text) << Qt::endl;
+                    out << QStringLiteral("  %1\t%2\t%3").arg(AssessDefinition::sheetCellName(s, c, r), key, text) << Qt::endl;
             }
 }
 

@@ -1,7 +1,7 @@
 #include "lots/RoomDimensions.h"
 
 #include "lots/DefinitionLookup.h"
-#include "lots/LotCondition.h"
+#include "lots/MeasuredValue.h"
 
 #include "cell/TCell.h"
 
@@ -44,7 +44,7 @@ qint64 largestDeviation(const QList<qint64> &list)
 
 std::optional<qint64> RoomDimensions::readNumber(const QString &text)
 {
-    const auto v = LotCondition::cleanValue(text);
+    const auto v = MeasuredValue::number(text);
     if (!v || std::abs(*v) > 1e12)
         return std::nullopt;
     // Whole millimetres, half away from zero.

@@ -9,10 +9,12 @@
 #include "base/TAppIni.h"
 #include "cell/TCell.h"
 #include "cell/model/PrintSetup.h"
+#include "cell/render/CellExport.h"
 #include "editor/ui/TGrid.h"
 #include "info/TInfoServer.h"
 #include "lots/LotEvaluation.h"
 #include "lots/LotMarks.h"
+#include "lots/ui/TFRJYPFiLLCeLL.h"
 #include "shell/ui/TMainForm.h"
 #include "store/ui/TTreeNode.h"
 #include "tree/ui/TTreeView1Form.h"
@@ -21,6 +23,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -279,6 +284,91 @@ TEST_F(LotsEndToEnd, TheRequestFormIsPreparedAsEveryNewTable)
     // Stored: shown again, it is the same.
     showAgain(made);
     expectDefaultMargins(QStringLiteral("the stored request form"));
+    expectNoErrors();
+}
+
+// The brick lot: 轴线位移 (at most 10, the cap 1.5 × 10 = 15) measured in N16:W16, its 检查结果
+// in X16. 随机数据 fills it within the limits and writes 合格; a value typed beyond the cap turns
+// the item's 检查结果 to 不合格 as it is entered and again on F12, on the screen and on the printed
+// page; corrected, the item passes again. The pages are kept for a person to look at when
+// LUMORA_SHOTS names a folder.
+TEST_F(LotsEndToEnd, TheItemResultFollowsItsValuesOnScreenAndOnThePrintedPage)
+{
+    constexpr int kAxisRow = 16, kFirst = 14, kResult = 24;
+    program->mainForm().File_NewProject();
+    QTreeWidgetItem *brick = findItem(tree().TV1, QStringLiteral("砖砌体检验批质量验收记录"));
+    ASSERT_NE(brick, nullptr);
+    tree().TV1->setCurrentItem(brick);
+    nextName = QStringLiteral("2层砖砌体");
+    tree().Tree_addFileByTemplateNode();
+    QTreeWidgetItem *lot = findItem(tree().TV3, nextName);
+    ASSERT_NE(lot, nullptr);
+    tree().TV3->setCurrentItem(lot);
+    QApplication::processEvents();
+    ASSERT_FALSE(grid().SheetReadOnly());
+
+    QAction *random = gridAction("RandomData");
+    ASSERT_NE(random, nullptr);
+    random->trigger();
+    QApplication::processEvents();
+    auto *fill = program->mainForm().findChild<lots::TFRJYPFiLLCeLL *>();
+    ASSERT_NE(fill, nullptr);
+    fill->fill();
+    fill->close();
+    // The clerk goes back to the table.
+    program->mainForm().activateWindow();
+    QApplication::processEvents();
+    EXPECT_FALSE(text(kFirst, kAxisRow).isEmpty());
+    EXPECT_EQ(text(kResult, kAxisRow), QStringLiteral("合格"));
+
+    const QString shots = qEnvironmentVariable("LUMORA_SHOTS");
+    const auto printPage = [&](const QString &name) {
+        const QString cll = tmp.file(name + QStringLiteral(".CLL"));
+        const QString pdf = tmp.file(name + QStringLiteral(".pdf"));
+        ASSERT_GT(table().SaveFile(cll), 0);
+        QString error;
+        ASSERT_TRUE(cell::exportDocumentToPdf(cll, pdf, &error)) << qPrintable(error);
+        EXPECT_GT(QFileInfo(pdf).size(), 1000);
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            QFile::remove(shots + u'/' + name + QStringLiteral(".pdf"));
+            QFile::copy(pdf, shots + u'/' + name + QStringLiteral(".pdf"));
+        }
+    };
+
+    // 16 is beyond the cap: the item fails as the value is entered, and one undo takes the
+    // value, its mark and the item's result back together.
+    const QString drawn = text(kFirst, kAxisRow);
+    typeInto(kFirst, kAxisRow, QStringLiteral("16"));
+    EXPECT_EQ(text(kResult, kAxisRow), QStringLiteral("不合格"));
+    table().Undo();
+    EXPECT_EQ(text(kFirst, kAxisRow), drawn);
+    EXPECT_EQ(mark(kFirst, kAxisRow), 0);
+    EXPECT_EQ(text(kResult, kAxisRow), QStringLiteral("合格"));
+    // Typed again, and F12.
+    typeInto(kFirst, kAxisRow, QStringLiteral("16"));
+    ASSERT_EQ(text(kFirst, kAxisRow), QStringLiteral("16")) << "the typed value did not land";
+    EXPECT_EQ(mark(kFirst, kAxisRow), 1);
+    EXPECT_EQ(text(kResult, kAxisRow), QStringLiteral("不合格")) << "the single evaluation left the result";
+    evaluatePage();
+    EXPECT_EQ(rec.last().text, QStringLiteral("这一页评定: 不合格"));
+    EXPECT_EQ(text(kResult, kAxisRow), QStringLiteral("不合格"));
+    EXPECT_EQ(text(kVerdictCol, 28), QStringLiteral("不合格"));
+    printPage(QStringLiteral("brick-lot-failing"));
+
+    // Corrected: 合格 again, the page too.
+    typeInto(kFirst, kAxisRow, QStringLiteral("4"));
+    EXPECT_EQ(text(kResult, kAxisRow), QStringLiteral("合格"));
+    evaluatePage();
+    EXPECT_EQ(rec.last().text, QStringLiteral("这一页评定: 合格"));
+    EXPECT_EQ(text(kResult, kAxisRow), QStringLiteral("合格"));
+    EXPECT_EQ(text(kVerdictCol, 28), lots::LotEvaluation::kVerdictPass);
+    printPage(QStringLiteral("brick-lot-corrected"));
+    // A text that is no value is not counted, and F12 says which cell it left out.
+    typeInto(kFirst + 1, kAxisRow, QStringLiteral("10点9"));
+    evaluatePage();
+    EXPECT_EQ(rec.last().text, QStringLiteral("这一页评定: 合格\n未计入的单元格: O16 '10点9'"));
+    EXPECT_EQ(mark(kFirst + 1, kAxisRow), 0);
     expectNoErrors();
 }
 

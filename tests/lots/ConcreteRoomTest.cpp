@@ -194,6 +194,11 @@ TEST(Room, RowsFullIncompleteTiedAndBothInputSets)
     EXPECT_EQ(RoomDimensions::readNumber(QStringLiteral("2786.5")), 2787);
     EXPECT_EQ(RoomDimensions::readNumber(QStringLiteral("-2.5")), -3);
     EXPECT_FALSE(RoomDimensions::readNumber(QStringLiteral("—")).has_value());
+    // The common reader: a unit is taken, letters inside a number are not dropped.
+    EXPECT_EQ(RoomDimensions::readNumber(QStringLiteral("2786 mm")), 2786);
+    EXPECT_EQ(RoomDimensions::readNumber(QStringLiteral("２７８６")), 2786);
+    EXPECT_FALSE(RoomDimensions::readNumber(QStringLiteral("27点86")).has_value());
+    EXPECT_FALSE(RoomDimensions::readNumber(QStringLiteral("2e3")).has_value());
 }
 
 TEST(Room, TheInstalledFormKeepsRowsWithoutInputAndEmptiesStaleResults)

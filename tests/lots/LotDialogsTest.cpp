@@ -43,9 +43,13 @@ TEST(DefinitionFormTest, LoadAndApplyRoundTrip)
     EXPECT_EQ(f.cells.size(), 10);
     EXPECT_EQ(f.cells.first(), QStringLiteral("M16"));
     QString out, error;
-    ASSERT_TRUE(f.apply(note, &out, &error));
+    // The item's result cell (line 7) survives the dialog.
+    QStringList withResult = note.split(u'\n');
+    withResult[7] = AssessDefinition::resultLine(23, 16);
+    ASSERT_TRUE(f.apply(withResult.join(u'\n'), &out, &error));
     const auto def = AssessDefinition::parse(out);
     ASSERT_TRUE(def);
+    EXPECT_EQ(def->resultCell(), QPoint(23, 16));
     EXPECT_EQ(def->line(1), QStringLiteral("(VC>=-5*GBScale) and (VC<=5*GBScale)"));
     EXPECT_EQ(def->line(4), QStringLiteral("(VC>=-5*QBScale) and (VC<=5*QBScale)"));
     EXPECT_EQ(def->line(2), QStringLiteral("0.29"));

@@ -7,6 +7,8 @@
 #include "lots/LotCondition.h"
 #include "lots/LotEvaluation.h"
 #include "lots/LotMarks.h"
+#include "lots/MeasuredValue.h"
+#include "lots/SkippedCells.h"
 
 #include <gtest/gtest.h>
 
@@ -36,23 +38,59 @@ void values(cell::TCell &c, const QStringList &texts)
 
 } // namespace
 
-TEST(LotEvaluation, CleaningOfTexts)
+TEST(LotEvaluation, OneReaderDecidesWhatIsAValue)
 {
+    using K = MeasuredValue::Kind;
     struct Case {
         const char *text;
-        bool value;
+        K kind;
         double v;
-    } cases[] = {{"5", true, 5},      {" -3 ", true, -3},   {"85%", true, 85},   {"８５％", true, 85},
-                 {"－２．５", true, -2.5}, {"＋4", true, 4}, {"3mm", true, 3},     {"/", false, 0},
-                 {"—", false, 0},     {"", false, 0},       {"合格", false, 0},  {"1e400", true, 1400} /* letters dropped */,
-                 {"nan", false, 0},   {"1,5", false, 0}};
+    } cases[] = {
+        // Numbers, signed, full-width, with the project's units (with or without a space).
+        {"5", K::Number, 5},          {" -3 ", K::Number, -3},       {"＋4", K::Number, 4},
+        {"－２．５", K::Number, -2.5}, {"３５．５", K::Number, 35.5},   {"−7", K::Number, -7},
+        {"35.5MPa", K::Number, 35.5}, {"35.5 MPa", K::Number, 35.5}, {"35.5mpa", K::Number, 35.5},
+        {"-3mm", K::Number, -3},      {"3 mm", K::Number, 3},        {"２ｍｍ", K::Number, 2},
+        {"12cm", K::Number, 12},      {"2.8m", K::Number, 2.8},      {"30N/mm2", K::Number, 30},
+        {"30 N/mm²", K::Number, 30},  {"85%", K::Number, 85},        {"８５％", K::Number, 85},
+        {"3‰", K::Number, 3},         {"90度", K::Number, 90},       {"45°", K::Number, 45},
+        {"7.", K::Number, 7},         {".5", K::Number, 0.5},         {"\u30003\u3000", K::Number, 3},
+        // No value, silently.
+        {"", K::Empty, 0},            {"  ", K::Empty, 0},           {"/", K::Empty, 0},
+        {"／", K::Empty, 0},          {"—", K::Empty, 0},
+        // Texts that are not values: nothing is dropped to make them one.
+        {"1e5", K::Text, 0},          {"1e400", K::Text, 0},         {"10点9", K::Text, 0},
+        {"合格", K::Text, 0},         {"nan", K::Text, 0},           {"inf", K::Text, 0},
+        {"1,5", K::Text, 0},          {"3mmm", K::Text, 0},          {"mm3", K::Text, 0},
+        {"3 kg", K::Text, 0},         {"--3", K::Text, 0},           {"+-3", K::Text, 0},
+        {".", K::Text, 0},            {"3 5", K::Text, 0},           {"1234567890123", K::Text, 0},
+        {"0.1234567", K::Text, 0},
+    };
     for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
         SCOPED_TRACE(c.text);
-        const auto v = LotCondition::cleanValue(QString::fromUtf8(c.text));
-        ASSERT_EQ(v.has_value(), c.value);
-        if (v)
-            EXPECT_DOUBLE_EQ(*v, c.v);
+        const MeasuredValue v = MeasuredValue::read(text);
+        EXPECT_EQ(v.kind, c.kind);
+        EXPECT_EQ(MeasuredValue::number(text).has_value(), c.kind == K::Number);
+        if (v.kind == K::Number)
+            EXPECT_DOUBLE_EQ(v.value, c.v);
     }
+    // A long text is read no further.
+    EXPECT_EQ(MeasuredValue::read(QString(5000, u'9')).kind, K::Text);
+}
+
+TEST(LotEvaluation, SkippedCellsNameTenThenCountTheRest)
+{
+    SkippedCells none;
+    EXPECT_TRUE(none.message().isEmpty());
+    SkippedCells s;
+    s.add(QStringLiteral("M16"), QStringLiteral("10点9"));
+    EXPECT_EQ(s.message(), QStringLiteral("未计入的单元格: M16 '10点9'"));
+    for (int i = 0; i < 11; ++i)
+        s.add(QStringLiteral("N%1").arg(i + 1), QStringLiteral("x"));
+    EXPECT_EQ(s.count(), 12);
+    EXPECT_EQ(s.named().size(), 10);
+    EXPECT_TRUE(s.message().endsWith(QStringLiteral("N9 'x' 等共 12 个"))) << qPrintable(s.message());
 }
 
 TEST(LotEvaluation, PassRateLargestDeviationAndTextsThatAreNoValues)
@@ -103,7 +141,7 @@ TEST(LotEvaluation, PassRateLargestDeviationAndTextsThatAreNoValues)
         EXPECT_EQ(c.GetCellString(5, 6, 0), k.failed ? QStringLiteral("不同意验收") : QStringLiteral("同意验收"));
         // Texts without a number are not counted and carry no mark.
         for (int i = 0; i < texts.size(); ++i)
-            if (!LotCondition::cleanValue(texts.at(i)))
+            if (!MeasuredValue::number(texts.at(i)))
                 EXPECT_EQ(LotMarks::markOf(c, 3 + i, 3, 0), 0) << i;
     }
 }
@@ -150,6 +188,35 @@ TEST(LotEvaluation, MessagesMarksStandardsUndoAndReadOnly)
     e = LotEvaluation::PianchaPingDingExecute(c, true);
     EXPECT_TRUE(e.refused);
     EXPECT_EQ(e.message, QStringLiteral("不能修改只读表格!"));
+}
+
+TEST(LotEvaluation, TheResultCellTakesTheVerdictAndNothingElse)
+{
+    struct Case {
+        const char *result; // line 7 of the definition
+        int col, row;       // the cell looked at
+        const char *after;  // its text after the evaluation
+    } cases[] = {
+        {"Result=N3", 14, 3, "不合格"},  // the item's result cell
+        {"result=n3", 14, 3, "不合格"},  // any case
+        {"Result=C3", 3, 3, "1"},        // a measured cell keeps its value
+        {"Result=B3", 2, 3, ""},         // the definition keeps its text
+        {"Result=Z99", 14, 3, "x"},      // off the sheet: nothing written
+        {"N3", 14, 3, "x"},              // not a result line
+        {"", 14, 3, "x"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.result);
+        cell::TCell c;
+        lot(c, QStringLiteral("(VC<=0*GBScale)"));
+        QStringList lines = c.GetCellNote(2, 3, 0).split(u'\n');
+        lines[7] = QString::fromUtf8(k.result);
+        c.SetCellNote(2, 3, 0, lines.join(u'\n'));
+        c.SetCellString(14, 3, 0, QStringLiteral("x"));
+        values(c, {QStringLiteral("1")});
+        LotEvaluation::PianchaPingDingExecute(c, true);
+        EXPECT_EQ(c.GetCellString(k.col, k.row, 0), QString::fromUtf8(k.after));
+    }
 }
 
 TEST(LotEvaluation, MalformedDefinitionsNeitherCrashNorHang)

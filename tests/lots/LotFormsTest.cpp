@@ -195,8 +195,13 @@ TEST(LotForms, AGroupWithoutTickIsNotEvaluatedAndEachTickSelectsItsLimit)
     int gc = 0, gr = 0;
     EXPECT_EQ(DefinitionLookup::FindDefinitionCell(c, 0, m.x(), m.y(), &gc, &gr), DefinitionLookup::Unticked);
     c.SetCellString(m.x(), m.y(), 0, QStringLiteral("7"));
+    // A value without a ticked class cannot be judged: the item fails and is named.
     const PageEvaluation none = LotEvaluation::PianchaPingDingExecute(c, true);
-    EXPECT_EQ(itemAt(none, grouped.first().col, grouped.first().row), nullptr);
+    const EvaluatedItem *unticked = itemAt(none, grouped.first().col, grouped.first().row);
+    ASSERT_NE(unticked, nullptr);
+    EXPECT_TRUE(unticked->unticked);
+    EXPECT_TRUE(unticked->failed);
+    EXPECT_TRUE(none.message.contains(QStringLiteral(" 未选择适用类别"))) << qPrintable(none.message);
     // 清水 (≤ 5) ticked: 7 fails; 混水 (≤ 8): 7 passes.
     for (const Item &it : grouped) {
         if (it.row != grouped.first().row)
@@ -229,7 +234,8 @@ TEST(LotForms, TheCastInPlaceVariableItemNeedsItsValue)
     EXPECT_TRUE(itemAt(e, target.col, target.row)->uncomputable);
     EXPECT_TRUE(itemAt(e, target.col, target.row)->failed);
     EXPECT_TRUE(e.message.startsWith(QStringLiteral("这一页评定: 不合格\n无法计算的评定条件: ")));
-    EXPECT_TRUE(e.message.contains(AssessDefinition::cellName(target.col, target.row)));
+    EXPECT_TRUE(e.message.contains(AssessDefinition::cellName(target.col, target.row) + QStringLiteral(" 变量未填写")))
+        << qPrintable(e.message);
     // Asked once: the asker writes H = 54 000, the limit becomes 21.8.
     int asked = 0;
     variableAsker() = [&](cell::TCell &cell, int sheet) {

@@ -262,6 +262,14 @@ TEST(InstalledLibrary, BrokenSourcesAreRefusedWithFileAndLine)
         {wide + QStringLiteral("deviation A1 cells=B1:K1\n"), QStringLiteral("x.form:6: deviation needs lower= or upper=")},
         {wide + QStringLiteral("deviation A1 upper=5 cells=B1:L1\n"), QStringLiteral("x.form:6: the measured cells must be at most ten")},
         {wide + QStringLiteral("deviation A1 upper=5 decimals=9 cells=B1\n"), QStringLiteral("x.form:6: decimals must be 0..6")},
+        // The result cell: on the grid, and a drop-down that offers the verdicts.
+        {wide + QStringLiteral("deviation A1 upper=5 cells=B1:K1 result=N1:O1\n"),
+         QStringLiteral("x.form:6: result N1:O1 lies outside the 14x4 grid")},
+        {wide + QStringLiteral("deviation A1 upper=5 cells=B1:K1 result=L1:N1\ncell L1:N1 list=\"好|坏\"\n"),
+         QStringLiteral("x.form:6: the result cell L1 needs a drop-down with 合格 and 不合格")},
+        {wide + QStringLiteral("cell A2 \"x\"\ndeviation A1 upper=5 cells=B1:K1 result=L1:N1\ncell L1:N1 \"合格\"\n"),
+         QStringLiteral("x.form:7: the result cell L1 needs a drop-down with 合格 and 不合格")},
+        {wide + QStringLiteral("deviation A1 upper=5 cells=B1:K1 result=L\n"), QStringLiteral("x.form:6: result needs the item's result cell")},
         // Variables: "description=value", kept in B2.
         {wide + QStringLiteral("variables \"H\"\n"), QStringLiteral("x.form:6: a variable is written")},
         {wide + QStringLiteral("variables \"H=abc\"\n"), QStringLiteral("x.form:6: a variable is written")},
@@ -350,7 +358,8 @@ TEST(InstalledLibrary, DeviationVariablesAndGroupsBecomeTheNotesTheEditorReads)
         "cell G2:H2 note=\"Multigroup\" list=\"√|×\"\n"
         "deviation A1 lower=-20 cells=B1:D1\n"       // one-sided, three measured cells
         "deviation A3 lower=0 upper=V1/30000+20 decimals=1 cells=C3:L3\n"
-        "deviation A4 upper=8 cells=B4\n");
+        "deviation A4 upper=8 cells=B4 result=M4:N4\n"
+        "cell M4:N4 list=\"合格|不合格\"\n");
     mkdata::FormSource form;
     QString error;
     ASSERT_TRUE(mkdata::parseFormText(QStringLiteral("x.form"), source, &form, &error)) << qPrintable(error);
@@ -396,6 +405,8 @@ TEST(InstalledLibrary, DeviationVariablesAndGroupsBecomeTheNotesTheEditorReads)
         EXPECT_EQ(lines.at(13), e.lower);
         EXPECT_EQ(lines.at(14), e.upper);
         EXPECT_EQ(lines.at(20), QStringLiteral("10"));
+        // Line 7 names the result cell of an item that has one.
+        EXPECT_EQ(lines.at(7), e.row == 4 ? QStringLiteral("Result=M4") : QString());
         for (int k = 0; k < 10; ++k)
             EXPECT_EQ(lines.at(21 + k), e.cellSlots.value(k)) << "slot " << k + 1;
     }

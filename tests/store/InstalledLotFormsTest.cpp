@@ -463,6 +463,19 @@ TEST(InstalledLotForms, EveryDefinitionCarriesTheLimitsOfItsStandard)
                     if (defs.size() == 1)
                         EXPECT_EQ(findDefinition(c, mc, mr, &governing), 1);
                 }
+
+                // The item's 检查结果: a drop-down of 合格 / 不合格 in the row, right of the values.
+                static const QRegularExpression resultLine(QStringLiteral("^Result=([A-Z]{1,2})([0-9]{1,4})$"));
+                const QRegularExpressionMatch r = resultLine.match(lines.value(7));
+                ASSERT_TRUE(r.hasMatch()) << "no result cell: " << lines.value(7).toStdString();
+                int rc = 0;
+                for (const QChar ch : r.captured(1))
+                    rc = rc * 26 + (ch.unicode() - u'A' + 1);
+                EXPECT_EQ(r.captured(2).toInt(), row);
+                EXPECT_GT(rc, measured.isEmpty() ? 0 : measured.last().first);
+                const QStringList choices = c.GetDroplistItems(rc, row, 0);
+                EXPECT_TRUE(choices.contains(QStringLiteral("合格")) && choices.contains(QStringLiteral("不合格")))
+                    << choices.join(u'|').toStdString();
             }
         }
     }

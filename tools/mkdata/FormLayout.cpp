@@ -43,6 +43,8 @@ QString assessmentNote(const FormStatement &d)
     lines[4] = enterprise;
     lines[5] = d.rate;
     lines[6] = d.maxFactor;
+    if (d.result.col1 > 0)
+        lines[7] = QStringLiteral("Result=%1%2").arg(cell::CellAddress::columnName(d.result.col1)).arg(d.result.row1);
     lines[11] = d.lower;
     lines[12] = d.upper;
     lines[13] = d.lower;

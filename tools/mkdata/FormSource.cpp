@@ -635,6 +635,14 @@ bool parseFormText(const QString &path, const QString &text, FormSource *form, Q
                         if (flag || !parseRange(t.value, &st.measured))
                             return fail(QStringLiteral("cells needs a range such as J8:S8"));
                         hasCells = true;
+                    } else if (key == QLatin1String("result")) {
+                        if (flag || !parseRange(t.value, &st.result))
+                            return fail(QStringLiteral("result needs the item's result cell such as X16:Y16"));
+                        if (st.result.col2 > form->cols || st.result.row2 > form->rows)
+                            return fail(QStringLiteral("result %1 lies outside the %2x%3 grid")
+                                            .arg(t.value)
+                                            .arg(form->cols)
+                                            .arg(form->rows));
                     } else if (key == QLatin1String("decimals")) {
                         bool ok = false;
                         st.decimals = flag ? -1 : t.value.toInt(&ok);
@@ -808,6 +816,21 @@ bool parseFormText(const QString &path, const QString &text, FormSource *form, Q
                                int(form->variables.size())))
             return fail(QStringLiteral("the limit does not compute: %1")
                             .arg(deviationCondition(st.lower, st.upper, QStringLiteral("GBScale"))));
+    }
+    // A result cell is a drop-down offering the verdicts the evaluation writes.
+    for (const FormStatement &st : std::as_const(form->statements)) {
+        if (st.kind != FormStatement::Deviation || st.result.col1 == 0)
+            continue;
+        lineNo = st.line;
+        QStringList list;
+        for (const FormStatement &c : std::as_const(form->statements))
+            if (c.kind == FormStatement::Cell && c.rect.col1 == st.result.col1 && c.rect.row1 == st.result.row1
+                && !c.list.isEmpty())
+                list = c.list;
+        if (!list.contains(QStringLiteral("合格")) || !list.contains(QStringLiteral("不合格")))
+            return fail(QStringLiteral("the result cell %1%2 needs a drop-down with 合格 and 不合格")
+                            .arg(cell::CellAddress::columnName(st.result.col1))
+                            .arg(st.result.row1));
     }
     // The variables live in the note of cell B2, which no statement may take for itself.
     if (!form->variables.isEmpty()) {

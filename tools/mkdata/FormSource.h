@@ -46,6 +46,8 @@ struct FormStatement {
     QString lower, upper;
     QString rate = QStringLiteral("0.80"), maxFactor = QStringLiteral("1.50");
     CellRect measured;
+    // Deviation: the item's result cell (检查结果), which takes its verdict; col1 0 when none.
+    CellRect result;
 };
 
 struct FormSource {
