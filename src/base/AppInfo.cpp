@@ -9,7 +9,7 @@ QString applicationTitle()
 
 QString startTitle()
 {
-    return applicationTitle() + QStringLiteral(" V4.05");
+    return closedProjectTitle();
 }
 
 QString closedProjectTitle()

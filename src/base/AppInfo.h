@@ -7,7 +7,8 @@ namespace lumora::AppInfo {
 
 // "Lumora建筑工程资料制作与管理软件"
 QString applicationTitle();
-// The title while no project has been opened yet in this run ("… V4.05").
+// The title while no project has been opened yet in this run: the program's version, as after
+// a close ("… V4.06").
 QString startTitle();
 // The title with no project open after one was closed ("… V4.06").
 QString closedProjectTitle();

@@ -198,6 +198,15 @@ bool TAppIni::save()
     return s.status() == QSettings::NoError;
 }
 
+bool TAppIni::saveRecentProjects()
+{
+    QSettings &s = *mSettings;
+    for (int i = 0; i < kListSize; ++i)
+        s.setValue(key(listKey("FileList", i)), FileList[i]);
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
 TAppIni *TAppIni::instance()
 {
     return gInstance;

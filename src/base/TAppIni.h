@@ -34,6 +34,9 @@ public:
 
     // Writes every value back; false when the file could not be written.
     bool save();
+    // Writes only the recent projects ("FileList0" … "FileList9") at once, so that a run that
+    // ends without a normal exit still leaves them; false when the file could not be written.
+    bool saveRecentProjects();
 
     // Where the values are stored.
     QString fileName() const;

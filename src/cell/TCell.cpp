@@ -275,6 +275,10 @@ void TCell::shiftLines(int sheet, const QString &text, int axis, int start, int 
         const int n = insert ? count : std::min(count, lines - start);
         ReferenceShifter::shift(b, mVariables, sheet, ReferenceShifter::Axis(axis), start, n,
                                 insert);
+        // New lines look like the line they were inserted at (now after them), or like the
+        // last line when they were added at the end.
+        if (insert)
+            s->copyLineFormat(rows, start < lines ? start + count : start - 1, start, count);
         return true;
     });
 }

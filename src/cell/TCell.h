@@ -87,6 +87,8 @@ public:
     void SetCols(int cols, int sheet);
     void SetRows(int rows, int sheet);
     // Formulas that refer to moved cells follow them; references to deleted cells become #REF!.
+    // Inserted rows (columns) take the height (width) and the cell formats, borders included,
+    // of the row (column) they were inserted at; added at the end, those of the last one.
     void InsertRow(int start, int count, int sheet);
     void InsertCol(int start, int count, int sheet);
     void DeleteRow(int start, int count, int sheet);

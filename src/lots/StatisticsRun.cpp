@@ -14,6 +14,7 @@
 namespace lumora::lots {
 
 const QString StatisticsRun::kNoGroup = QStringLiteral("没有找到属于本统计表的检验批,表格未修改.");
+const QString StatisticsRun::kStopped = QStringLiteral("统计已停止,没有修改任何表格。");
 
 namespace {
 
@@ -74,6 +75,11 @@ bool StatisticsRun::collect(int rootId, LotStatistics *stats, StatisticsOutcome 
         ++done;
         if (mUi.progress)
             mUi.progress(done, int(lots.size()));
+        // Reading is the long part; a stop here leaves every table as it was.
+        if (mUi.stopped && mUi.stopped()) {
+            outcome->messages << kStopped;
+            return false;
+        }
         QByteArray stored, document;
         if (!mNodes.LoadNodeDocument(row.ID, row.NodeType, &stored) || stored.isEmpty())
             continue; // an empty document does not count

@@ -19,6 +19,7 @@ struct StatisticsUi {
     std::function<bool(const QString &question)> confirm; // "分部(子分部)统计", Yes/No
     std::function<void(const QString &text)> status;      // status panel 0
     std::function<void(int done, int total)> progress;    // per table read
+    std::function<bool()> stopped;                        // true: the user asked to stop
 };
 
 // A summary table a run made, as the tree shows it.
@@ -60,6 +61,8 @@ public:
     // Node names of new summary tables: the group name and the suffix of their kind.
     static QString suffixOf(int nodeType);
     static const QString kNoGroup; // "没有找到属于本统计表的检验批,表格未修改."
+    // Said when the user stopped the run while the lots were read: nothing was changed.
+    static const QString kStopped;
 
 private:
     bool collect(int rootId, LotStatistics *stats, StatisticsOutcome *outcome);

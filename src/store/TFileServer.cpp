@@ -262,8 +262,13 @@ bool TFileServer::OpenProject(const QString &SFileName)
             db::DatabaseFiles::removeWithCompanions(workingCopy);
         return false;
     };
-    if (!connectWorkingCopy(workingCopy))
+    // The user chose the project file, not its working copy: the message names that file, and
+    // what the engine said of the copy stands below it.
+    PJFileConn.setDatabase(workingCopy, db::kDatabasePassword);
+    if (!PJFileConn.open()) {
+        Msg::error(withDetail(QStringLiteral("打开文件时发生错误: ") + SFileName, PJFileConn.lastError()));
         return fail();
+    }
     // The record and the schema upgrade go in as one transaction: from its commit on, the copy
     // says where it came from. A recovered copy still names the project file it differs from.
     {

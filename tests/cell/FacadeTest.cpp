@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace lumora::cell;
 using lumora::test::fillFullDocument;
@@ -233,4 +234,82 @@ TEST(CellFacade, SharedStylesStayShared)
         }
     // Default, size 12, size 12 centred.
     EXPECT_EQ(c.book().styles().size(), 3);
+}
+
+TEST(CellFacade, InsertedLinesTakeTheFormatsOfTheLineTheyWereInsertedAt)
+{
+    // A small form: rows 2 … 4 and columns 2 … 3 are a bordered, coloured body with its own
+    // sizes; row 1 and column 1 are plain.
+    const auto form = [] {
+        auto c = std::make_unique<TCell>();
+        c->SetRows(8, 0);
+        c->SetCols(6, 0);
+        const int yellow = c->FindColorIndex(0x00FFFF, 1);
+        for (int row = 2; row <= 4; ++row) {
+            c->SetRowHeight(1, 40 + row, row, 0);
+            for (int col = 2; col <= 3; ++col) {
+                for (int side = 0; side < 4; ++side)
+                    c->SetCellBorder(col, row, 0, side, 2);
+                c->SetCellBackColor(col, row, 0, yellow);
+                c->SetCellFontSize(col, row, 0, 14);
+            }
+        }
+        c->SetColWidth(1, 120, 3, 0);
+        // The last row and column have looks of their own too.
+        c->SetRowHeight(1, 70, 7, 0);
+        c->SetCellBorder(2, 7, 0, 1, 3);
+        c->SetColWidth(1, 90, 5, 0);
+        c->SetCellBorder(5, 2, 0, 3, 1);
+        c->SetCellString(2, 3, 0, QStringLiteral("值"));
+        c->MergeCells(2, 4, 3, 4, 0);
+        c->DiscardUndo();
+        return c;
+    };
+    struct Case {
+        const char *name;
+        bool cols;
+        int start, count;
+        int like; // the line (after the insertion) whose looks the new ones take
+    };
+    const Case cases[] = {
+        {"rows inside the body", false, 3, 2, 5},
+        {"rows before the body", false, 2, 1, 3},
+        {"rows added at the end take the last row's", false, 8, 2, 7},
+        {"columns inside the body", true, 3, 1, 4},
+        {"columns added at the end", true, 6, 1, 5},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        auto c = form();
+        const QByteArray before = c->SaveToBuffer();
+        if (k.cols)
+            c->InsertCol(k.start, k.count, 0);
+        else
+            c->InsertRow(k.start, k.count, 0);
+        const int across = k.cols ? c->GetRows(0) : c->GetCols(0);
+        for (int line = k.start; line < k.start + k.count; ++line) {
+            if (k.cols)
+                EXPECT_EQ(c->GetColWidth(1, line, 0), c->GetColWidth(1, k.like, 0)) << line;
+            else
+                EXPECT_EQ(c->GetRowHeight(1, line, 0), c->GetRowHeight(1, k.like, 0)) << line;
+            for (int i = 1; i < across; ++i) {
+                const int col = k.cols ? line : i, row = k.cols ? i : line;
+                const int srcCol = k.cols ? k.like : i, srcRow = k.cols ? i : k.like;
+                for (int side = 0; side < 4; ++side)
+                    EXPECT_EQ(c->GetCellBorder(col, row, 0, side), c->GetCellBorder(srcCol, srcRow, 0, side))
+                        << col << "," << row << " side " << side;
+                EXPECT_EQ(c->GetCellBackColor(col, row, 0), c->GetCellBackColor(srcCol, srcRow, 0));
+                EXPECT_EQ(c->GetCellFontSize(col, row, 0), c->GetCellFontSize(srcCol, srcRow, 0));
+                // Only the looks: no values, and no merges copied (a column inserted inside
+                // a merged range widens that range, as before).
+                EXPECT_TRUE(c->GetCellString(col, row, 0).isEmpty());
+                int a, b, d, e;
+                if (!k.cols)
+                    EXPECT_EQ(c->GetMergeRange(col, row, 0, a, b, d, e), 0);
+            }
+        }
+        // One undo step gives back the document as it was, byte for byte.
+        c->Undo();
+        EXPECT_EQ(c->SaveToBuffer(), before);
+    }
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QToolBar>
@@ -156,6 +157,42 @@ TEST(TGrid, ToolbarsFollowTheReadOnlyStateAndTheAdministratorMode)
     grid.setReadOnly(true);
     EXPECT_TRUE(grid.SheetReadOnly());
     EXPECT_TRUE(toolbarsShown(grid));
+}
+
+TEST(TGrid, BordersAndBarcodeStayInSightAtTheUsualWidth)
+{
+    // A 1280-pixel screen leaves the editor about 740 pixels beside the tree panel (40 %).
+    test::EditorFixture env;
+    QWidget panel;
+    panel.resize(740, 560);
+    TGrid grid(&panel);
+    grid.ActivePage(TGridForm::Cell_TabSheet);
+    TGridForm *form = grid.gridForm();
+    form->resize(740, 560);
+    panel.show();
+    QCoreApplication::processEvents();
+    QToolBar *bar = form->ToolBar1();
+    ASSERT_LE(bar->width(), 740);
+    const auto inSight = [bar](QAction *a) {
+        QWidget *w = a ? bar->widgetForAction(a) : nullptr;
+        return w && w->isVisible() && w->geometry().right() <= bar->contentsRect().right();
+    };
+    const auto named = [bar](const char *caption) -> QAction * {
+        for (QAction *each : bar->actions())
+            if (each->text() == QString::fromUtf8(caption))
+                return each;
+        return nullptr;
+    };
+    for (const char *caption : {"画线", "抹线", "插入条形码", "插入图片", "复制", "后退"})
+        EXPECT_TRUE(inSight(named(caption))) << caption;
+    // The toolbar is full at this width: the rarely used page-break command went to the overflow.
+    ASSERT_NE(named("显示/隐藏分页符"), nullptr);
+    EXPECT_FALSE(inSight(named("显示/隐藏分页符")));
+    QWidget *preset = form->findChild<QWidget *>(QStringLiteral("框线预设"));
+    ASSERT_NE(preset, nullptr);
+    EXPECT_TRUE(preset->isVisible());
+    // The barcode button runs the format toolbar's command: one command in two places.
+    EXPECT_EQ(form->toolAction(QStringLiteral("插入条形码")), form->ToolBar2()->findChild<QAction *>(QStringLiteral("TB2_Barcode")));
 }
 
 TEST(TGrid, UndoCommandsAndTheModifiedSignalFollowTheDocument)

@@ -106,6 +106,35 @@ TEST_F(NumberingDialogs, FloorsAreGeneratedInBothStylesAndOrders)
     EXPECT_EQ(dialog.TV1->topLevelItemCount(), 0);
 }
 
+TEST_F(NumberingDialogs, DamagedPositionsAreToldOnceWhenTheDialogOpens)
+{
+    // A parent that is missing and a row that is its own parent, beside sound rows.
+    ASSERT_TRUE(project.exec(QStringLiteral(
+        "insert into D_BuWeiInfo (ID, UID, NodeName, NodeType, SortNo) values "
+        "(0, -1, '部位设置', 0, 0), (1, 0, '第1层', 1, 1), (5, 77, '孤立', 2, 5), (4, 4, '自环', 1, 4)")));
+    {
+        TFRBuWei dialog(project);
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_EQ(rec.last().title, QStringLiteral("提示"));
+        const QStringList lines = rec.last().text.split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.first(), QStringLiteral("部位数据有问题,已尽量恢复:"));
+        EXPECT_EQ(lines.size(), 3) << qPrintable(rec.last().text);
+        EXPECT_TRUE(rec.last().text.contains(QStringLiteral("孤立")));
+        EXPECT_TRUE(rec.last().text.contains(QStringLiteral("自环")));
+        // Everything was loaded; working in the dialog says nothing more.
+        EXPECT_NE(named(dialog.TV1, QStringLiteral("孤立")), nullptr);
+        EXPECT_NE(named(dialog.TV1, QStringLiteral("自环")), nullptr);
+        dialog.setShowTreeNodeCheck(true);
+        EXPECT_EQ(rec.messages().size(), 1);
+        // "确认" stores the tree soundly: the next opening has nothing to tell.
+        dialog.confirm();
+    }
+    rec.clear();
+    TFRBuWei again(project);
+    EXPECT_TRUE(rec.messages().isEmpty()) << qPrintable(rec.texts().join(u'|'));
+    EXPECT_NE(named(again.TV1, QStringLiteral("孤立")), nullptr);
+}
+
 TEST_F(NumberingDialogs, ZonesGoToSelectedFloorsAndComponentsToSelectedZones)
 {
     TFRBuWei dialog(project);

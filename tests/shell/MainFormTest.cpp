@@ -6,12 +6,14 @@
 #include "base/WindowMessages.h"
 #include "shell/ui/TFRNearFile.h"
 #include "shell/ui/TMainForm.h"
+#include "platform/ui/WidgetMessageService.h"
 #include "base/ui/TMru.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
@@ -23,6 +25,9 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QKeyEvent>
+#include <QTest>
 
 using namespace lumora;
 
@@ -80,6 +85,8 @@ protected:
     void SetUp() override
     {
         QDir(tmp.path()).mkpath(QStringLiteral("root/support"));
+        // A writable installed user folder keeps the tests out of the real home.
+        QDir(tmp.path()).mkpath(QStringLiteral("root/User"));
         dirs = std::make_unique<TDirServer>(tmp.file(QStringLiteral("root/support")));
         scope = std::make_unique<ScopedMessageService>(&rec);
     }
@@ -103,7 +110,8 @@ TEST_F(MainFormTest, StartsWithTitleMenusAndStatusPanels)
 {
     FakeProjects projects;
     auto form = makeForm(&projects);
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Lumora建筑工程资料制作与管理软件 V4.05"));
+    // The program's version from the start, before any project was opened.
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Lumora建筑工程资料制作与管理软件 V4.06"));
     EXPECT_EQ(form->statusPanel(3)->text(), QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")));
     EXPECT_EQ(form->statusPanel(5)->text(), QStringLiteral("单元格内请按 Ctrl+enter组合键换行"));
     EXPECT_FALSE(form->Panel1()->isVisible());
@@ -282,6 +290,151 @@ TEST_F(MainFormTest, NearFileDialogReportsMissingFileAndOpensExistingOne)
     dialog.Button1()->click();
     EXPECT_EQ(opened, QStringList{existing});
     EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(MainFormTest, RecentProjectsAreWrittenWhenOpenedAndSavedNotOnlyAtExit)
+{
+    // What the next start reads, while this run has not ended (a crash or a kill ends it so).
+    const auto storedList = [this] {
+        TAppIni next(tmp.file(QStringLiteral("lumora.ini")), 1000, dirs->SysPath());
+        QStringList out;
+        for (const QString &f : next.FileList)
+            if (!f.isEmpty())
+                out << f;
+        return out;
+    };
+    FakeProjects projects;
+    auto form = makeForm(&projects);
+    ASSERT_TRUE(form->OpenProject(QStringLiteral("/p/A.PST")));
+    EXPECT_EQ(storedList(), QStringList{QStringLiteral("/p/A.PST")});
+    ASSERT_TRUE(form->OpenProject(QStringLiteral("/p/B.PST")));
+    EXPECT_EQ(storedList(), QStringList({QStringLiteral("/p/B.PST"), QStringLiteral("/p/A.PST")}));
+    form->reopenRecentProject(1);
+    EXPECT_EQ(storedList(), QStringList({QStringLiteral("/p/A.PST"), QStringLiteral("/p/B.PST")}));
+
+    // Save As under a new name puts that name first.
+    projects.file = QStringLiteral("/p/C.PST");
+    form->File_SaveASProject();
+    EXPECT_EQ(storedList().value(0), QStringLiteral("/p/C.PST"));
+
+    // A failed open leaves the list as it was.
+    projects.openSucceeds = false;
+    const QStringList before = storedList();
+    EXPECT_FALSE(form->OpenProject(QStringLiteral("/p/D.PST")));
+    EXPECT_EQ(storedList(), before);
+}
+
+TEST_F(MainFormTest, FirstStartOffersTheSampleAndNewProjectWithNothingSelected)
+{
+    const QString sample = tmp.write(QStringLiteral("root/User/示例工程.PST"), "sample");
+    ASSERT_EQ(sample, dirs->UserPath() + QStringLiteral("/示例工程.PST"));
+    FakeProjects projects;
+    auto form = makeForm(&projects);
+    form->show();
+    form->startUp({});
+    TFRNearFile *dialog = form->nearFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTableWidget *grid = dialog->StringGrid1();
+    EXPECT_TRUE(grid->selectedItems().isEmpty());
+    EXPECT_TRUE(grid->item(0, 0)->text().startsWith(QStringLiteral("示例工程")));
+    EXPECT_EQ(grid->item(1, 0)->text(), QStringLiteral("新建工程"));
+    ASSERT_NE(dialog->firstStartHint(), nullptr);
+    // Messages of the dialog must not open behind it.
+    EXPECT_FALSE(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // 确定 with nothing picked does nothing: no message, no project, the dialog stays.
+    dialog->Button1()->click();
+    EXPECT_TRUE(rec.messages().isEmpty());
+    EXPECT_TRUE(projects.opened.isEmpty());
+    EXPECT_TRUE(dialog->isVisible());
+    // An empty row names nothing either.
+    grid->setCurrentCell(5, 0);
+    dialog->Button1()->click();
+    EXPECT_TRUE(rec.messages().isEmpty());
+    EXPECT_TRUE(dialog->isVisible());
+
+    // The sample opens as a project of the user's.
+    grid->setCurrentCell(0, 0);
+    dialog->Button1()->click();
+    EXPECT_EQ(projects.opened, QStringList{sample});
+    EXPECT_EQ(form->windowTitle(), AppInfo::openProjectTitle(sample));
+}
+
+TEST_F(MainFormTest, FirstStartNewProjectRowRunsTheNewProjectCommand)
+{
+    FakeProjects projects;
+    TFRNearFile dialog({}, nullptr, QStringLiteral("/nowhere/示例工程.PST"));
+    int newProjects = 0;
+    QObject::connect(&dialog, &TFRNearFile::newProject, [&] { ++newProjects; });
+    dialog.show();
+    // Without the sample (not installed) 新建工程 is the first choice.
+    EXPECT_EQ(dialog.StringGrid1()->item(0, 0)->text(), QStringLiteral("新建工程"));
+    dialog.StringGrid1()->setCurrentCell(0, 0);
+    dialog.Button1()->click();
+    EXPECT_EQ(newProjects, 1);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(rec.messages().isEmpty());
+}
+
+TEST_F(MainFormTest, MessagesStandAboveTheActiveNonModalDialog)
+{
+    FakeProjects projects;
+    auto form = makeForm(&projects);
+    form->show();
+    WidgetMessageService service;
+    service.setParentWidget(form.get());
+    form->activateWindow();
+    QApplication::setActiveWindow(form.get());
+    EXPECT_EQ(service.parentWidget(), form.get());
+    form->startUp({});
+    TFRNearFile *dialog = form->nearFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    QApplication::setActiveWindow(dialog);
+    EXPECT_EQ(service.parentWidget(), dialog);
+}
+
+TEST_F(MainFormTest, StoppableProgressShowsTheBarWithAStopButtonThatStopsIt)
+{
+    FakeProjects projects;
+    auto form = makeForm(&projects);
+    form->show();
+    QToolButton *stop = form->ProgressStop();
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(stop->text(), QStringLiteral("停止"));
+    EXPECT_FALSE(stop->isVisible());
+
+    EXPECT_TRUE(form->stoppableProgress(1, 4));
+    EXPECT_TRUE(form->ProgressBar1()->isVisible());
+    EXPECT_TRUE(stop->isVisible());
+    EXPECT_EQ(form->ProgressBar1()->value(), 1);
+    EXPECT_EQ(form->ProgressBar1()->maximum(), 4);
+    // Meanwhile input reaches nothing but the stop button, and the window does not close.
+    QPushButton other(QStringLiteral("其它"));
+    other.show();
+    int otherClicks = 0;
+    QObject::connect(&other, &QPushButton::clicked, [&] { ++otherClicks; });
+    QTest::mouseClick(&other, Qt::LeftButton);
+    EXPECT_EQ(otherClicks, 0);
+    EXPECT_FALSE(form->close());
+    stop->click();
+    EXPECT_FALSE(form->stoppableProgress(2, 4));
+    EXPECT_FALSE(form->stoppableProgress(0, 0)); // the end still reports the stop once
+    EXPECT_FALSE(form->ProgressBar1()->isVisible());
+    EXPECT_FALSE(stop->isVisible());
+
+    // The next command starts afresh; Esc stops it as the button does.
+    EXPECT_TRUE(form->stoppableProgress(1, 2));
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(form->ProgressBar1(), &esc);
+    EXPECT_FALSE(form->stoppableProgress(2, 2));
+    EXPECT_FALSE(form->stoppableProgress(0, 0));
+
+    // Ended without a stop: true, and input and closing work again.
+    EXPECT_TRUE(form->stoppableProgress(1, 1));
+    EXPECT_TRUE(form->stoppableProgress(0, 0));
+    QTest::mouseClick(&other, Qt::LeftButton);
+    EXPECT_EQ(otherClicks, 1);
+    EXPECT_TRUE(form->close());
 }
 
 TEST_F(MainFormTest, ToggleCommands)

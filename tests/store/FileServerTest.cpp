@@ -169,6 +169,34 @@ TEST_F(FileServerTest, RefusedOpensLeaveNothingOpenAndChangeNothing)
     }
 }
 
+TEST_F(FileServerTest, FileThatIsNoDatabaseIsNamedAsChosenWithTheDetailBelow)
+{
+    // The working copy (.PS$) is what the engine opens; the user chose the .PST.
+    const std::pair<const char *, std::function<void(const QString &)>> cases[] = {
+        {"random bytes",
+         [](const QString &p) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(test::pseudoRandomBytes(20000));
+         }},
+        {"wrong key", [](const QString &p) { makeProject(p, QStringLiteral("V4.06"), QStringLiteral("other")); }},
+    };
+    for (const auto &[name, make] : cases) {
+        SCOPED_TRACE(name);
+        const QString pst = tmp.file(QStringLiteral("假工程.PST"));
+        QFile::remove(pst);
+        make(pst);
+        rec.clear();
+        EXPECT_FALSE(server->OpenProject(pst));
+        ASSERT_EQ(rec.messages().size(), 1);
+        const QStringList lines = rec.last().text.split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.first(), QStringLiteral("打开文件时发生错误: ") + pst);
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_FALSE(lines.at(1).trimmed().isEmpty());
+        EXPECT_EQ(rec.last().title, kTitleError);
+    }
+}
+
 TEST_F(FileServerTest, WorkingCopyHeldByAnotherInstanceIsReportedInUse)
 {
     const QString pst = makeProject(tmp.file(QStringLiteral("P.PST")));

@@ -133,6 +133,66 @@ TEST_F(TreeStatistics, TheListIsMadeOverTheFolderAndCountsTheOpenLotsEdit)
     EXPECT_EQ(table()->GetCellString(4, 1, 0), QStringLiteral("2"));
 }
 
+TEST_F(TreeStatistics, ProgressGoesToTheBarAndStoppingEndsTheReadingWithNothingMade)
+{
+    using Steps = QList<std::pair<int, int>>;
+    Steps seen;
+    bool asked = false;
+    form->statisticsConfirm = [&](const QString &) {
+        asked = true;
+        return true;
+    };
+    // The user presses 停止 while the second lot is read.
+    form->stoppableProgress = [&](int done, int total) {
+        seen.append({done, total});
+        return done < 2;
+    };
+    for (const char *command : {"Tree_FenXianJianYanPeiFile", "Tree_AddFengXiangJianYanPeiFile"}) {
+        SCOPED_TRACE(command);
+        seen.clear();
+        rec.clear();
+        form->setCurTV(form->TV3);
+        selectNodes(form->TV3, {-1005});
+        form->action(QString::fromLatin1(command))->trigger();
+        EXPECT_FALSE(asked);
+        EXPECT_EQ(listId(), 0);
+        EXPECT_EQ(seen, Steps({{1, 4}, {2, 4}, {0, 0}}));
+        EXPECT_TRUE(rec.texts().contains(QStringLiteral("统计已停止,没有修改任何表格。")))
+            << qPrintable(rec.texts().join(u'|'));
+        EXPECT_TRUE(form->isEnabled());
+    }
+
+    // Not stopped: every lot read shows on the bar, which ends with the run.
+    form->stoppableProgress = [&](int done, int total) {
+        seen.append({done, total});
+        return true;
+    };
+    seen.clear();
+    form->setCurTV(form->TV3);
+    selectNodes(form->TV3, {-1005});
+    form->action(QStringLiteral("Tree_FenXianJianYanPeiFile"))->trigger();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(seen, Steps({{1, 4}, {2, 4}, {3, 4}, {4, 4}, {0, 0}}));
+    const int id = listId();
+    ASSERT_NE(id, 0);
+
+    // 刷新统计 reads the lots again the same way, and a stop leaves the list as it was.
+    const QByteArray before = stored(id, 107)->SaveToBuffer();
+    ASSERT_TRUE(server->PJFileConn.exec(QStringLiteral("delete from D_TreeStandard where ID = -1013")));
+    form->stoppableProgress = [&](int done, int total) {
+        seen.append({done, total});
+        return done < 1;
+    };
+    seen.clear();
+    rec.clear();
+    form->setCurTV(form->TV3);
+    selectNodes(form->TV3, {id});
+    form->action(QStringLiteral("FenBuFenXiangTotal"))->trigger();
+    EXPECT_EQ(seen, Steps({{1, 3}, {0, 0}}));
+    EXPECT_EQ(stored(id, 107)->SaveToBuffer(), before);
+    EXPECT_TRUE(rec.texts().contains(QStringLiteral("统计已停止,没有修改任何表格。")));
+}
+
 TEST_F(TreeStatistics, NoMakesNothingAndTheMenusCarryTheCommands)
 {
     form->statisticsConfirm = [](const QString &) { return false; };

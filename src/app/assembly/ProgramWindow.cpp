@@ -32,7 +32,6 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProgressBar>
 
 #include <functional>
 
@@ -82,13 +81,9 @@ ProgramWindow::ProgramWindow(TDirServer &dirs, std::unique_ptr<TAppIni> ini, Pas
             dialog.exec();
         };
         window->updateCommandStates();
-        mTree->progress = [window](int done, int total) {
-            QProgressBar *bar = window->ProgressBar1();
-            if (!bar)
-                return;
-            bar->setVisible(total > 0);
-            bar->setRange(0, qMax(total, 1));
-            bar->setValue(done);
+        mTree->progress = [window](int done, int total) { window->showProgress(done, total); };
+        mTree->stoppableProgress = [window](int done, int total) {
+            return window->stoppableProgress(done, total);
         };
     }
     wireOutputCommands(dirs);

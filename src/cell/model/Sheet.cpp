@@ -150,6 +150,37 @@ bool Sheet::insertRows(int start, int count)
     return true;
 }
 
+void Sheet::copyLineFormat(bool rows, int from, int first, int count)
+{
+    QList<LineInfo> &infos = rows ? mRowInfo : mColInfo;
+    const int lines = int(infos.size());
+    if (from < 1 || from >= lines)
+        return;
+    // The source's formats, read before any cell is allocated (allocation moves cells).
+    QList<std::pair<int, int>> styles; // position across the line, style index
+    if (rows) {
+        if (from < mRows.size()) {
+            const Row &source = mRows.at(from);
+            for (int col = 1; col < source.size(); ++col)
+                if (source.at(col).style() != 0)
+                    styles.append({col, source.at(col).style()});
+        }
+    } else {
+        for (int row = 1; row < mRows.size(); ++row)
+            if (from < mRows.at(row).size() && mRows.at(row).at(from).style() != 0)
+                styles.append({row, mRows.at(row).at(from).style()});
+    }
+    const int size = infos.at(from).size;
+    for (int line = std::max(first, 1); line < std::min(first + count, lines); ++line) {
+        if (line == from)
+            continue;
+        infos[line].size = size;
+        for (const auto &[across, style] : std::as_const(styles))
+            if (CellData *c = rows ? editCell(across, line) : editCell(line, across))
+                c->setStyle(style);
+    }
+}
+
 bool Sheet::deleteRows(int start, int count)
 {
     if (start < 1 || start >= rows() || count < 1)

@@ -56,6 +56,13 @@ public:
     bool insertCols(int start, int count);
     bool deleteCols(int start, int count);
 
+    // Gives rows (or columns) first … first+count-1 the size and the cell formats (style:
+    // font, colours, alignment, borders, number format) of row (column) `from`, as a
+    // spreadsheet formats the lines it inserts. Values, notes, merges, hiding and page breaks
+    // are not copied; the label row and column are left alone. Nothing happens when `from` is
+    // not a line of the sheet's body.
+    void copyLineFormat(bool rows, int from, int first, int count);
+
     const LineInfo &colInfo(int col) const;
     const LineInfo &rowInfo(int row) const;
     LineInfo *editColInfo(int col);

@@ -72,6 +72,14 @@ void TGridForm::createToolBars(QWidget *page)
     createToolBar1(page);
     createToolBar3(page);
     createToolBar2(page);
+    // The format toolbar is hidden by default; its barcode command also stands beside the
+    // picture commands of the common toolbar (one action, shown in both places).
+    QAction *barcode = mToolBar2->findChild<QAction *>(QStringLiteral("TB2_Barcode"));
+    QAction *capture = mToolBar1->findChild<QAction *>(QStringLiteral("TB_ScreenCapture"));
+    const QList<QAction *> common = mToolBar1->actions();
+    const qsizetype at = common.indexOf(capture);
+    if (barcode && at >= 0)
+        mToolBar1->insertAction(common.value(at + 1), barcode);
 }
 
 void TGridForm::createToolBar1(QWidget *page)
@@ -133,43 +141,10 @@ void TGridForm::createToolBar1(QWidget *page)
     page->addAction(redo);
     mToolBar1->addSeparator();
 
-    QAction *lock = addCommand(mToolBar1, QStringLiteral("锁定"), QStringLiteral("TB_Lock"), nullptr,
-                               QString(), true);
-    lock->setEnabled(true);
-    connect(lock, &QAction::triggered, this, [this, lock](bool nowChecked) {
-        // The mark shows the state before the click: checked (read-only) cells become editable.
-        const bool wasChecked = !nowChecked;
-        if (!changeSelection(QStringLiteral("锁定"), [wasChecked](TCell *c, int col, int row, int s) {
-                c->SetCellInput(col, row, s, wasChecked ? 1 : cell::InputReadOnly);
-            }))
-            lock->setChecked(wasChecked);
-    });
-    addCommand(mToolBar1, QStringLiteral("格式刷"), QStringLiteral("TB_FormatPainter"), [this] {
-        if (!refuseChange())
-            mCellView->FormatPainter();
-    });
-    addCommand(mToolBar1, QStringLiteral("插入图片"), QStringLiteral("TB_InsertPicture"),
-               [this] { insertPicture(false); }, QStringLiteral("图片"));
-    QAction *capture = addCommand(mToolBar1, QStringLiteral("屏幕抓图"), QStringLiteral("TB_ScreenCapture"),
-                                  [this] { startScreenCapture(); }, QStringLiteral("抓图"));
-    capture->setShortcut(QKeySequence(QStringLiteral("Shift+Ctrl+A")));
-    capture->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    page->addAction(capture);
-    // The drawing editor comes with its own command set.
-    addCommand(mToolBar1, QStringLiteral("插图"), QStringLiteral("TB_Drawing"), nullptr);
-    addCommand(mToolBar1, QStringLiteral("查找替换"), QStringLiteral("TB_FindReplace"), [this] { findReplace(1); },
-               QStringLiteral("查找"));
-    addCommand(mToolBar1, QStringLiteral("公式输入"), QStringLiteral("TB_Formula"), [this] { formulaInput(); },
-               QStringLiteral("公式"));
-    addCommand(mToolBar1, QStringLiteral("显示行列标"), QStringLiteral("TB_Labels"), [this] { toggleLabels(); },
-               QStringLiteral("行列标"));
-    mToolBar1->addSeparator();
-    addCommand(mToolBar1, QStringLiteral("设置组合(&M)"), QStringLiteral("TB_Merge"), [this] { mergeSelection(); },
-               QStringLiteral("组合"));
-    addCommand(mToolBar1, QStringLiteral("取消组合(&U)"), QStringLiteral("TB_Unmerge"),
-               [this] { unmergeSelection(); }, QStringLiteral("取消组合"));
-    mToolBar1->addSeparator();
-
+    // The order is that of use: what a clerk needs on every form comes first, so that at the
+    // usual window width it stays in sight and only the rarely used commands at the end go to
+    // the toolbar's overflow button.
+    //
     // Borders: the preset's line style, then the lines to draw or erase.
     mBorderBox = new QComboBox(mToolBar1);
     mBorderBox->setObjectName(QStringLiteral("框线预设"));
@@ -196,6 +171,35 @@ void TGridForm::createToolBar1(QWidget *page)
                    [this, type] { eraseBorders(type); });
     mToolBar1->addSeparator();
 
+    QAction *lock = addCommand(mToolBar1, QStringLiteral("锁定"), QStringLiteral("TB_Lock"), nullptr,
+                               QString(), true);
+    lock->setEnabled(true);
+    connect(lock, &QAction::triggered, this, [this, lock](bool nowChecked) {
+        // The mark shows the state before the click: checked (read-only) cells become editable.
+        const bool wasChecked = !nowChecked;
+        if (!changeSelection(QStringLiteral("锁定"), [wasChecked](TCell *c, int col, int row, int s) {
+                c->SetCellInput(col, row, s, wasChecked ? 1 : cell::InputReadOnly);
+            }))
+            lock->setChecked(wasChecked);
+    });
+    addCommand(mToolBar1, QStringLiteral("格式刷"), QStringLiteral("TB_FormatPainter"), [this] {
+        if (!refuseChange())
+            mCellView->FormatPainter();
+    });
+    addCommand(mToolBar1, QStringLiteral("插入图片"), QStringLiteral("TB_InsertPicture"),
+               [this] { insertPicture(false); }, QStringLiteral("图片"));
+    QAction *capture = addCommand(mToolBar1, QStringLiteral("屏幕抓图"), QStringLiteral("TB_ScreenCapture"),
+                                  [this] { startScreenCapture(); }, QStringLiteral("抓图"));
+    capture->setShortcut(QKeySequence(QStringLiteral("Shift+Ctrl+A")));
+    capture->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    page->addAction(capture);
+    mToolBar1->addSeparator();
+    addCommand(mToolBar1, QStringLiteral("设置组合(&M)"), QStringLiteral("TB_Merge"), [this] { mergeSelection(); },
+               QStringLiteral("组合"));
+    addCommand(mToolBar1, QStringLiteral("取消组合(&U)"), QStringLiteral("TB_Unmerge"),
+               [this] { unmergeSelection(); }, QStringLiteral("取消组合"));
+    mToolBar1->addSeparator();
+
     QMenu *fill = addDropDown(mToolBar1, QStringLiteral("重复填充"), QStringLiteral("PMenu_Fill"), QStringLiteral("填充"));
     const struct { const char *caption; int option; } fills[] = {
         {"向下填充(&D)", 1}, {"向右填充(&R)", 2}, {"向上填充(&U)", 4}, {"向左填充(&L)", 8},
@@ -212,6 +216,15 @@ void TGridForm::createToolBar1(QWidget *page)
         mCellView->commitEdit();
         mCellView->FillSerialDlg();
     }, QStringLiteral("序列"));
+    mToolBar1->addSeparator();
+    // The drawing editor comes with its own command set.
+    addCommand(mToolBar1, QStringLiteral("插图"), QStringLiteral("TB_Drawing"), nullptr);
+    addCommand(mToolBar1, QStringLiteral("查找替换"), QStringLiteral("TB_FindReplace"), [this] { findReplace(1); },
+               QStringLiteral("查找"));
+    addCommand(mToolBar1, QStringLiteral("公式输入"), QStringLiteral("TB_Formula"), [this] { formulaInput(); },
+               QStringLiteral("公式"));
+    addCommand(mToolBar1, QStringLiteral("显示行列标"), QStringLiteral("TB_Labels"), [this] { toggleLabels(); },
+               QStringLiteral("行列标"));
     mToolBar1->addSeparator();
     addCommand(mToolBar1, QStringLiteral("背景网格线"), QStringLiteral("TB_GridLines"), [this] { toggleGridLines(); },
                QStringLiteral("网格线"));

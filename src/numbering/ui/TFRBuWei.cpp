@@ -50,8 +50,13 @@ TFRBuWei::TFRBuWei(db::Connection &project, QWidget *parent)
     setWindowTitle(QStringLiteral("部位设置"));
     buildLayout();
     QString error;
-    loadTree(TV1, &error);
+    QStringList problems;
+    loadTree(TV1, &error, &problems);
     updateStates();
+    // The damaged rows were taken in as well as they could be; "确认" stores the sound tree.
+    // The user hears of it once, when the dialog opens.
+    if (!problems.isEmpty())
+        Msg::hint(QStringLiteral("部位数据有问题,已尽量恢复:\n") + problems.join(QLatin1Char('\n')));
 }
 
 void TFRBuWei::buildLayout()
@@ -196,11 +201,11 @@ void TFRBuWei::buildLayout()
     resize(760, 560);
 }
 
-bool TFRBuWei::loadTree(QTreeWidget *tree, QString *error)
+bool TFRBuWei::loadTree(QTreeWidget *tree, QString *error, QStringList *problems)
 {
     tree->clear();
     QList<PositionNode> roots;
-    if (!PositionTree::load(mProject, &roots, error))
+    if (!PositionTree::load(mProject, &roots, error, problems))
         return false;
     for (const PositionNode &node : std::as_const(roots))
         C::addNodes(tree, nullptr, node, mChecks);

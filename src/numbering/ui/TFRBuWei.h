@@ -3,6 +3,7 @@
 #include "numbering/PositionTree.h"
 
 #include <QDialog>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
@@ -35,8 +36,9 @@ public:
     explicit TFRBuWei(db::Connection &project, QWidget *parent = nullptr);
 
     // Loads the stored tree into `tree` (normally TV1) and expands it. Damaged rows load what
-    // they can. False with `error` set when the rows cannot be read.
-    bool loadTree(QTreeWidget *tree, QString *error = nullptr);
+    // they can, and `problems` (when given) lists them. False with `error` set when the rows
+    // cannot be read.
+    bool loadTree(QTreeWidget *tree, QString *error = nullptr, QStringList *problems = nullptr);
     // The full name of a position: the names from the second level down to `node`.
     static QString GetbuWeiName(QTreeWidget *tree, QTreeWidgetItem *node);
 

@@ -44,6 +44,9 @@ QWidget *WidgetMessageService::parentWidget() const
 {
     if (QWidget *modal = QApplication::activeModalWidget())
         return modal;
+    // A box parented to the main window would open behind a dialog that stays above it.
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
     return mParent.data();
 }
 

@@ -9,7 +9,7 @@ class QWidget;
 namespace lumora {
 
 // The message service of the running program: real modal message boxes and file dialogs,
-// parented to the main window when one is set.
+// standing above the window the user works in.
 class WidgetMessageService final : public MessageService
 {
 public:
@@ -18,9 +18,12 @@ public:
     MsgButton showMessage(const MsgRequest &request) override;
     QStringList chooseFiles(const FileDialogRequest &request) override;
 
-private:
+    // The window a box or file dialog is shown over: the active modal window, else the active
+    // window (a non-modal dialog the user works in, which may stay on top of the main window),
+    // else the main window set by setParentWidget().
     QWidget *parentWidget() const;
 
+private:
     QPointer<QWidget> mParent;
 };
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -16,11 +17,39 @@ constexpr int kRows = 10;
 constexpr int kColumnWidth = 451;
 }
 
-TFRNearFile::TFRNearFile(const QStringList &files, QWidget *parent)
-    : QDialog(parent), mFiles(files)
+TFRNearFile::TFRNearFile(const QStringList &files, QWidget *parent, const QString &sampleProject)
+    : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("最近打开工程"));
     setObjectName(QStringLiteral("TFRNearFile"));
+
+    bool anyRecent = false;
+    for (int r = 0; r < kRows; ++r) {
+        const QString path = r < files.size() ? files.at(r) : QString();
+        anyRecent = anyRecent || !path.trimmed().isEmpty();
+        mRows.append(Row{path.trimmed().isEmpty() ? Row::Empty : Row::File, path});
+    }
+    // A first start: the sample to look around in and a new project of one's own come first.
+    QStringList captions;
+    if (!anyRecent) {
+        mRows.clear();
+        if (!sampleProject.isEmpty() && QFileInfo(sampleProject).isFile()) {
+            mRows.append(Row{Row::File, sampleProject});
+            captions << QStringLiteral("示例工程  (") + QFileInfo(sampleProject).fileName()
+                            + QLatin1Char(')');
+        }
+        mRows.append(Row{Row::NewProject, QString()});
+        captions << QStringLiteral("新建工程");
+        while (mRows.size() < kRows) {
+            mRows.append(Row{});
+            captions << QString();
+        }
+        mHint = new QLabel(QStringLiteral("还没有最近打开的工程。可以先打开示例工程看一看,或新建工程:"), this);
+        mHint->setObjectName(QStringLiteral("FirstStartHint"));
+    } else {
+        for (const Row &row : std::as_const(mRows))
+            captions << row.path;
+    }
 
     mGrid = new QTableWidget(kRows, 1, this);
     mGrid->setObjectName(QStringLiteral("StringGrid1"));
@@ -32,9 +61,18 @@ TFRNearFile::TFRNearFile(const QStringList &files, QWidget *parent)
     mGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     mGrid->setMinimumWidth(kColumnWidth + 4);
     mGrid->setMinimumHeight(mGrid->rowHeight(0) * kRows + 4);
-    for (int r = 0; r < kRows; ++r)
-        mGrid->setItem(r, 0, new QTableWidgetItem(r < mFiles.size() ? mFiles.at(r) : QString()));
-    mGrid->setCurrentCell(0, 0);
+    for (int r = 0; r < kRows; ++r) {
+        auto *item = new QTableWidgetItem(captions.at(r));
+        if (mRows.at(r).kind == Row::File)
+            item->setToolTip(mRows.at(r).path);
+        mGrid->setItem(r, 0, item);
+    }
+    if (anyRecent) {
+        mGrid->setCurrentCell(0, 0);
+    } else {
+        mGrid->setCurrentItem(nullptr);
+        mGrid->clearSelection();
+    }
 
     mOpen = new QPushButton(QStringLiteral("确定(&O)"), this);
     mOpen->setObjectName(QStringLiteral("Button1"));
@@ -50,13 +88,14 @@ TFRNearFile::TFRNearFile(const QStringList &files, QWidget *parent)
     buttons->addWidget(mOpenOther);
     buttons->addWidget(mNew);
     auto *layout = new QVBoxLayout(this);
+    if (mHint)
+        layout->addWidget(mHint);
     layout->addWidget(mGrid);
     layout->addLayout(buttons);
 
     connect(mGrid, &QTableWidget::cellClicked, this, [this](int row, int) {
-        const QString path = row < mFiles.size() ? mFiles.at(row) : QString();
-        if (!path.isEmpty())
-            Q_EMIT fileHighlighted(QFileInfo(path).fileName());
+        if (row >= 0 && row < mRows.size() && mRows.at(row).kind == Row::File)
+            Q_EMIT fileHighlighted(QFileInfo(mRows.at(row).path).fileName());
     });
     connect(mGrid, &QTableWidget::cellDoubleClicked, this, [this] { openSelected(); });
     connect(mOpen, &QPushButton::clicked, this, &TFRNearFile::openSelected);
@@ -76,18 +115,37 @@ void TFRNearFile::setCommandsEnabled(bool openOther, bool newProject)
     mNew->setEnabled(newProject);
 }
 
+int TFRNearFile::selectedRow() const
+{
+    const QList<QTableWidgetItem *> items = mGrid->selectedItems();
+    return items.isEmpty() ? -1 : items.first()->row();
+}
+
 void TFRNearFile::openSelected()
 {
-    const int row = mGrid->currentRow();
-    if (row < 0 || row >= kRows)
+    // Nothing picked, or a row that names nothing: there is nothing to open.
+    const int row = selectedRow();
+    if (row < 0 || row >= mRows.size())
         return;
-    const QString path = row < mFiles.size() ? mFiles.at(row) : QString();
-    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+    const Row chosen = mRows.at(row);
+    switch (chosen.kind) {
+    case Row::Empty:
+        return;
+    case Row::NewProject:
+        if (!mNew->isEnabled())
+            return;
         close();
-        Q_EMIT openProject(path);
+        Q_EMIT newProject();
+        return;
+    case Row::File:
+        break;
+    }
+    if (QFileInfo(chosen.path).isFile()) {
+        close();
+        Q_EMIT openProject(chosen.path);
         return;
     }
-    Msg::message(QStringLiteral("没有找到文件: ") + path);
+    Msg::message(QStringLiteral("没有找到文件: ") + chosen.path);
 }
 
 } // namespace lumora

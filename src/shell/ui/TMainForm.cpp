@@ -18,6 +18,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -26,9 +27,11 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <cerrno>
 #include <exception>
+#include <utility>
 
 namespace lumora {
 
@@ -121,9 +124,11 @@ void TMainForm::startUp(const QStringList &arguments)
             QStringList files;
             for (const QString &f : mIni->FileList)
                 files << f;
-            mNearFile = new TFRNearFile(files, this);
+            // A new user is offered the installed sample project of the user folder.
+            mNearFile = new TFRNearFile(files, this, sampleProjectFile());
             mNearFile->setAttribute(Qt::WA_DeleteOnClose);
-            mNearFile->setWindowFlag(Qt::WindowStaysOnTopHint);
+            // As a dialog of the main window it stays above it; above every other program it
+            // would also stand above its own message boxes.
             mNearFile->setCommandsEnabled(storeAvailable(), storeAvailable());
             connect(mNearFile, &TFRNearFile::openProject, this, [this](const QString &file) {
                 if (OpenProject(file))
@@ -151,6 +156,66 @@ void TMainForm::setStatusText(int panel, const QString &text)
 {
     if (QLabel *label = statusPanel(panel))
         label->setText(text);
+}
+
+void TMainForm::showProgress(int done, int total)
+{
+    mProgressBar->setVisible(total > 0);
+    mProgressBar->setRange(0, qMax(total, 1));
+    mProgressBar->setValue(qBound(0, done, qMax(total, 1)));
+}
+
+bool TMainForm::stoppableProgress(int done, int total)
+{
+    if (total <= 0) {
+        showProgress(0, 0);
+        mProgressStop->hide();
+        if (mInputHeld) {
+            qApp->removeEventFilter(this);
+            mInputHeld = false;
+        }
+        return !std::exchange(mStopRequested, false);
+    }
+    if (!mInputHeld) {
+        // A new command: an earlier stop does not count for it.
+        mStopRequested = false;
+        qApp->installEventFilter(this);
+        mInputHeld = true;
+    }
+    showProgress(done, total);
+    mProgressStop->show();
+    QCoreApplication::processEvents();
+    return !mStopRequested;
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!mInputHeld)
+        return QMainWindow::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            mStopRequested = true;
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        // Windows pass the clicks on to their widgets, where they are sorted out.
+        if (!watched->isWidgetType() || watched == mProgressStop)
+            return false;
+        return true;
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return watched->isWidgetType() || event->type() == QEvent::Shortcut;
+    default:
+        return false;
+    }
 }
 
 bool TMainForm::projectOpen() const
@@ -189,6 +254,7 @@ bool TMainForm::OpenProject(const QString &fileName)
         showPanels();
         QCoreApplication::processEvents();
         addRecentProject(fileName);
+        storeRecentProjects();
         // The trees load first, so that the after-open step's dialogs stand over the project.
         Q_EMIT projectOpened();
         Timer1Timer();
@@ -308,6 +374,7 @@ void TMainForm::File_SaveProject()
         const QString file = mProjects->projectFileName();
         setWindowTitle(AppInfo::savedProjectTitle(file));
         addRecentProject(file);
+        storeRecentProjects();
     }
     updateCommandStates();
 }
@@ -322,6 +389,7 @@ void TMainForm::File_SaveASProject()
         const QString file = mProjects->projectFileName();
         setWindowTitle(AppInfo::savedProjectTitle(file));
         addRecentProject(file);
+        storeRecentProjects();
     }
     updateCommandStates();
 }
@@ -364,6 +432,11 @@ void TMainForm::reopenRecentProject(int position)
         addRecentProject(file);
 }
 
+QString TMainForm::sampleProjectFile() const
+{
+    return mDirs.UserPath() + QStringLiteral("/示例工程.PST");
+}
+
 QString TMainForm::scratchProjectFile() const
 {
     return mDirs.TempPath() + QStringLiteral("/无标题.PST");
@@ -379,6 +452,15 @@ void TMainForm::addRecentProject(const QString &file)
         || (info.exists() && scratch.exists() && info.canonicalFilePath() == scratch.canonicalFilePath()))
         return;
     mMru->Add(file);
+}
+
+void TMainForm::storeRecentProjects()
+{
+    // The same first five positions the exit keeps; written now, so that a crash or a kill
+    // still leaves the project in the list of the next start.
+    for (int i = 0; i < kRecentProjectsKept; ++i)
+        mIni->FileList[i] = mMru->entry(i);
+    mIni->saveRecentProjects();
 }
 
 void TMainForm::showPanels()
@@ -472,7 +554,8 @@ bool TMainForm::event(QEvent *event)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    if (FLoadingDate) {
+    // Not while the after-open step or a stoppable command runs.
+    if (FLoadingDate || mInputHeld) {
         event->ignore();
         return;
     }
@@ -487,7 +570,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     mIni->NearFile = (mProjects && !mProjects->isNewFile()) ? mProjects->projectFileName() : QString();
     if (mPanelsShown && mPanel1->isVisible())
         mIni->TV_TemplateWidth = qMax(35, mPanel1->width());
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < kRecentProjectsKept; ++i)
         mIni->FileList[i] = mMru->entry(i);
     event->accept();
 }

@@ -16,6 +16,7 @@ class QProgressBar;
 class QSplitter;
 class QTimer;
 class QToolBar;
+class QToolButton;
 
 namespace lumora {
 
@@ -38,6 +39,8 @@ class TMainForm : public QMainWindow
 
 public:
     static constexpr int kStatusPanels = 6;
+    // Positions of the recent-projects list kept in the settings (the rest keep what was read).
+    static constexpr int kRecentProjectsKept = 5;
 
     // `ini` is owned by the window and written back when the window is destroyed. `projects`
     // is not owned; nullptr means the program runs without a project store.
@@ -76,6 +79,15 @@ public:
 
     // Shows `text` in status panel `panel`; other indices are ignored.
     void setStatusText(int panel, const QString &text);
+
+    // Progress of a long command on ProgressBar1: done of total; total <= 0 hides the bar.
+    void showProgress(int done, int total);
+    // The same for a command the user may stop: the bar with the button "停止" beside it. Each
+    // call lets the pending events run, and while the bar shows, user input reaches only the
+    // stop button (Esc stops too), so nothing else can start meanwhile. Returns false once
+    // the user asked to stop; total <= 0 ends the progress.
+    bool stoppableProgress(int done, int total);
+    QToolButton *ProgressStop() const { return mProgressStop; }
 
     // Parts of the window, by the names the rest of the program uses.
     TAppIni &appIni() const { return *mIni; }
@@ -122,6 +134,8 @@ protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Keeps user input away from everything but the stop button while a stoppable command runs.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class BackupTimerPause;
@@ -138,7 +152,11 @@ private:
     void openShellFile(const QString &path);
     void showPanels();
     QString scratchProjectFile() const;
+    // The sample project the installation puts into the user folder.
+    QString sampleProjectFile() const;
     void addRecentProject(const QString &file);
+    // Writes the recent-projects list into the settings at once.
+    void storeRecentProjects();
     void updateTreeWindowCommand();
     void updateSuperManCommand();
     void resetAfterClose();
@@ -156,6 +174,9 @@ private:
     QToolBar *mToolBar = nullptr;
     std::array<QLabel *, kStatusPanels> mPanels{};
     QProgressBar *mProgressBar = nullptr;
+    QToolButton *mProgressStop = nullptr;
+    bool mStopRequested = false;
+    bool mInputHeld = false;
     QSplitter *mSplitter = nullptr;
     QWidget *mPanel1 = nullptr;
     QWidget *mPanel2 = nullptr;

@@ -23,6 +23,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -296,6 +297,13 @@ void TMainForm::createStatusBar()
             mProgressBar->setFixedWidth(200);
             mProgressBar->hide();
             bar->addWidget(mProgressBar);
+            mProgressStop = new QToolButton(bar);
+            mProgressStop->setObjectName(QStringLiteral("ProgressStop"));
+            mProgressStop->setText(QStringLiteral("停止"));
+            mProgressStop->setToolTip(QStringLiteral("停止 (Esc)"));
+            mProgressStop->hide();
+            bar->addWidget(mProgressStop);
+            connect(mProgressStop, &QToolButton::clicked, this, [this] { mStopRequested = true; });
         }
     }
 }

@@ -24,6 +24,7 @@ namespace lumora {
 
 namespace lots {
 struct CreatedTable;
+struct StatisticsUi;
 }
 class TAppIni;
 class TDocTreeWidget;
@@ -198,6 +199,10 @@ public:
     int logLibraryIndex() const;
     // Progress of long commands on the main window's bar (done of total; 0 of 0 ends it).
     std::function<void(int done, int total)> progress;
+    // The same for commands the user may stop (the statistics): the bar with a stop button.
+    // Returns false once the user asked to stop; 0 of 0 ends it. Unset: the statistics show
+    // their progress in the status panel only and cannot be stopped.
+    std::function<bool(int done, int total)> stoppableProgress;
     // Asks with the prepared new-table dialog; true when it was confirmed. Unset: the dialog is
     // shown modally. Tests replace it.
     std::function<bool(TFROnlyFileGetSerialNumber &dialog)> askNewTable;
@@ -342,6 +347,10 @@ private:
     void fillFenBuFolderItems(QMenu *menu, bool sameLevel);
     void assignTemplates(int level);
     void showCreatedTables(const QList<lots::CreatedTable> &tables);
+    // The questions, status texts and progress of a statistics run; `stopped` turns true when
+    // the user stops it, and must outlive the run.
+    lots::StatisticsUi statisticsUi(bool *stopped);
+    void endStatisticsProgress();
     // Opens a table the statistics made: default print margins, the project's information,
     // stored; false when it could not be opened or stored.
     bool prepareNewTable(QTreeWidgetItem *item);

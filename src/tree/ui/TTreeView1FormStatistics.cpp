@@ -208,17 +208,8 @@ void TTreeView1Form::runStatistics(int levels)
     }
     mStatisticsRunning = true;
     setEnabled(false);
-    lots::StatisticsUi ui;
-    ui.confirm = [this](const QString &question) {
-        if (statisticsConfirm)
-            return statisticsConfirm(question);
-        return Msg::question(QStringLiteral("分部(子分部)统计"), question) == MsgButton::Yes;
-    };
-    ui.status = [this](const QString &text) { showStatus(0, text); };
-    ui.progress = [this](int done, int total) {
-        showStatus(0, QStringLiteral("正在读取检验批 %1/%2").arg(done).arg(total));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
+    bool stopped = false;
+    const lots::StatisticsUi ui = statisticsUi(&stopped);
     QList<lots::CreatedTable> created;
     QStringList messages;
     int skipped = 0;
@@ -227,7 +218,10 @@ void TTreeView1Form::runStatistics(int levels)
         created << o.createdTables;
         messages << o.messages;
         skipped += o.skipped;
+        if (stopped)
+            break;
     }
+    endStatisticsProgress();
     setEnabled(true);
     mStatisticsRunning = false;
     showCreatedTables(created);
@@ -236,6 +230,34 @@ void TTreeView1Form::runStatistics(int levels)
     showStatus(0, QStringLiteral("已经完成统计."));
     if (!messages.isEmpty())
         Msg::hint(messages.join(u'\n'));
+}
+
+lots::StatisticsUi TTreeView1Form::statisticsUi(bool *stopped)
+{
+    lots::StatisticsUi ui;
+    ui.confirm = [this](const QString &question) {
+        if (statisticsConfirm)
+            return statisticsConfirm(question);
+        return Msg::question(QStringLiteral("分部(子分部)统计"), question) == MsgButton::Yes;
+    };
+    ui.status = [this](const QString &text) { showStatus(0, text); };
+    // The lots are read one by one: the main window's bar follows them, and its stop button
+    // ends the reading (the bar lets the window's events run, and no other input).
+    ui.progress = [this, stopped](int done, int total) {
+        showStatus(0, QStringLiteral("正在读取检验批 %1/%2").arg(done).arg(total));
+        if (stoppableProgress)
+            *stopped = !stoppableProgress(done, total) || *stopped;
+        else
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    ui.stopped = [stopped] { return *stopped; };
+    return ui;
+}
+
+void TTreeView1Form::endStatisticsProgress()
+{
+    if (stoppableProgress)
+        stoppableProgress(0, 0);
 }
 
 void TTreeView1Form::showCreatedTables(const QList<lots::CreatedTable> &tables)
@@ -297,14 +319,9 @@ void TTreeView1Form::FenBuFenXiangTotal()
     const TNodeData table = *data;
     mStatisticsRunning = true;
     setEnabled(false);
-    lots::StatisticsUi ui;
-    ui.confirm = [this](const QString &question) {
-        if (statisticsConfirm)
-            return statisticsConfirm(question);
-        return Msg::question(QStringLiteral("分部(子分部)统计"), question) == MsgButton::Yes;
-    };
-    ui.status = [this](const QString &text) { showStatus(0, text); };
-    const lots::StatisticsOutcome o = lots::StatisticsRun(NodeServer, ui).refresh(table.id);
+    bool stopped = false;
+    const lots::StatisticsOutcome o = lots::StatisticsRun(NodeServer, statisticsUi(&stopped)).refresh(table.id);
+    endStatisticsProgress();
     setEnabled(true);
     mStatisticsRunning = false;
     // The refreshed table is shown as stored.
