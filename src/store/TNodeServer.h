@@ -77,6 +77,9 @@ struct TCopySource {
     int ModelID = 0;
     QString caption;
     QList<TCopySource> children;
+    // The node's parent in the tree table when the tree shows it higher up, below an ancestor,
+    // because it lies too deep; a copy or move keeps it below (the copy of) that parent.
+    std::optional<int> storedParent;
 };
 
 // One node a paste wrote, with the nodes written below it.
