@@ -16,6 +16,7 @@
 #include "tree/ProjectPdfExport.h"
 #include "tree/ui/TreeWalk.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
@@ -132,6 +133,8 @@ TEST_F(DeepTree, AHundredThousandLevelsOpenFlattenedBelowTheDeepestShownLevel)
         EXPECT_EQ(TTreeNode::dataOf(item)->id, chainId(kLimit - 1 + k)) << k;
         EXPECT_EQ(item->text(0), chainName(kLimit - 1 + k)) << k;
         EXPECT_EQ(item->toolTip(0), kTooDeep) << k;
+        // Its check box is shown, unticked.
+        EXPECT_EQ(item->data(0, Qt::CheckStateRole), QVariant(int(Qt::Unchecked))) << k;
         EXPECT_EQ(item->childCount(), 0) << k;
     }
     // The deepest table opens.
@@ -140,7 +143,9 @@ TEST_F(DeepTree, AHundredThousandLevelsOpenFlattenedBelowTheDeepestShownLevel)
     // LUMORA_SHOTS=DIR keeps a picture of the window at the deepest node.
     if (qEnvironmentVariableIsSet("LUMORA_SHOTS")) {
         form->resize(420, 700);
-        form->TV3->scrollToItem(findById(form->TV3, chainId(kDeep)));
+        QCoreApplication::processEvents();
+        form->TV3->scrollTo(form->TV3->currentIndex());
+        QCoreApplication::processEvents();
         form->grab().save(qEnvironmentVariable("LUMORA_SHOTS") + QStringLiteral("/deep-tree.png"));
     }
 }

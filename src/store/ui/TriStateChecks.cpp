@@ -33,7 +33,8 @@ bool hasCheckBox(const QTreeWidgetItem *item)
 
 void setState(QTreeWidgetItem *item, Qt::CheckState state)
 {
-    if (item->checkState(0) != state)
+    // A node without a stored state reads as unticked but shows no box: the state is set.
+    if (item->checkState(0) != state || !item->data(0, Qt::CheckStateRole).isValid())
         item->setCheckState(0, state);
     const QVariant known = item->data(0, kKnownStateRole);
     if (!known.isValid() || known.toInt() != int(state))

@@ -448,6 +448,7 @@ void TTreeView1Form::loadTemplateTree()
         TV1->setCurrentItem(first);
     }
     showStatus(0, QString());
+    static_cast<TDocTreeWidget *>(TV1)->setWideContent(builder.FlattenedCount() > 0);
     tellTooDeep(builder, QStringLiteral("模板目录"));
 }
 
@@ -472,6 +473,7 @@ void TTreeView1Form::loadProjectTree()
         TV3->setCurrentItem(first);
     }
     showStatus(0, QString());
+    static_cast<TDocTreeWidget *>(TV3)->setWideContent(builder.FlattenedCount() > 0);
     tellTooDeep(builder, QStringLiteral("工程目录"));
 }
 
