@@ -91,6 +91,9 @@ struct TCopiedNode {
     QString caption;
     bool topLevel = false; // a project folder: shown at top level, not below the target
     QList<TCopiedNode> children;
+    // Set when the copy was written below the copy of its source's stored parent rather than
+    // below the node it is shown under (see TCopySource): the ID of that parent's copy.
+    std::optional<int> storedParent;
 };
 
 // The data side of the document tree: everything that reads or writes single nodes of the

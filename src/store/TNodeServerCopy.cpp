@@ -153,13 +153,16 @@ std::optional<QList<TCopiedNode>> TNodeServer::PasteSubtrees(const QList<TCopySo
     while (!pending.isEmpty()) {
         Pending next = pending.takeLast();
         const std::optional<int> &storedParent = next.source->storedParent;
-        if (storedParent && copiesOf.contains(*storedParent))
+        const bool belowStoredParent = storedParent && copiesOf.contains(*storedParent);
+        if (belowStoredParent)
             next.target = copiesOf.value(*storedParent);
         auto node = pasteOne(*next.source, next.target ? &*next.target : nullptr, defaultProject,
                              &error);
         if (!node)
             return fail();
         *next.copied = std::move(*node);
+        if (belowStoredParent)
+            next.copied->storedParent = next.target->id;
         const TCopiedNode &copied = *next.copied;
         const TNodeTarget below{copied.id, copied.NodeType, copied.PJid, copied.ModelID,
                                 next.target && !copied.topLevel ? next.target->id : -1};

@@ -363,10 +363,24 @@ TEST_F(DeepTree, CopiesMovesAndDeletesOfFlattenedNodesKeepTheTableWhole)
     selectNodes(tree, {-1100});
     form->Tree_Paste();
     ASSERT_TRUE(rec.messages().isEmpty()) << rec.texts().join(QLatin1Char('|')).toStdString();
-    const qint64 copies = server->PJFileConn.queryInt(QStringLiteral(
-        "select count(*) from D_TreeStandard c join D_TreeStandard p on c.UID = p.ID "
-        "where c.NodeName like '层%(1)' and p.NodeName like '层%(1)'"));
-    EXPECT_EQ(copies, length - (kLimit - 12));
+    // Copies are named 层N(k): a link is a copy below the copy of the level above.
+    const auto copyLinks = [this] {
+        return server->PJFileConn.queryInt(QStringLiteral(
+            "select count(*) from D_TreeStandard c join D_TreeStandard p on c.UID = p.ID "
+            "where c.NodeName like '层%)' and p.NodeName like '层%)' and "
+            "cast(substr(p.NodeName, 2, instr(p.NodeName, '(') - 2) as integer) = "
+            "cast(substr(c.NodeName, 2, instr(c.NodeName, '(') - 2) as integer) - 1"));
+    };
+    EXPECT_EQ(copyLinks(), length - (kLimit - 12));
+    // The copy is shown as the original is, and copied again it stays one chain.
+    QTreeWidgetItem *copyTop = findById(tree, -1100)->child(0);
+    ASSERT_EQ(copyTop->text(0), chainName(kLimit - 12) + QStringLiteral("(1)"));
+    selectNodes(tree, {TTreeNode::dataOf(copyTop)->id});
+    form->Tree_Copy();
+    selectNodes(tree, {-1100});
+    form->Tree_Paste();
+    ASSERT_TRUE(rec.messages().isEmpty()) << rec.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(copyLinks(), 2 * (length - (kLimit - 12)));
 
     // A flattened node is moved with everything below it in the table, not with its siblings
     // in the tree; and nothing is dropped into what lies below it.

@@ -18,6 +18,16 @@ constexpr int kProgressEvery = 202;
 const QString kTooDeepNote = QStringLiteral("目录层次过深");
 }
 
+void TBuildTV::markFlattened(QTreeWidgetItem *item, int storedParent)
+{
+    item->setData(0, kStoredParentRole, storedParent);
+    item->setToolTip(0, kTooDeepNote);
+    item->setStatusTip(0, kTooDeepNote);
+    QFont font = item->font(0);
+    font.setItalic(true);
+    item->setFont(0, font);
+}
+
 bool TBuildTV::BuildMVCTree(db::Connection &connection, QTreeWidget *tree, QProgressBar *progress,
                             const QString &sql, int rootId, QTreeWidgetItem *rootNode,
                             const QList<QPair<QString, QVariant>> &values)
@@ -105,12 +115,7 @@ bool TBuildTV::BuildMVCTree(db::Connection &connection, QTreeWidget *tree, QProg
             parent = parentLevel == store::TreeRules::kMaxShownDepth ? parentIt.value()
                                                                      : FShownBelow.value(uid, parent);
             FShownBelow.insert(id, parent);
-            node->setData(0, kStoredParentRole, uid);
-            node->setToolTip(0, kTooDeepNote);
-            node->setStatusTip(0, kTooDeepNote);
-            QFont font = node->font(0);
-            font.setItalic(true);
-            node->setFont(0, font);
+            markFlattened(node, uid);
             ++FFlattened;
         }
         FLevel.insert(id, level);

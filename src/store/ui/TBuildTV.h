@@ -48,6 +48,8 @@ public:
     // The item role holding the ID of the parent of a node shown flattened (as an int); other
     // nodes have no value there.
     static constexpr int kStoredParentRole = Qt::UserRole + 42;
+    // Marks `item` as shown flattened, its stored parent being `storedParent`.
+    static void markFlattened(QTreeWidgetItem *item, int storedParent);
 
     // The node shown for an ID, from this builder's builds; nullptr when none.
     QTreeWidgetItem *nodeFor(int id) const { return FullNodeList.value(id); }

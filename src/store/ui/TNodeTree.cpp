@@ -286,6 +286,8 @@ void TNodeTree::showCopied(QTreeWidget *tree, QTreeWidgetItem *parent, const TCo
         const auto [below, copied] = pending.takeLast();
         TTreeNode *item = AddTreeNode(tree, below, copied->id, copied->PJid, copied->ModelID,
                                       copied->NodeType, copied->caption, false);
+        if (copied->storedParent)
+            TBuildTV::markFlattened(item, *copied->storedParent);
         for (auto it = copied->children.crbegin(); it != copied->children.crend(); ++it)
             pending.append({item, &*it});
     }
