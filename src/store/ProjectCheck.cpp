@@ -9,6 +9,7 @@
 #include "store/SchemaUpgrade.h"
 #include "store/TFileServer.h"
 #include "store/TStreamZip.h"
+#include "store/TreeRules.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -223,14 +224,20 @@ void Checker::checkParents()
 {
     // 0 not yet walked, 1 on the current path, 2 reaches the top level, 3 does not.
     QHash<int, int> state;
+    // The level of each node that reaches the top level (a top-level node is level 1).
+    QHash<int, int> level;
+    int deepest = 0;
+    int deepestId = 0;
     for (const int start : std::as_const(mOrder)) {
         QList<int> path;
         int id = start;
         int result = 2;
+        int levelAbove = 0; // the level of the node the path hangs below
         while (true) {
             const int s = state.value(id, 0);
             if (s == 2 || s == 3) {
                 result = s;
+                levelAbove = level.value(id, 0);
                 break;
             }
             if (s == 1) {
@@ -252,7 +259,20 @@ void Checker::checkParents()
         }
         for (const int walked : std::as_const(path))
             state.insert(walked, result);
+        if (result != 2)
+            continue;
+        for (qsizetype k = path.size() - 1; k >= 0; --k) {
+            const int at = levelAbove + int(path.size() - k);
+            level.insert(path.at(k), at);
+            if (at > deepest) {
+                deepest = at;
+                deepestId = path.at(k);
+            }
+        }
     }
+    // The windows show no more levels than this; a deeper tree is named, at its deepest node.
+    if (deepest > TreeRules::kMaxShownDepth)
+        nodeProblem(deepestId, QStringLiteral("目录层次过深: %1 层").arg(deepest));
 }
 
 void Checker::checkDocuments()

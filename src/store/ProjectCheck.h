@@ -24,7 +24,8 @@ using TDocumentValidator =
 
 // Checks a project file without a window and says whether it is sound: the database's pages,
 // the schema (as the program upgrades it on open), the file version, every tree row's parent
-// (missing parents and loops), and every stored table document — present, not empty, and
+// (missing parents and loops) and the tree's depth (deeper than the windows show is a
+// problem, named at the deepest node), and every stored table document — present, not empty, and
 // uncompressing; when `validateDocument` is given, the uncompressed document must load in it
 // too. Document rows without a tree node are reported as well (their ID would be taken again).
 //

@@ -77,6 +77,9 @@ struct TCopySource {
     int ModelID = 0;
     QString caption;
     QList<TCopySource> children;
+    // The node's parent in the tree table when the tree shows it higher up, below an ancestor,
+    // because it lies too deep; a copy or move keeps it below (the copy of) that parent.
+    std::optional<int> storedParent;
 };
 
 // One node a paste wrote, with the nodes written below it.
@@ -88,6 +91,9 @@ struct TCopiedNode {
     QString caption;
     bool topLevel = false; // a project folder: shown at top level, not below the target
     QList<TCopiedNode> children;
+    // Set when the copy was written below the copy of its source's stored parent rather than
+    // below the node it is shown under (see TCopySource): the ID of that parent's copy.
+    std::optional<int> storedParent;
 };
 
 // The data side of the document tree: everything that reads or writes single nodes of the

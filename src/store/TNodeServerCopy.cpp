@@ -34,6 +34,7 @@ bool TNodeServer::copyDependentRow(const QString &table, int oldID, int newID, Q
     return true;
 }
 
+// Copies the one node `source` (not its children) below `target`.
 std::optional<TCopiedNode> TNodeServer::pasteOne(const TCopySource &source,
                                                  const TNodeTarget *target, int defaultProject,
                                                  QString *error)
@@ -107,14 +108,6 @@ std::optional<TCopiedNode> TNodeServer::pasteOne(const TCopySource &source,
         copied.PJid = project;
         copied.caption = caption;
     }
-    const TNodeTarget below{copied.id, copied.NodeType, copied.PJid, copied.ModelID,
-                            target && !copied.topLevel ? target->id : -1};
-    for (const TCopySource &child : source.children) {
-        auto node = pasteOne(child, &below, defaultProject, error);
-        if (!node)
-            return std::nullopt;
-        copied.children.append(std::move(*node));
-    }
     return copied;
 }
 
@@ -142,12 +135,42 @@ std::optional<QList<TCopiedNode>> TNodeServer::PasteSubtrees(const QList<TCopySo
         error = projectTransaction.lastError();
         return fail();
     }
-    QList<TCopiedNode> pasted;
-    for (const TCopySource &source : sources) {
-        auto node = pasteOne(source, target, defaultProject, &error);
+    // Parents before children, each subtree in order, by a loop: a subtree may be as deep as
+    // the tree is. Every copy gets its place in the result before it is written, so the
+    // pointers into the result stay valid (no list grows after its places are made).
+    QList<TCopiedNode> pasted(sources.size());
+    struct Pending {
+        const TCopySource *source;
+        std::optional<TNodeTarget> target;
+        TCopiedNode *copied;
+    };
+    QList<Pending> pending;
+    // Where the copy of each node went, for the nodes shown away from their parent.
+    QHash<int, TNodeTarget> copiesOf;
+    for (qsizetype i = sources.size() - 1; i >= 0; --i)
+        pending.append({&sources.at(i), target ? std::optional<TNodeTarget>(*target) : std::nullopt,
+                        &pasted[i]});
+    while (!pending.isEmpty()) {
+        Pending next = pending.takeLast();
+        const std::optional<int> &storedParent = next.source->storedParent;
+        const bool belowStoredParent = storedParent && copiesOf.contains(*storedParent);
+        if (belowStoredParent)
+            next.target = copiesOf.value(*storedParent);
+        auto node = pasteOne(*next.source, next.target ? &*next.target : nullptr, defaultProject,
+                             &error);
         if (!node)
             return fail();
-        pasted.append(std::move(*node));
+        *next.copied = std::move(*node);
+        if (belowStoredParent)
+            next.copied->storedParent = next.target->id;
+        const TCopiedNode &copied = *next.copied;
+        const TNodeTarget below{copied.id, copied.NodeType, copied.PJid, copied.ModelID,
+                                next.target && !copied.topLevel ? next.target->id : -1};
+        copiesOf.insert(next.source->id, below);
+        const QList<TCopySource> &children = next.source->children;
+        next.copied->children.resize(children.size());
+        for (qsizetype i = children.size() - 1; i >= 0; --i)
+            pending.append({&children.at(i), below, &next.copied->children[i]});
     }
     if ((templateTransaction && !templateTransaction->commit()) || !projectTransaction.commit()) {
         error = templateTransaction && !templateTransaction->lastError().isEmpty()

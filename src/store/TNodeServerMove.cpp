@@ -9,7 +9,6 @@
 
 #include <QSet>
 
-#include <functional>
 #include <limits>
 #include <memory>
 
@@ -92,18 +91,34 @@ std::optional<QHash<int, int>> TNodeServer::MoveSubtreeRows(const QList<TCopySou
     // Rows already given a new ID (old IDs), so a damaged file with a loop ends.
     QSet<int> seen;
 
-    // Gives row `oldId` the next free ID below `parent`, then does the same for its children:
-    // first those the tree shows, in its order, then any other rows that name it as parent.
-    std::function<bool(int, const QList<TCopySource> &, int)> reKey =
-        [&](int oldId, const QList<TCopySource> &shown, int parent) -> bool {
-        if (seen.contains(oldId))
+    // Gives each row the next free ID below its new parent, parents before children: first the
+    // children the tree shows, in its order, then any other rows that name the node as parent
+    // (hidden ones, or rows the tree shows higher up because they lie too deep); those keep
+    // their own parent. A loop, not a recursion: a subtree may be as deep as the tree is.
+    struct Pending {
+        int oldId;
+        const QList<TCopySource> *shown; // nullptr: rows the tree does not show below the node
+        int parent;
+        std::optional<int> storedParent; // see TCopySource
+    };
+    db::Statement below = connection.prepare(QStringLiteral("select %1 from %2 where %3 = :old order by %4")
+                                                 .arg(col::ID, tbl::D_TreeStandard, col::UID, col::SortNo));
+    if (!below.isValid()) {
+        why = connection.lastError();
+        return std::nullopt;
+    }
+    const auto reKey = [&](const Pending &row, QList<Pending> &pending) -> bool {
+        if (seen.contains(row.oldId))
             return true;
-        seen.insert(oldId);
+        seen.insert(row.oldId);
         if (counter <= std::numeric_limits<int>::min()) {
             why = QStringLiteral("没有可用的节点编号了");
             return false;
         }
         const int newId = int(counter--);
+        const int parent = row.storedParent && moved.contains(*row.storedParent)
+                               ? moved.value(*row.storedParent)
+                               : row.parent;
         const auto sortNo = TreeRules::appendSortNo(connection, tbl::D_TreeStandard, parent, &why);
         if (!sortNo)
             return false;
@@ -114,7 +129,7 @@ std::optional<QHash<int, int>> TNodeServer::MoveSubtreeRows(const QList<TCopySou
                       .arg(tbl::D_TreeStandard, col::ID, col::SortNo, col::UID, col::PJID)
                 : QStringLiteral("Update %1 set %2 = :new, %3 = :sortno, %4 = :parent where %2 = :old")
                       .arg(tbl::D_TreeStandard, col::ID, col::SortNo, col::UID);
-        db::Bindings values{{"new", newId}, {"sortno", *sortNo}, {"parent", parent}, {"old", oldId}};
+        db::Bindings values{{"new", newId}, {"sortno", *sortNo}, {"parent", parent}, {"old", row.oldId}};
         if (joinProject)
             values.append({"project", targetProject});
         if (!connection.exec(sql, values)) {
@@ -122,53 +137,49 @@ std::optional<QHash<int, int>> TNodeServer::MoveSubtreeRows(const QList<TCopySou
             return false;
         }
         if (connection.changes() < 1) {
-            why = QStringLiteral("节点 %1 不在工程中").arg(oldId);
+            why = QStringLiteral("节点 %1 不在工程中").arg(row.oldId);
             return false;
         }
         // The document and the sub-division data are keyed by the node's ID too.
         for (const QString &table : {tbl::D_DataResources, tbl::D_FenBuNode}) {
             if (!connection.exec(QStringLiteral("Update %1 set %2 = :new where %2 = :old").arg(table, col::ID),
-                                 {{"new", newId}, {"old", oldId}})) {
+                                 {{"new", newId}, {"old", row.oldId}})) {
                 why = connection.lastError();
                 return false;
             }
         }
-        moved.insert(oldId, newId);
+        moved.insert(row.oldId, newId);
 
-        for (const TCopySource &child : shown) {
-            if (!reKey(child.id, child.children, newId))
-                return false;
-        }
-        // Rows below the node that the tree does not show (hidden ones) move with it.
+        // The rows below, taken from the stack last first: the shown children go on top.
         QList<int> others;
-        {
-            db::Statement q = connection.prepare(
-                QStringLiteral("select %1 from %2 where %3 = :old order by %4")
-                    .arg(col::ID, tbl::D_TreeStandard, col::UID, col::SortNo));
-            if (!q.isValid() || !q.bind(QStringLiteral("old"), oldId)) {
-                why = connection.lastError();
-                return false;
-            }
-            while (q.next()) {
-                const qint64 id = q.integer(0);
-                if (id >= std::numeric_limits<int>::min() && id <= std::numeric_limits<int>::max())
-                    others.append(int(id));
-            }
-            if (q.hasError()) {
-                why = connection.lastError();
-                return false;
-            }
+        if (!below.reset() || !below.bind(QStringLiteral("old"), row.oldId)) {
+            why = connection.lastError();
+            return false;
         }
-        for (int id : std::as_const(others)) {
-            if (!reKey(id, {}, newId))
-                return false;
+        while (below.next()) {
+            const qint64 id = below.integer(0);
+            if (id >= std::numeric_limits<int>::min() && id <= std::numeric_limits<int>::max())
+                others.append(int(id));
+        }
+        if (below.hasError()) {
+            why = connection.lastError();
+            return false;
+        }
+        for (auto it = others.crbegin(); it != others.crend(); ++it)
+            pending.append({*it, nullptr, newId, std::nullopt});
+        if (row.shown) {
+            for (auto it = row.shown->crbegin(); it != row.shown->crend(); ++it)
+                pending.append({it->id, &it->children, newId, it->storedParent});
         }
         return true;
     };
 
     for (const TCopySource &source : sources) {
-        if (!reKey(source.id, source.children, targetId))
-            return std::nullopt;
+        QList<Pending> pending{{source.id, &source.children, targetId, std::nullopt}};
+        while (!pending.isEmpty()) {
+            if (!reKey(pending.takeLast(), pending))
+                return std::nullopt;
+        }
     }
     if (!transaction.commit()) {
         why = transaction.lastError();

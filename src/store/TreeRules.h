@@ -23,6 +23,12 @@ namespace lumora::store {
 // lastError() (or, for an overflow, in `error` when given).
 namespace TreeRules {
 
+// The deepest level the tree windows show as it is (a top-level node is level 1). A deeper
+// node is shown directly below its ancestor of this level, marked as too deep, and the check
+// of a project names a tree that goes deeper as a problem: nothing of ours needs more, and a
+// tree control that deep is beyond what its own code can walk.
+inline constexpr int kMaxShownDepth = 1000;
+
 // The pure rules, from the value the database gave (0 for an empty table).
 qint64 projectIdBelow(qint64 smallestId);  // min(-1000, smallest) - 1
 qint64 templateIdAbove(qint64 largestId);  // largest + 1

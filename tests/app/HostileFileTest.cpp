@@ -373,3 +373,42 @@ TEST_F(HostileFiles, LargeFilesStayWithinBounds)
             EXPECT_GE(o.run.output.count(QLatin1Char('\n')), 100000) << where;
     }
 }
+
+// A chain of folders 100,000 levels deep, a table at its end: every path gets through it within
+// the same bounds, the window's open included; --check names the depth as a problem, and
+// --evaluate reaches the table at the end.
+TEST_F(HostileFiles, AChainAHundredThousandLevelsDeepIsWalkedOnEveryPath)
+{
+    const QString deep = fixture(QStringLiteral("deep"));
+    ASSERT_EQ(craft(deep,
+                    {QStringLiteral(
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                         "100000) INSERT INTO D_TreeStandard (ID, UID, NodeType, SortNo, NodeName, "
+                         "PJID, ModelID, ishide) SELECT -10000 - i, CASE WHEN i = 1 THEN -1002 ELSE "
+                         "-10000 - i + 1 END, CASE WHEN i = 100000 THEN 5 ELSE 4 END, 1, '层' || i, "
+                         "-1001, 0, 0 FROM n"),
+                     QStringLiteral("INSERT INTO D_DataResources (ID, postfix, oletype, OLE) SELECT "
+                                    "-110000, postfix, oletype, OLE FROM D_DataResources WHERE ID = -1003")}),
+              QString());
+    for (const Outcome &o : throughEveryPath(deep, QStringLiteral("100,000 levels"))) {
+        const std::string where = "100,000 levels / " + o.what.toStdString() + "\n"
+                                  + o.run.output.left(2000).toStdString();
+        if (o.what == QLatin1String("--check")) {
+            EXPECT_EQ(o.run.exitCode, 1) << where;
+            EXPECT_TRUE(o.run.output.contains(QStringLiteral("-110000\t层100000\t目录层次过深: 100002 层")))
+                << where;
+        } else {
+            EXPECT_EQ(o.run.exitCode, 0) << where;
+        }
+        if (o.what == QLatin1String("--list"))
+            EXPECT_EQ(o.run.output.count(QLatin1Char('\n')), 100003) << where;
+    }
+    const QString scratch = sDir->file(QStringLiteral("scratch"));
+    const ChildRun run = runProgram({QStringLiteral("--evaluate"), deep}, scratch);
+    std::printf("%-44s %-12s exit %d  wall %.2f s  cpu %.2f s  peak %.0f MB\n", "100,000 levels",
+                "--evaluate", run.exitCode, run.wallSeconds, run.cpuSeconds, run.peakMB);
+    EXPECT_EQ(run.signal, 0) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_LE(run.cpuSeconds, 2.0);
+    EXPECT_LE(run.peakMB, 300.0);
+}

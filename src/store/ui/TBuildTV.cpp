@@ -1,9 +1,12 @@
 #include "store/ui/TBuildTV.h"
 
 #include "platform/db/Connection.h"
+#include "store/TreeRules.h"
 #include "store/ui/TTreeNode.h"
+#include "store/ui/TriStateChecks.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QProgressBar>
 #include <QTreeWidget>
 
@@ -12,6 +15,17 @@ namespace lumora {
 namespace {
 constexpr int kHolderId = -2;
 constexpr int kProgressEvery = 202;
+const QString kTooDeepNote = QStringLiteral("目录层次过深");
+}
+
+void TBuildTV::markFlattened(QTreeWidgetItem *item, int storedParent)
+{
+    item->setData(0, kStoredParentRole, storedParent);
+    item->setToolTip(0, kTooDeepNote);
+    item->setStatusTip(0, kTooDeepNote);
+    QFont font = item->font(0);
+    font.setItalic(true);
+    item->setFont(0, font);
 }
 
 bool TBuildTV::BuildMVCTree(db::Connection &connection, QTreeWidget *tree, QProgressBar *progress,
@@ -51,10 +65,8 @@ bool TBuildTV::BuildMVCTree(db::Connection &connection, QTreeWidget *tree, QProg
         d.NodeType = 7;
         d.ModelID = -1;
         holder = new TTreeNode(d);
-        if (TriStateChecks) {
-            holder->setFlags(holder->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
-            holder->setCheckState(0, Qt::Unchecked);
-        }
+        if (TriStateChecks)
+            lumora::TriStateChecks::add(holder);
         tree->addTopLevelItem(holder);
     }
 
@@ -90,12 +102,24 @@ bool TBuildTV::BuildMVCTree(db::Connection &connection, QTreeWidget *tree, QProg
         if (hasSign)
             d.ModelSign = q.text(QStringLiteral("ModelSign"));
         auto *node = new TTreeNode(d);
-        if (TriStateChecks) {
-            node->setFlags(node->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
-            node->setCheckState(0, Qt::Unchecked);
-        }
+        if (TriStateChecks)
+            lumora::TriStateChecks::add(node);
 
         QTreeWidgetItem *parent = known ? parentIt.value() : holder;
+        // Levels count from the build's root; a node without a known parent starts again at 1.
+        const int parentLevel = known ? FLevel.value(uid, 0) : 0;
+        const int level = parentLevel + 1;
+        if (level > store::TreeRules::kMaxShownDepth) {
+            // Shown below the ancestor of the deepest shown level, the same one for the whole
+            // deep branch.
+            parent = parentLevel == store::TreeRules::kMaxShownDepth ? parentIt.value()
+                                                                     : FShownBelow.value(uid, parent);
+            FShownBelow.insert(id, parent);
+            markFlattened(node, uid);
+            ++FFlattened;
+        }
+        FLevel.insert(id, level);
+        FDeepest = qMax(FDeepest, level);
         if (parent)
             parent->addChild(node);
         else

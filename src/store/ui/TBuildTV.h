@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QtCore/qnamespace.h>
 
 class QProgressBar;
 class QTreeWidget;
@@ -18,7 +19,10 @@ class Connection;
 // map from IDs to nodes is kept across builds with the same builder, so a second query can
 // attach rows to parents loaded by the first (the project tree is read in two passes).
 // Rows whose parent is unknown are skipped, or, with VisbNotPanter, gathered below a holder
-// node "V4.01表格". A running build can be cancelled from the event loop.
+// node "V4.01表格". Nodes deeper than TreeRules::kMaxShownDepth levels are shown directly
+// below their ancestor of that level, with the note "目录层次过深", so the tree control never
+// grows deeper than that whatever the table holds. A running build can be cancelled from the
+// event loop.
 class TBuildTV
 {
 public:
@@ -36,6 +40,17 @@ public:
     // Give every node a tri-state check box (the project tree's marks for batch commands).
     bool TriStateChecks = false;
 
+    // Nodes of this builder's builds shown below a higher ancestor because they lie too deep,
+    // and the deepest level met.
+    int FlattenedCount() const { return FFlattened; }
+    int DeepestLevel() const { return FDeepest; }
+
+    // The item role holding the ID of the parent of a node shown flattened (as an int); other
+    // nodes have no value there.
+    static constexpr int kStoredParentRole = Qt::UserRole + 42;
+    // Marks `item` as shown flattened, its stored parent being `storedParent`.
+    static void markFlattened(QTreeWidgetItem *item, int storedParent);
+
     // The node shown for an ID, from this builder's builds; nullptr when none.
     QTreeWidgetItem *nodeFor(int id) const { return FullNodeList.value(id); }
 
@@ -43,6 +58,12 @@ private:
     bool FCancelLoadToTv = false;
     bool FFullLoad = false;
     QHash<int, QTreeWidgetItem *> FullNodeList;
+    // The level of each node built (a top-level node is 1) and, for a node shown flattened,
+    // the ancestor it is shown below.
+    QHash<int, int> FLevel;
+    QHash<int, QTreeWidgetItem *> FShownBelow;
+    int FFlattened = 0;
+    int FDeepest = 0;
 };
 
 } // namespace lumora

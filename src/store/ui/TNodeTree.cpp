@@ -4,8 +4,11 @@
 #include "platform/MessageService.h"
 #include "base/TAppIni.h"
 #include "store/NodeTypes.h"
+#include "store/ui/TBuildTV.h"
 #include "store/ui/TTreeNode.h"
+#include "store/ui/TriStateChecks.h"
 
+#include <QSet>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -27,26 +30,67 @@ bool IsPasteIntoParent(int nodeType)
 
 void addTriStateCheckBox(QTreeWidgetItem *item)
 {
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
-    item->setCheckState(0, Qt::Unchecked);
+    TriStateChecks::add(item);
 }
 
-TCopySource sourceOf(QTreeWidgetItem *item)
+// The nodes of a subtree as a copy or move needs them, read by a loop (the subtree may be as
+// deep as the tree). Each node's place in its parent's list is made before the node is filled,
+// and no list grows afterwards, so the pointers stay valid.
+TCopySource sourceOf(QTreeWidgetItem *top)
 {
-    TCopySource source;
-    const TNodeData *data = TTreeNode::dataOf(item);
-    if (data) {
-        source.id = data->id;
-        source.NodeType = data->NodeType;
-        source.PJid = data->PJid;
-        source.ModelID = data->ModelID;
-        source.caption = data->Caption[0];
+    TCopySource root;
+    QList<QPair<QTreeWidgetItem *, TCopySource *>> pending{{top, &root}};
+    while (!pending.isEmpty()) {
+        const auto [item, source] = pending.takeLast();
+        if (const TNodeData *data = TTreeNode::dataOf(item)) {
+            source->id = data->id;
+            source->NodeType = data->NodeType;
+            source->PJid = data->PJid;
+            source->ModelID = data->ModelID;
+            source->caption = data->Caption[0];
+        }
+        const QVariant stored = item->data(0, TBuildTV::kStoredParentRole);
+        if (stored.isValid())
+            source->storedParent = stored.toInt();
+        QList<QTreeWidgetItem *> children;
+        for (int i = 0; i < item->childCount(); ++i) {
+            if (TTreeNode::dataOf(item->child(i)))
+                children.append(item->child(i));
+        }
+        source->children.resize(children.size());
+        for (qsizetype i = children.size() - 1; i >= 0; --i)
+            pending.append({children.at(i), &source->children[i]});
     }
-    for (int i = 0; i < item->childCount(); ++i) {
-        if (TTreeNode::dataOf(item->child(i)))
-            source.children.append(sourceOf(item->child(i)));
+    return root;
+}
+
+// The subtree of `top` with the nodes shown beside it that lie below it in the table.
+TCopySource wholeSourceOf(QTreeWidgetItem *top)
+{
+    TCopySource source = sourceOf(top);
+    for (QTreeWidgetItem *beside : TNodeTree::flattenedBelow(top)) {
+        if (TTreeNode::dataOf(beside))
+            source.children.append(sourceOf(beside));
     }
     return source;
+}
+
+// Every item of the subtrees of `items` and of the nodes shown beside them below them.
+QSet<QTreeWidgetItem *> withEverythingBelow(const QList<QTreeWidgetItem *> &items)
+{
+    QSet<QTreeWidgetItem *> all;
+    QList<QTreeWidgetItem *> pending;
+    for (QTreeWidgetItem *item : items) {
+        pending.append(item);
+        pending.append(TNodeTree::flattenedBelow(item));
+    }
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem *item = pending.takeLast();
+        all.insert(item);
+        for (int i = 0; i < item->childCount(); ++i)
+            pending.append(item->child(i));
+    }
+    return all;
 }
 
 } // namespace
@@ -78,6 +122,7 @@ TTreeNode *TNodeTree::AddTreeNode(QTreeWidget *tree, QTreeWidgetItem *parent, in
         parent->addChild(node);
     else
         tree->addTopLevelItem(node);
+    TriStateChecks::refreshFrom(parent);
     mServer.Modified = true;
     if (select) {
         tree->clearSelection();
@@ -224,7 +269,7 @@ bool TNodeTree::Paste(QTreeWidget *tree, QTreeWidgetItem *target)
         return false;
     QList<TCopySource> sources;
     for (QTreeWidgetItem *node : std::as_const(found))
-        sources.append(sourceOf(node));
+        sources.append(wholeSourceOf(node));
     const TNodeTarget where = targetOf(target);
     const auto pasted = mServer.PasteSubtrees(sources, target ? &where : nullptr, currentProject());
     if (!pasted)
@@ -236,10 +281,16 @@ bool TNodeTree::Paste(QTreeWidget *tree, QTreeWidgetItem *target)
 
 void TNodeTree::showCopied(QTreeWidget *tree, QTreeWidgetItem *parent, const TCopiedNode &node)
 {
-    TTreeNode *item = AddTreeNode(tree, parent, node.id, node.PJid, node.ModelID, node.NodeType,
-                                  node.caption, false);
-    for (const TCopiedNode &child : node.children)
-        showCopied(tree, item, child);
+    QList<QPair<QTreeWidgetItem *, const TCopiedNode *>> pending{{parent, &node}};
+    while (!pending.isEmpty()) {
+        const auto [below, copied] = pending.takeLast();
+        TTreeNode *item = AddTreeNode(tree, below, copied->id, copied->PJid, copied->ModelID,
+                                      copied->NodeType, copied->caption, false);
+        if (copied->storedParent)
+            TBuildTV::markFlattened(item, *copied->storedParent);
+        for (auto it = copied->children.crbegin(); it != copied->children.crend(); ++it)
+            pending.append({item, &*it});
+    }
 }
 
 bool TNodeTree::DeleteTreeS(QTreeWidget *tree, QTreeWidgetItem *node)
@@ -253,7 +304,12 @@ bool TNodeTree::DeleteTreeS(QTreeWidget *tree, QTreeWidgetItem *node)
         Msg::error(QStringLiteral("删除节点时发生错误: %1\n%2").arg(data->Caption[0], error));
         return false;
     }
+    // The nodes shown beside it that lay below it went with its rows.
+    const QList<QTreeWidgetItem *> beside = flattenedBelow(node);
+    QTreeWidgetItem *parent = node->parent();
     delete node; // its subtree goes with it
+    qDeleteAll(beside);
+    TriStateChecks::refreshFrom(parent);
     return true;
 }
 
@@ -262,12 +318,16 @@ bool TNodeTree::DeleteTreeS(QTreeWidget *tree, QTreeWidgetItem *node)
 namespace {
 
 // Taking a node out of a tree forgets which of its branches were open; these two keep it.
-void rememberExpanded(QTreeWidgetItem *item, QList<QTreeWidgetItem *> &open)
+void rememberExpanded(QTreeWidgetItem *top, QList<QTreeWidgetItem *> &open)
 {
-    if (item->isExpanded())
-        open.append(item);
-    for (int i = 0; i < item->childCount(); ++i)
-        rememberExpanded(item->child(i), open);
+    QList<QTreeWidgetItem *> pending{top};
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem *item = pending.takeLast();
+        if (item->isExpanded())
+            open.append(item);
+        for (int i = item->childCount() - 1; i >= 0; --i)
+            pending.append(item->child(i));
+    }
 }
 
 void restoreExpanded(const QList<QTreeWidgetItem *> &open)
@@ -327,16 +387,60 @@ void moveWithin(QTreeWidget *tree, QTreeWidgetItem *item, int index)
 
 } // namespace
 
+QList<QTreeWidgetItem *> TNodeTree::flattenedBelow(QTreeWidgetItem *node)
+{
+    QList<QTreeWidgetItem *> found;
+    QTreeWidgetItem *shownBelow = node ? node->parent() : nullptr;
+    if (!shownBelow)
+        return found;
+    // The IDs of everything below `node` so far; the nodes shown beside it come in the order
+    // they were built, each after the node its row names as parent.
+    QSet<int> inside;
+    const auto takeIn = [&inside](QTreeWidgetItem *top) {
+        QList<QTreeWidgetItem *> pending{top};
+        while (!pending.isEmpty()) {
+            QTreeWidgetItem *item = pending.takeLast();
+            if (const TNodeData *data = TTreeNode::dataOf(item))
+                inside.insert(data->id);
+            for (int i = 0; i < item->childCount(); ++i)
+                pending.append(item->child(i));
+        }
+    };
+    bool after = false;
+    for (int i = 0; i < shownBelow->childCount(); ++i) {
+        QTreeWidgetItem *beside = shownBelow->child(i);
+        if (beside == node) {
+            takeIn(node);
+            after = true;
+            continue;
+        }
+        if (!after)
+            continue;
+        const QVariant stored = beside->data(0, TBuildTV::kStoredParentRole);
+        if (stored.isValid() && inside.contains(stored.toInt())) {
+            found.append(beside);
+            takeIn(beside);
+        }
+    }
+    return found;
+}
+
 QList<QTreeWidgetItem *> TNodeTree::upperMostSelected(QTreeWidget *tree)
 {
     QList<QTreeWidgetItem *> upper;
     const QList<QTreeWidgetItem *> selected = tree->selectedItems();
+    // Nodes shown flattened below a selected node's ancestor that lie below it in the table.
+    QSet<QTreeWidgetItem *> besideSelected;
+    for (QTreeWidgetItem *item : selected) {
+        for (QTreeWidgetItem *beside : flattenedBelow(item))
+            besideSelected.insert(beside);
+    }
     for (QTreeWidgetItem *item : selected) {
         if (!TTreeNode::dataOf(item))
             continue;
         bool inside = false;
-        for (QTreeWidgetItem *p = item->parent(); p && !inside; p = p->parent())
-            inside = p->isSelected();
+        for (QTreeWidgetItem *p = item; p && !inside; p = p->parent())
+            inside = (p != item && p->isSelected()) || besideSelected.contains(p);
         if (!inside)
             upper.append(item);
     }
@@ -362,6 +466,9 @@ bool TNodeTree::canMoveTo(const QList<QTreeWidgetItem *> &dragged, QTreeWidgetIt
 {
     if (dragged.isEmpty() || isPseudoNode(target))
         return false;
+    // Nor into a node shown beside a dragged node that lies below it in the table.
+    if (withEverythingBelow(dragged).contains(target))
+        return false;
     for (QTreeWidgetItem *item : dragged) {
         const TNodeData *data = TTreeNode::dataOf(item);
         // A project folder is the top of its project: it keys its information and every node
@@ -383,7 +490,7 @@ std::optional<QHash<int, int>> TNodeTree::MoveNodes(QTreeWidget *tree,
     const TNodeData *targetData = TTreeNode::dataOf(target);
     QList<TCopySource> sources;
     for (QTreeWidgetItem *node : nodes)
-        sources.append(sourceOf(node));
+        sources.append(wholeSourceOf(node));
     QString error;
     const auto moved = mServer.MoveSubtreeRows(sources, targetData->id, targetData->PJid, &error);
     if (!moved) {
@@ -391,7 +498,10 @@ std::optional<QHash<int, int>> TNodeTree::MoveNodes(QTreeWidget *tree,
         return std::nullopt;
     }
     for (QTreeWidgetItem *node : nodes) {
+        // The nodes shown beside it that lie below it moved with it; they are shown below it.
+        const QList<QTreeWidgetItem *> beside = flattenedBelow(node);
         QList<QTreeWidgetItem *> pending{node};
+        pending.append(beside);
         while (!pending.isEmpty()) {
             QTreeWidgetItem *item = pending.takeLast();
             for (int i = 0; i < item->childCount(); ++i)
@@ -402,15 +512,25 @@ std::optional<QHash<int, int>> TNodeTree::MoveNodes(QTreeWidget *tree,
             data->id = moved->value(data->id);
             if (targetData->PJid != 0)
                 data->PJid = targetData->PJid;
+            const QVariant stored = item->data(0, TBuildTV::kStoredParentRole);
+            if (stored.isValid())
+                item->setData(0, TBuildTV::kStoredParentRole, moved->value(stored.toInt(), stored.toInt()));
         }
         QList<QTreeWidgetItem *> open;
         rememberExpanded(node, open);
         const bool selected = node->isSelected();
+        QTreeWidgetItem *from = node->parent();
         takeOut(tree, node);
         target->addChild(node);
+        for (QTreeWidgetItem *item : beside) {
+            takeOut(tree, item);
+            node->addChild(item);
+        }
         node->setSelected(selected);
         restoreExpanded(open);
+        TriStateChecks::refreshFrom(from);
     }
+    TriStateChecks::refreshFrom(target);
     target->setExpanded(true);
     return moved;
 }

@@ -57,8 +57,14 @@ public:
     // rows went. False (the node stays, the reason shown) on failure.
     bool DeleteTreeS(QTreeWidget *tree, QTreeWidgetItem *node);
 
+    // The nodes the tree shows beside `node` (below the same ancestor, because they lie too
+    // deep to show in place) that lie below `node` in the tree table, in tree order. They go
+    // with `node` wherever it goes: copied, moved or deleted.
+    static QList<QTreeWidgetItem *> flattenedBelow(QTreeWidgetItem *node);
+
     // --- Moving ----------------------------------------------------------------------------
-    // The selected nodes (with a record) whose parent is not itself selected, in selection order.
+    // The selected nodes (with a record) whose parent is not itself selected, in selection order;
+    // a node shown flattened counts as below the selected nodes it lies below in the table.
     static QList<QTreeWidgetItem *> upperMostSelected(QTreeWidget *tree);
     // True for the nodes that stand for no row: the hint node and the placeholder root.
     static bool isPseudoNode(QTreeWidgetItem *item);

@@ -1,6 +1,8 @@
 #include "tree/ui/TDocTreeWidget.h"
 
 #include <QDragMoveEvent>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QDropEvent>
 #include <QMouseEvent>
 
@@ -22,6 +24,37 @@ void TDocTreeWidget::setInternalDrops(bool on)
     setDropIndicatorShown(on);
     setDragDropMode(on ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
     setDefaultDropAction(Qt::CopyAction);
+}
+
+void TDocTreeWidget::setWideContent(bool on)
+{
+    if (on == mWide)
+        return;
+    mWide = on;
+    header()->setStretchLastSection(!on);
+    if (!on)
+        header()->resizeSection(0, viewport()->width());
+}
+
+void TDocTreeWidget::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QTreeWidget::scrollTo(index, hint);
+    if (!mWide || !index.isValid())
+        return;
+    int level = 0;
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        ++level;
+    // The column grows to hold the node (room for the check box and icon before its text).
+    const int start = level * indentation();
+    const int needed = start + 3 * indentation() + fontMetrics().horizontalAdvance(index.data().toString());
+    if (header()->sectionSize(0) < needed) {
+        header()->resizeSection(0, needed);
+        updateGeometries();
+    }
+    QScrollBar *bar = horizontalScrollBar();
+    const int width = viewport()->width();
+    if (start < bar->value() || start > bar->value() + width * 3 / 4)
+        bar->setValue(qMax(0, start - width / 4));
 }
 
 void TDocTreeWidget::mousePressEvent(QMouseEvent *event)

@@ -23,6 +23,13 @@ public:
     // Turns dragging of this tree's selected nodes onto its own nodes on or off.
     void setInternalDrops(bool on);
 
+    // For a tree whose indentation goes beyond any width (hundreds of levels): the column
+    // takes the width of the rows shown, and scrolling to a node scrolls sideways to it too.
+    // Off: the column fits the tree's width.
+    void setWideContent(bool on);
+
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
     // Whether the selected nodes may be dropped on `onto` (nullptr: on no node).
     std::function<bool(QTreeWidgetItem *onto)> canDropOn;
     // Drops the selected nodes on `onto`.
@@ -36,6 +43,9 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+
+private:
+    bool mWide = false;
 };
 
 } // namespace lumora

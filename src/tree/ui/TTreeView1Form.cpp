@@ -17,6 +17,8 @@
 #include "store/ui/TNearGridS.h"
 #include "store/ui/TNodeTree.h"
 #include "store/ui/TTreeNode.h"
+#include "store/ui/TriStateChecks.h"
+#include "store/TreeRules.h"
 #include "tree/ui/TDocTreeWidget.h"
 #include "numbering/ui/TFRRemaneForm1.h"
 #include "tree/ui/TNodeAttribForm.h"
@@ -99,6 +101,18 @@ QComboBox *searchBox(const char *name, const QString &text, QWidget *parent)
     box->lineEdit()->setPlaceholderText(text);
     box->setToolTip(QStringLiteral("输入关键词后按回车键查找模板,继续按回车键找查下一个"));
     return box;
+}
+
+// Says once per load that a tree goes deeper than the window shows it.
+void tellTooDeep(const TBuildTV &builder, const QString &which)
+{
+    if (builder.FlattenedCount() == 0)
+        return;
+    Msg::hint(QStringLiteral("目录层次过深: %1有 %2 层。第 %3 层以下的 %4 个节点显示在第 %3 层的节点之下。")
+                  .arg(which)
+                  .arg(builder.DeepestLevel())
+                  .arg(TreeRules::kMaxShownDepth)
+                  .arg(builder.FlattenedCount()));
 }
 
 bool isTableTemplate(int t)
@@ -235,6 +249,8 @@ void TTreeView1Form::createPanels()
     connect(tv2, &TDocTreeWidget::mousePressed, this, [this] { setCurTV(TV2); });
     connect(tv3, &TDocTreeWidget::mousePressed, this, [this] { setCurTV(TV3); });
     tv3->setInternalDrops(true);
+    // A tick on a project node passes to its subtree and shows in its ancestors.
+    TriStateChecks::follow(TV3);
     tv3->canDropOn = [this](QTreeWidgetItem *onto) { return TV3DragOver(onto); };
     tv3->dropOn = [this](QTreeWidgetItem *onto) { TV3DragDrop(onto); };
 }
@@ -432,6 +448,8 @@ void TTreeView1Form::loadTemplateTree()
         TV1->setCurrentItem(first);
     }
     showStatus(0, QString());
+    static_cast<TDocTreeWidget *>(TV1)->setWideContent(builder.FlattenedCount() > 0);
+    tellTooDeep(builder, QStringLiteral("模板目录"));
 }
 
 void TTreeView1Form::loadProjectTree()
@@ -455,6 +473,8 @@ void TTreeView1Form::loadProjectTree()
         TV3->setCurrentItem(first);
     }
     showStatus(0, QString());
+    static_cast<TDocTreeWidget *>(TV3)->setWideContent(builder.FlattenedCount() > 0);
+    tellTooDeep(builder, QStringLiteral("工程目录"));
 }
 
 void TTreeView1Form::loadExampleTree(int modelId)

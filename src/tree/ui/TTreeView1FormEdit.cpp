@@ -52,11 +52,15 @@ bool isTableTemplate(int t)
            || (t >= NodeType::InspectionLotTemplate && t <= NodeType::NumberedABC0Template2009);
 }
 
-void collectSubtree(QTreeWidgetItem *item, QList<QTreeWidgetItem *> &out)
+void collectSubtree(QTreeWidgetItem *top, QList<QTreeWidgetItem *> &out)
 {
-    out.append(item);
-    for (int i = 0; i < item->childCount(); ++i)
-        collectSubtree(item->child(i), out);
+    QList<QTreeWidgetItem *> pending{top};
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem *item = pending.takeLast();
+        out.append(item);
+        for (int i = item->childCount() - 1; i >= 0; --i)
+            pending.append(item->child(i));
+    }
 }
 
 } // namespace
@@ -76,6 +80,8 @@ void TTreeView1Form::forgetOpenTableIn(const QList<QTreeWidgetItem *> &removed)
     for (QTreeWidgetItem *top : removed) {
         QList<QTreeWidgetItem *> nodes;
         collectSubtree(top, nodes);
+        for (QTreeWidgetItem *beside : TNodeTree::flattenedBelow(top))
+            collectSubtree(beside, nodes);
         for (QTreeWidgetItem *node : std::as_const(nodes)) {
             const TNodeData *data = TTreeNode::dataOf(node);
             if (data && data->id == open && data->NodeType == FGrid_Frame->NodeType()) {

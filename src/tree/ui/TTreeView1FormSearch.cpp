@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace lumora {
 
@@ -31,9 +32,16 @@ bool TTreeView1Form::SelectTvNodeByName(QTreeWidget *tree, const QString &text, 
     QTreeWidgetItem *node = selected.isEmpty() ? tree->topLevelItem(0) : selected.first();
     if (!node)
         return false;
-    // The start node itself is not tested: the next Enter goes on from a match.
-    for (node = Next ? TreeWalk::next(node) : TreeWalk::previous(tree, node); node;
-         node = Next ? TreeWalk::next(node) : TreeWalk::previous(tree, node)) {
+    // The start node itself is not tested: the next Enter goes on from a match. The iterator
+    // steps in constant time, however many siblings a node has.
+    QTreeWidgetItemIterator it(node);
+    const auto step = [&it, Next] {
+        if (Next)
+            ++it;
+        else
+            --it;
+    };
+    for (step(); (node = *it); step()) {
         if (!node->text(0).contains(text, Qt::CaseInsensitive))
             continue;
         tree->clearSelection();

@@ -8,7 +8,6 @@
 #include "output/SheetFileIO.h"
 #include "output/ui/SelectPrintDialog.h"
 #include "store/ui/TTreeNode.h"
-#include "tree/ui/TreeWalk.h"
 #include "editor/ui/TWebBrowserServe.h"
 #include "platform/FileOps.h"
 #include "platform/MessageService.h"
@@ -19,6 +18,7 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace lumora {
 
@@ -181,8 +181,10 @@ QList<BatchPrinter::Item> TTreeView1Form::tickedTables() const
     QList<BatchPrinter::Item> items;
     if (!TV3)
         return items;
-    for (QTreeWidgetItem *node = TV3->topLevelItemCount() ? TV3->topLevelItem(0) : nullptr; node;
-         node = TreeWalk::next(node)) {
+    // The iterator steps in constant time; a walk by parent and index would search the
+    // siblings at every step, and a flattened deep branch has a great many.
+    for (QTreeWidgetItemIterator it(TV3); *it; ++it) {
+        QTreeWidgetItem *node = *it;
         if (node->checkState(0) != Qt::Checked)
             continue;
         const TNodeData *data = TTreeNode::dataOf(node);
@@ -213,8 +215,8 @@ bool TTreeView1Form::SelectPrintWith(SelectPrintDialog &dialog, BatchPrinter::Re
     if (!FinishAndSaveEdit())
         return false;
     QHash<int, int> types;
-    for (QTreeWidgetItem *node = TV3->topLevelItem(0); node; node = TreeWalk::next(node))
-        if (const TNodeData *data = TTreeNode::dataOf(node))
+    for (QTreeWidgetItemIterator it(TV3); *it; ++it)
+        if (const TNodeData *data = TTreeNode::dataOf(*it))
             types.insert(data->id, data->NodeType);
     TNodeServer &server = NodeServer;
     const BatchPrinter::Result r = dialog.printItems(
