@@ -319,10 +319,9 @@ bool WorkbookReader::read(const QString &file, TCell &cell, QString *error)
     // Our own pass first: what the library drops (inline texts, the page) and what it cannot
     // bound (a cell beyond the table's rows or columns, which it calls an invalid address).
     QList<XlsxSheetScan::Sheet> scanned;
-    bool haveScan = false;
     if (suffix == QStringLiteral("xlsx")) {
         QString tooLarge;
-        haveScan = XlsxSheetScan::scan(file, limits::kMaxRows - 1, limits::kMaxCols - 1,
+        XlsxSheetScan::scan(file, limits::kMaxRows - 1, limits::kMaxCols - 1,
                                        limits::kMaxAllocatedCells, &scanned, &tooLarge);
         if (!tooLarge.isEmpty())
             return fail(tooLarge);
@@ -365,6 +364,10 @@ bool WorkbookReader::read(const QString &file, TCell &cell, QString *error)
     const auto resolver =
         ixion::formula_name_resolver::get(ixion::formula_name_resolver_t::excel_a1, &ctx);
     QList<Sheet> out;
+    QHash<QString, qsizetype> scanIndex;
+    for (qsizetype k = 0; k < scanned.size(); ++k)
+        scanIndex.insert(scanned.at(k).name, k);
+    QList<qsizetype> pageOf;   // the scanned sheet of each sheet read, -1 for none
     qint64 cells = 0;
     for (std::size_t i = 0; i < sheets; ++i) {
         const ss::sheet *sh = doc.get_sheet(ss::sheet_t(i));
@@ -414,8 +417,10 @@ bool WorkbookReader::read(const QString &file, TCell &cell, QString *error)
             lastRow = qMax(lastRow, qMin(lastSized, limits::kMaxRows - 1));
             lastCol = qMax(lastCol, qMin(lastSizedCol, limits::kMaxCols - 1));
         }
-        const XlsxSheetScan::Sheet *x =
-            haveScan && i < std::size_t(scanned.size()) ? &scanned.at(qsizetype(i)) : nullptr;
+        // The library leaves out sheets it does not read (chart sheets): matched by name.
+        const qsizetype found = scanIndex.value(qs(doc.get_sheet_name(ss::sheet_t(i))), -1);
+        const XlsxSheetScan::Sheet *x = found >= 0 ? &scanned.at(found) : nullptr;
+        pageOf.append(found);
         if (x) {
             lastRow = qMax(lastRow, x->lastRow + 1);
             lastCol = qMax(lastCol, x->lastCol + 1);
@@ -529,14 +534,12 @@ bool WorkbookReader::read(const QString &file, TCell &cell, QString *error)
         return fail(QStringLiteral("文件是空的。"));
     book.sheets() = out;
     book.setCurrentSheet(0);
-    if (haveScan)
-        for (int i = 0; i < book.sheetCount() && i < scanned.size(); ++i) {
-            clearBeyondPrintArea(scanned.at(i), book.sheets()[i]);
-            applyPage(scanned.at(i), PagePlan::usedRange(book, i), book.sheets()[i]);
-        }
-    else
-        for (Sheet &sheet : book.sheets())
-            applyPage(XlsxSheetScan::Sheet(), CellRange{1, 1, 0, 0}, sheet);
+    for (int i = 0; i < book.sheetCount(); ++i) {
+        const qsizetype k = i < pageOf.size() ? pageOf.at(i) : -1;
+        const XlsxSheetScan::Sheet x = k >= 0 ? scanned.at(k) : XlsxSheetScan::Sheet();
+        clearBeyondPrintArea(x, book.sheets()[i]);
+        applyPage(x, PagePlan::usedRange(book, i), book.sheets()[i]);
+    }
     // Through the document's own buffer, so the result passes every check a stored table does.
     Book copy = book;
     TCell scratch;

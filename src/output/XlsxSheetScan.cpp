@@ -319,7 +319,7 @@ bool XlsxSheetScan::scan(const QString &xlsxFile, int maxRows, int maxCols, qint
     const QByteArray workbook = package.member(QByteArrayLiteral("xl/workbook.xml"), kMaxWorkbookPart);
     if (workbook.isEmpty())
         return false;
-    QList<QByteArray> parts;
+    QList<QPair<QString, QByteArray>> parts;   // name and part of each sheet
     struct Name {
         QString name;
         int sheet;
@@ -337,7 +337,8 @@ bool XlsxSheetScan::scan(const QString &xlsxFile, int maxRows, int maxCols, qint
                 for (const QXmlStreamAttribute &attr : a)
                     if (attr.name() == QLatin1String("id"))
                         id = attr.value().toString();
-                parts.append(memberOf(targets.value(id)));
+                parts.append({a.value(QLatin1String("name")).toString(),
+                              memberOf(targets.value(id))});
                 if (parts.size() > 4096)
                     return false;
             } else if (r.name() == QLatin1String("definedName") && names.size() < 65536) {
@@ -351,8 +352,9 @@ bool XlsxSheetScan::scan(const QString &xlsxFile, int maxRows, int maxCols, qint
         }
     }
     qint64 cells = 0, textTotal = 0;
-    for (const QByteArray &part : std::as_const(parts)) {
+    for (const auto &[name, part] : std::as_const(parts)) {
         Sheet sheet;
+        sheet.name = name;
         SheetParser parser(sheet, maxRows, maxCols, &cells, maxCells, &textTotal, tooLarge);
         package.stream(part, kMaxSheetPart,
                        [&parser](const QByteArray &piece) { return parser.feed(piece); });

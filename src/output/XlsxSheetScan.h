@@ -26,6 +26,7 @@ public:
         QString text;
     };
     struct Sheet {
+        QString name;              // as the workbook names it
         // pageSetup: -1 when not given.
         int paperSize = -1;
         double paperWidthMm = 0;   // from paperWidth/paperHeight ("210mm", "8.5in"), 0 if not given
