@@ -8,6 +8,7 @@
 #include "cell/render/PagePlan.h"
 #include "cell/render/SheetGeometry.h"
 #include "output/XlsxAlignment.h"
+#include "output/XlsxPackage.h"
 #include "output/XlsxSheetScan.h"
 
 #include <QDir>
@@ -313,9 +314,13 @@ bool WorkbookReader::read(const QString &file, TCell &cell, QString *error)
     if (info.size() > kMaxFileSize)
         return fail(QStringLiteral("工作簿太大,超过64MB。"));
     const QString suffix = info.suffix().toLower();
-    if (suffix == QStringLiteral("xlsx")
-        && XlsxAlignment::unpackedSize(file) > kMaxUnpackedSize)
-        return fail(QStringLiteral("工作簿太大,超过512MB(解压后)。"));
+    if (suffix == QStringLiteral("xlsx")) {
+        const XlsxPackage package(file);
+        if (package.unpackedSize() > kMaxUnpackedSize)
+            return fail(QStringLiteral("工作簿太大,超过512MB(解压后)。"));
+        if (package.largestPackedSize() > info.size())
+            return fail(QStringLiteral("表格文件已损坏或不是本系统的表格。"));
+    }
     // Our own pass first: what the library drops (inline texts, the page) and what it cannot
     // bound (a cell beyond the table's rows or columns, which it calls an invalid address).
     QList<XlsxSheetScan::Sheet> scanned;

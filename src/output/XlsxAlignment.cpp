@@ -47,11 +47,6 @@ QHash<int, XlsxAlignment::Entry> XlsxAlignment::parseStyles(const QByteArray &xm
     return entries;
 }
 
-qint64 XlsxAlignment::unpackedSize(const QString &xlsxFile)
-{
-    return XlsxPackage(xlsxFile).unpackedSize();
-}
-
 QHash<int, XlsxAlignment::Entry> XlsxAlignment::read(const QString &xlsxFile)
 {
     XlsxPackage package(xlsxFile);

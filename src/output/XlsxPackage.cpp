@@ -63,6 +63,20 @@ qint64 XlsxPackage::unpackedSize() const
     return total;
 }
 
+qint64 XlsxPackage::largestPackedSize() const
+{
+    if (mDirectory.isEmpty())
+        return -1;
+    qint64 largest = 0;
+    for (qsizetype at = 0; at + 46 <= mDirectory.size();) {
+        if (u32(mDirectory, at) != 0x02014b50)
+            break;
+        largest = qMax<qint64>(largest, u32(mDirectory, at + 20));
+        at += 46 + u16(mDirectory, at + 28) + u16(mDirectory, at + 30) + u16(mDirectory, at + 32);
+    }
+    return largest;
+}
+
 QByteArray XlsxPackage::member(const QByteArray &name, qint64 maxBytes)
 {
     QByteArray out;

@@ -20,6 +20,10 @@ public:
     bool isOpen() const { return !mDirectory.isEmpty(); }
     // The total unpacked size the directory states, or -1 without a directory.
     qint64 unpackedSize() const;
+    // The largest packed size a member states, -1 without a directory. A member cannot be
+    // larger than the file holding it: a larger figure marks a damaged directory, which the
+    // spreadsheet library would take at its word and try to allocate.
+    qint64 largestPackedSize() const;
     // The bytes of member `name`; empty when absent, damaged or larger than `maxBytes`.
     QByteArray member(const QByteArray &name, qint64 maxBytes);
     // Hands the unpacked bytes of member `name` to `sink` in pieces. Stops when the sink says

@@ -155,6 +155,21 @@ TEST(WorkbookImport, TooLargeWorkbooksSayWhatIsTooLarge)
     }
 }
 
+// A directory stating a member larger than the whole file is damage, said before the library
+// would try to allocate that much.
+TEST(WorkbookImport, AMemberStatedLargerThanTheFileIsDamage)
+{
+    TempDir dir;
+    QByteArray bytes = workbook("<sheetData/>");
+    const qsizetype central = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+    ASSERT_GT(central, 0);
+    bytes.replace(central + 20, 4, QByteArray("\x1C\xFF\xFE\xFF", 4));
+    cell::TCell c;
+    QString error;
+    EXPECT_FALSE(readBytes(dir, QStringLiteral("lying.xlsx"), bytes, c, &error));
+    EXPECT_EQ(s(error.section(u'\n', 0, 0)), "表格文件已损坏或不是本系统的表格。");
+}
+
 // Defined names the import has no use for, whatever they hold, never refuse a workbook; a print
 // area among them is read.
 TEST(WorkbookImport, OddDefinedNamesAreIgnoredAndThePrintAreaIsRead)
