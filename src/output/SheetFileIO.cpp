@@ -167,6 +167,8 @@ bool SheetFileIO::readFile(const QString &file, cell::TCell &scratch, QString *e
         break;
     }
     case Xlsx:
+        ok = readWorkbook(file, scratch, &why);
+        break;
     case Csv:
         ok = readWorkbook(file, scratch, &why);
         if (ok)

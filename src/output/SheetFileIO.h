@@ -29,9 +29,10 @@ public:
 
     // Reads `file` into `scratch`. False with a message naming the file and the reason.
     static bool readFile(const QString &file, cell::TCell &scratch, QString *error);
-    // A workbook brings no page set-up: every sheet of `scratch` becomes A4 portrait with the
-    // settings' default margins (the model's own when there are no settings). readFile does this
-    // for workbooks, so it lands in the import's one undo step.
+    // A comma-separated file brings no page set-up: every sheet of `scratch` becomes A4 portrait
+    // with the settings' default margins (the model's own when there are no settings). readFile
+    // does this for such files, so it lands in the import's one undo step; an Excel workbook
+    // keeps the page it describes.
     static void setDefaultPageSetup(cell::TCell &scratch);
     // Puts `source`'s document into `table` as one undo step (its node and window stay);
     // the table is marked modified.

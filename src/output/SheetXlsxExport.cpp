@@ -4,6 +4,7 @@
 #include "cell/formula/FormulaPrinter.h"
 #include "cell/model/Book.h"
 #include "cell/render/CellText.h"
+#include "cell/render/PagePlan.h"
 #include "numbering/TAxisServer.h"
 #include "platform/FileOps.h"
 
@@ -125,7 +126,8 @@ private:
     lxw_format *scriptFormat(int styleIndex, int shift);
     bool writeRich(lxw_worksheet *ws, lxw_row_t r, lxw_col_t k, const CellData &c,
                    lxw_format *fmt);
-    void writeSheet(const Sheet &sheet, lxw_worksheet *ws);
+    void writeSheet(int index, lxw_worksheet *ws);
+    void writePage(int index, lxw_worksheet *ws);
     void writeCell(lxw_worksheet *ws, const Sheet &sheet, int col, int row, const CellData &c,
                    lxw_format *fmt, bool mergedFirst, const CellRange &merge);
     void writePicture(lxw_worksheet *ws, int row, int col, const QByteArray &bytes,
@@ -335,8 +337,9 @@ void Writer::writePicture(lxw_worksheet *ws, int row, int col, const QByteArray 
                                       size_t(kept->size()), &options);
 }
 
-void Writer::writeSheet(const Sheet &sheet, lxw_worksheet *ws)
+void Writer::writeSheet(int index, lxw_worksheet *ws)
 {
+    const Sheet &sheet = *mBook.sheet(index);
     constexpr double kPxPerHundredthMm = 96.0 / 2540.0;
     for (int c = 1; c < sheet.cols(); ++c) {
         const LineInfo &info = sheet.colInfo(c);
@@ -420,6 +423,17 @@ void Writer::writeSheet(const Sheet &sheet, lxw_worksheet *ws)
         writePicture(ws, 1, 1, mBook.images().at(f.image), f.width, f.height, f.x, f.y);
     }
 
+    writePage(index, ws);
+}
+
+// The page as we print it: paper, orientation, margins, header and footer; the print area is
+// the part we print; a table that prints one page wide is fitted to one page wide and as many
+// pages tall as ours (other programs measure text and lines a little differently, and would
+// otherwise spill the last column onto pages of its own), any other keeps its scale and its
+// manual page breaks.
+void Writer::writePage(int index, lxw_worksheet *ws)
+{
+    const Sheet &sheet = *mBook.sheet(index);
     const PrintSetup &p = sheet.print();
     worksheet_set_paper(ws, uint8_t(p.paper > 0 && p.paper < 256 ? p.paper : 9));
     if (p.orientation == 1)
@@ -445,6 +459,43 @@ void Writer::writeSheet(const Sheet &sheet, lxw_worksheet *ws)
         worksheet_set_footer(ws, mStrings.keep(footer));
     if (p.scale >= 10 && p.scale <= 400)
         worksheet_set_print_scale(ws, uint16_t(p.scale));
+
+    const CellRange used = PagePlan::usedRange(mBook, index);
+    if (used.col1 > used.col2 || used.row1 > used.row2)
+        return;
+    worksheet_print_area(ws, lxw_row_t(used.row1 - 1), lxw_col_t(used.col1 - 1),
+                         lxw_row_t(used.row2 - 1), lxw_col_t(used.col2 - 1));
+    const PagePlan plan = PagePlan::build(mBook, index);
+    QSet<int> across, down;
+    for (const CellRange &page : plan.pages) {
+        across.insert(page.col1);
+        down.insert(page.row1);
+    }
+    bool manualRows = false;
+    for (int r = used.row1 + 1; r <= used.row2 && !manualRows; ++r)
+        manualRows = sheet.rowInfo(r).pageBreak;
+    if (across.size() == 1 && !manualRows && down.size() <= 32767) {
+        worksheet_fit_to_pages(ws, 1, uint16_t(down.size()));
+        return;
+    }
+    // Manual breaks as ours (the library keeps at most 1023 of each).
+    auto breaks = [&](bool rows) {
+        std::vector<lxw_row_t> at;
+        const int first = rows ? used.row1 : used.col1, last = rows ? used.row2 : used.col2;
+        for (int i = first + 1; i <= last && at.size() < 1023; ++i)
+            if (rows ? sheet.rowInfo(i).pageBreak : sheet.colInfo(i).pageBreak)
+                at.push_back(lxw_row_t(i - 1));
+        at.push_back(0);
+        return at;
+    };
+    std::vector<lxw_row_t> rowBreaks = breaks(true);
+    if (rowBreaks.size() > 1)
+        worksheet_set_h_pagebreaks(ws, rowBreaks.data());
+    std::vector<lxw_row_t> colBreaks = breaks(false);
+    if (colBreaks.size() > 1) {
+        std::vector<lxw_col_t> cols(colBreaks.begin(), colBreaks.end());
+        worksheet_set_v_pagebreaks(ws, cols.data());
+    }
 }
 
 bool Writer::run(QString *)
@@ -457,7 +508,7 @@ bool Writer::run(QString *)
         lxw_worksheet *ws = workbook_add_worksheet(mWb, mStrings.keep(name));
         if (!ws)
             return false;
-        writeSheet(sheet, ws);
+        writeSheet(i, ws);
         if (i == mBook.currentSheet())
             worksheet_activate(ws);
     }

@@ -18,7 +18,9 @@ class Book;
 // superscript runs ("m&Sup2&End") as rich strings. Looks: fonts, colours, borders, diagonals,
 // alignment, wrap, orientation and decimals; merges, column widths and row heights (through
 // pixels at 96 per inch), hidden lines; cell and floating pictures (anything Qt reads, as PNG).
-// Print set-up: paper, orientation, margins, header and footer, scale. Notes and tips stay out.
+// Print set-up: paper, orientation, margins, header and footer, scale; the print area is the
+// part we print, and a table that prints one page wide is fitted to one page wide and to as
+// many pages tall as ours, so other programs print the pages we do. Notes and tips stay out.
 // Every text leaves with the axis service's private-use glyphs as their tokens ("[1/A]").
 //
 // The file is written beside the target under a temporary name and renamed over it when

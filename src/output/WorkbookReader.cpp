@@ -4,7 +4,12 @@
 #include "cell/formula/FormulaParser.h"
 #include "cell/model/Book.h"
 #include "cell/model/Limits.h"
+#include "base/LocalText.h"
+#include "cell/render/PagePlan.h"
+#include "cell/render/SheetGeometry.h"
 #include "output/XlsxAlignment.h"
+#include "output/XlsxPackage.h"
+#include "output/XlsxSheetScan.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -187,6 +192,110 @@ int Converter::style(std::size_t xf)
     return qMax(0, index);
 }
 
+
+// Paper sizes by the workbook's code (the printer's paper numbering), portrait, in 1/10 mm.
+struct PaperCode {
+    int code;
+    int width;
+    int height;
+};
+constexpr PaperCode kPaperCodes[] = {
+    {1, 2159, 2794},  {5, 2159, 3556},  {8, 2970, 4200},  {9, 2100, 2970},  {11, 1480, 2100},
+    {12, 2570, 3640}, {13, 1820, 2570}, {66, 4200, 5940}, {70, 1050, 1480},
+};
+
+// The page a worksheet describes, on a sheet whose lines are in place. Without a page set-up
+// the sheet is A4 portrait; without margins it has the workbook format's own (0.7 and 0.75
+// inch). Fit to pages becomes the scale that fits the printed cells onto that many pages (a
+// table prints by scale only), never above 100%.
+void applyPage(const XlsxSheetScan::Sheet &x, const CellRange &used, Sheet &sheet)
+{
+    PrintSetup &p = sheet.editPrint();
+    p.paper = 9;
+    p.paperWidth = 2100;
+    p.paperHeight = 2970;
+    for (const PaperCode &code : kPaperCodes)
+        if (code.code == x.paperSize) {
+            p.paper = code.code;
+            p.paperWidth = code.width;
+            p.paperHeight = code.height;
+        }
+    if (x.paperWidthMm >= 30 && x.paperHeightMm >= 30) {
+        p.paper = 256;
+        p.paperWidth = int(std::lround(x.paperWidthMm * 10));
+        p.paperHeight = int(std::lround(x.paperHeightMm * 10));
+    }
+    p.orientation = x.orientation == 1 ? 1 : 0;
+    // Our order is left, top, right, bottom, as the scan's first four.
+    for (int i = 0; i < 4; ++i)
+        p.margins[i] = int(std::lround(x.margins[i] * 254.0));
+    p.scale = x.scale > 0 ? x.scale : 100;
+    if (!x.fitToPage || (x.fitWidth <= 0 && x.fitHeight <= 0))
+        return;
+    p.scale = 100;
+    // What prints: the print area when there is one, else the cells that show anything.
+    const SheetGeometry geo(sheet);
+    const bool area = x.areaCol2 >= 0 && x.areaRow2 >= 0;
+    const int c1 = area ? qBound(1, x.areaCol1 + 1, sheet.cols() - 1) : used.col1;
+    const int c2 = area ? qBound(1, x.areaCol2 + 1, sheet.cols() - 1) : used.col2;
+    const int r1 = area ? qBound(1, x.areaRow1 + 1, sheet.rows() - 1) : used.row1;
+    const int r2 = area ? qBound(1, x.areaRow2 + 1, sheet.rows() - 1) : used.row2;
+    double width = 0, height = 0;
+    for (int c = c1; c <= c2; ++c)
+        width += geo.colWidth(c);
+    for (int r = r1; r <= r2; ++r)
+        height += geo.rowHeight(r);
+    const double paperW = (p.orientation == 1 ? p.paperHeight : p.paperWidth) * 10.0;
+    const double paperH = (p.orientation == 1 ? p.paperWidth : p.paperHeight) * 10.0;
+    const double roomW = paperW - (p.margins[0] + p.margins[2]) * 10.0;
+    const double roomH = paperH - (p.margins[1] + p.margins[3]) * 10.0;
+    double scale = 1.0;
+    if (x.fitWidth > 0 && width > 0 && roomW > 0)
+        scale = qMin(scale, roomW * x.fitWidth / width);
+    if (x.fitHeight > 0 && height > 0 && roomH > 0)
+        scale = qMin(scale, roomH * x.fitHeight / height);
+    p.scale = qBound(10, int(std::floor(scale * 100.0)), 100);
+}
+
+// The print area's end: cells beyond its last row or column that hold nothing lose their look,
+// so they no longer make pages of their own. Cells with a value are kept wherever they are.
+void clearBeyondPrintArea(const XlsxSheetScan::Sheet &x, Sheet &sheet)
+{
+    if (x.areaCol2 < 0 || x.areaRow2 < 0)
+        return;
+    const int lastCol = x.areaCol2 + 1, lastRow = x.areaRow2 + 1;
+    const QList<Sheet::Row> &rows = sheet.storedRows();
+    for (int r = 1; r < rows.size(); ++r)
+        for (int c = 1; c < rows.at(r).size(); ++c) {
+            if (r <= lastRow && c <= lastCol)
+                continue;
+            const CellData &cell = rows.at(r).at(c);
+            if (cell.kind() == ValueKind::Empty && cell.style() != 0 && !cell.hasExtra())
+                if (CellData *edit = sheet.editCell(c, r))
+                    edit->setStyle(0);
+        }
+}
+
+// A comma-separated file in UTF-8 or GB18030, handed to the library as UTF-8.
+bool readCsv(const QString &file, ss::import_factory &factory, QString *why)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("无法打开文件:%1").arg(in.errorString());
+        return false;
+    }
+    const QByteArray bytes = in.read(WorkbookReader::kMaxFileSize + 1);
+    QString text;
+    if (!LocalText::decode(bytes, &text)) {
+        *why = QStringLiteral("文件编码无法识别");
+        return false;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    orcus::orcus_csv app(&factory);
+    app.read_stream(std::string_view(utf8.constData(), size_t(utf8.size())));
+    return true;
+}
+
 } // namespace
 
 bool WorkbookReader::read(const QString &file, TCell &cell, QString *error)
@@ -205,22 +314,39 @@ bool WorkbookReader::read(const QString &file, TCell &cell, QString *error)
     if (info.size() > kMaxFileSize)
         return fail(QStringLiteral("工作簿太大,超过64MB。"));
     const QString suffix = info.suffix().toLower();
-    if (suffix == QStringLiteral("xlsx")
-        && XlsxAlignment::unpackedSize(file) > kMaxUnpackedSize)
-        return fail(QStringLiteral("工作簿太大,超过512MB(解压后)。"));
+    if (suffix == QStringLiteral("xlsx")) {
+        const XlsxPackage package(file);
+        if (package.unpackedSize() > kMaxUnpackedSize)
+            return fail(QStringLiteral("工作簿太大,超过512MB(解压后)。"));
+        if (package.largestPackedSize() > info.size())
+            return fail(QStringLiteral("表格文件已损坏或不是本系统的表格。"));
+    }
+    // Our own pass first: what the library drops (inline texts, the page) and what it cannot
+    // bound (a cell beyond the table's rows or columns, which it calls an invalid address).
+    QList<XlsxSheetScan::Sheet> scanned;
+    if (suffix == QStringLiteral("xlsx")) {
+        QString tooLarge;
+        XlsxSheetScan::scan(file, limits::kMaxRows - 1, limits::kMaxCols - 1,
+                                       limits::kMaxAllocatedCells, &scanned, &tooLarge);
+        if (!tooLarge.isEmpty())
+            return fail(tooLarge);
+    }
     ss::range_size_t size;
     size.rows = limits::kMaxRows - 1;
     size.columns = limits::kMaxCols - 1;
     ss::document doc(size);
     ss::import_factory factory(doc);
+    // A formula the library cannot read costs that formula, not the workbook.
+    factory.set_formula_error_policy(ss::formula_error_policy_t::skip);
     try {
         const QByteArray path = QFile::encodeName(file);
         if (suffix == QStringLiteral("xlsx")) {
             orcus::orcus_xlsx app(&factory);
             app.read_file(std::string(path.constData(), size_t(path.size())));
         } else if (suffix == QStringLiteral("csv")) {
-            orcus::orcus_csv app(&factory);
-            app.read_file(std::string(path.constData(), size_t(path.size())));
+            QString why;
+            if (!readCsv(file, factory, &why))
+                return fail(why);
         } else {
             return fail(QStringLiteral("不支持的文件类型:%1").arg(info.suffix()));
         }
@@ -243,6 +369,10 @@ bool WorkbookReader::read(const QString &file, TCell &cell, QString *error)
     const auto resolver =
         ixion::formula_name_resolver::get(ixion::formula_name_resolver_t::excel_a1, &ctx);
     QList<Sheet> out;
+    QHash<QString, qsizetype> scanIndex;
+    for (qsizetype k = 0; k < scanned.size(); ++k)
+        scanIndex.insert(scanned.at(k).name, k);
+    QList<qsizetype> pageOf;   // the scanned sheet of each sheet read, -1 for none
     qint64 cells = 0;
     for (std::size_t i = 0; i < sheets; ++i) {
         const ss::sheet *sh = doc.get_sheet(ss::sheet_t(i));
@@ -292,11 +422,21 @@ bool WorkbookReader::read(const QString &file, TCell &cell, QString *error)
             lastRow = qMax(lastRow, qMin(lastSized, limits::kMaxRows - 1));
             lastCol = qMax(lastCol, qMin(lastSizedCol, limits::kMaxCols - 1));
         }
-        if (lastRow + 1 > limits::kMaxRows || lastCol + 1 > limits::kMaxCols)
-            return fail(QStringLiteral("工作簿太大,超过本系统表格的行数或列数。"));
+        // The library leaves out sheets it does not read (chart sheets): matched by name.
+        const qsizetype found = scanIndex.value(qs(doc.get_sheet_name(ss::sheet_t(i))), -1);
+        const XlsxSheetScan::Sheet *x = found >= 0 ? &scanned.at(found) : nullptr;
+        pageOf.append(found);
+        if (x) {
+            lastRow = qMax(lastRow, x->lastRow + 1);
+            lastCol = qMax(lastCol, x->lastCol + 1);
+        }
+        if (lastRow + 1 > limits::kMaxRows)
+            return fail(QStringLiteral("表格太大: 行数超过 %1").arg(limits::kMaxRows - 1));
+        if (lastCol + 1 > limits::kMaxCols)
+            return fail(QStringLiteral("表格太大: 列数超过 %1").arg(limits::kMaxCols - 1));
         cells += qint64(lastRow) * lastCol;
         if (cells > limits::kMaxAllocatedCells)
-            return fail(QStringLiteral("工作簿太大,超过本系统表格的单元格数。"));
+            return fail(QStringLiteral("表格太大: 单元格数超过 %1").arg(limits::kMaxAllocatedCells));
         Sheet sheet(qMax(lastCol, 1) + 1, qMax(lastRow, 1) + 1);
         sheet.setLabel(qs(doc.get_sheet_name(ss::sheet_t(i))).left(64));
         // Heights come in twips (1/1440 inch). Widths too, but the library turns the file's
@@ -311,9 +451,13 @@ bool WorkbookReader::read(const QString &file, TCell &cell, QString *error)
                 line->hidden = sh->is_col_hidden(c - 1, &start, &end);
             }
         }
+        // Rows without a height of their own take the sheet's default, and without one the
+        // workbook format's 15 points (the library would give its "unset" value).
         for (int r = 1; r < sheet.rows(); ++r) {
             ss::row_t start = 0, end = 0;
-            const ss::row_height_t h = sh->get_row_height(r - 1, &start, &end);
+            ss::row_height_t h = sh->get_row_height(r - 1, &start, &end);
+            if (x)
+                h = ss::row_height_t(std::lround(x->rowHeights.value(r - 1, x->defaultRowHeight) * 20.0));
             if (LineInfo *line = sheet.editRowInfo(r)) {
                 line->size = qBound(0, int(std::lround(h * 2540.0 / 1440.0)), 1000000);
                 line->hidden = sh->is_row_hidden(r - 1, &start, &end);
@@ -367,6 +511,16 @@ bool WorkbookReader::read(const QString &file, TCell &cell, QString *error)
                 }
             }
         }
+        // Texts the library leaves out (inline and formula-less "str" cells).
+        if (x)
+            for (const XlsxSheetScan::Text &t : x->texts) {
+                const ixion::abs_address_t pos(ss::sheet_t(i), t.row, t.col);
+                if (ctx.get_celltype(pos) != ixion::celltype_t::empty
+                    && ctx.get_celltype(pos) != ixion::celltype_t::unknown)
+                    continue;
+                if (CellData *data = sheet.editCell(t.col + 1, t.row + 1))
+                    data->setText(workbookText(t.text.toStdString()).left(int(limits::kMaxTextChars)));
+            }
         // Merges: each cell tells its merged range; the top-left one is taken.
         for (int r = 1; r <= lastRow; ++r)
             for (int c = 1; c <= lastCol; ++c) {
@@ -385,6 +539,12 @@ bool WorkbookReader::read(const QString &file, TCell &cell, QString *error)
         return fail(QStringLiteral("文件是空的。"));
     book.sheets() = out;
     book.setCurrentSheet(0);
+    for (int i = 0; i < book.sheetCount(); ++i) {
+        const qsizetype k = i < pageOf.size() ? pageOf.at(i) : -1;
+        const XlsxSheetScan::Sheet x = k >= 0 ? scanned.at(k) : XlsxSheetScan::Sheet();
+        clearBeyondPrintArea(x, book.sheets()[i]);
+        applyPage(x, PagePlan::usedRange(book, i), book.sheets()[i]);
+    }
     // Through the document's own buffer, so the result passes every check a stored table does.
     Book copy = book;
     TCell scratch;

@@ -15,12 +15,18 @@ class TCell;
 // From the workbook: sheet names, texts, numbers, formulas (ours when our parser takes the
 // text, else the value), merges, column widths and row heights, hidden lines, fonts (name,
 // size, bold, italic, underline, strike-out, colour), fills, borders and diagonals, alignment,
-// decimals from the number format. It gives no pictures, comments or page set-up: each sheet
-// gets A4 portrait.
+// decimals from the number format; texts stored inline, which the library drops, through our
+// own pass (XlsxSheetScan). The page: paper, orientation, margins, scale, fit to pages (as the
+// scale that fits), rows without a height of their own at the sheet's default (15 points when
+// the sheet gives none); the print area's end trims looks of empty cells beyond it. Title rows
+// and header/footer distances have no place in a table and are not kept. No pictures or
+// comments; a part the import does not use never refuses the workbook.
 //
-// Bounds: a file over 64 MB or unpacking past 512 MB, more sheets, columns or rows than a
-// document holds, or more cells than a document may allocate, is refused with a message naming
-// the reason.
+// A CSV file is read as UTF-8 when valid, else as GB18030; neither: "文件编码无法识别".
+//
+// Bounds: a file over 64 MB or unpacking past 512 MB, or more sheets than a document holds, is
+// refused naming the reason; more rows, columns or cells than a table holds say which:
+// "表格太大: 行数超过 65535" and the like.
 class WorkbookReader
 {
 public:

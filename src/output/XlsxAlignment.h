@@ -17,9 +17,6 @@ public:
     };
     // Entries by cell-format index; empty when the file holds none or cannot be read.
     static QHash<int, Entry> read(const QString &xlsxFile);
-    // The total unpacked size the package's directory states (-1 when it has none), so a
-    // workbook that would unpack beyond the import's bound is refused before it is read.
-    static qint64 unpackedSize(const QString &xlsxFile);
     // The same from the bytes of styles.xml.
     static QHash<int, Entry> parseStyles(const QByteArray &xml);
 };

@@ -1,26 +1,10 @@
 #include "tree/OutlineReader.h"
 
+#include "base/LocalText.h"
+
 #include <QFile>
-#include <QStringDecoder>
 
 namespace lumora {
-
-namespace {
-
-bool decode(const QByteArray &bytes, QString *text)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    *text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return true;
-    QStringDecoder gb("GB18030");
-    if (!gb.isValid())
-        return false;
-    *text = gb.decode(bytes);
-    return !gb.hasError();
-}
-
-} // namespace
 
 bool OutlineReader::read(const QByteArray &bytes, QList<OutlineLine> *lines, QString *error)
 {
@@ -39,10 +23,8 @@ bool OutlineReader::read(const QByteArray &bytes, QList<OutlineLine> *lines, QSt
             return fail(QStringLiteral("文件不是文本文件,不能导入。"));
     }
     QString text;
-    if (!decode(bytes, &text))
+    if (!LocalText::decode(bytes, &text))
         return fail(QStringLiteral("文件不是文本文件,不能导入。"));
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
     QStringList raw = text.split(QLatin1Char('\n'));
     if (!raw.isEmpty() && raw.last().isEmpty())
         raw.removeLast(); // the final line break ends the last line

@@ -156,3 +156,43 @@ TEST_F(BatchPrint, SheetCommandsActOnTheOpenTable)
     ASSERT_TRUE(form->FinishAndSaveEdit());
     EXPECT_EQ(storedFirstCell(-1004), QStringLiteral("原值"));
 }
+
+// An import over a table that holds anything asks first; No leaves the table and its undo as
+// they were, Yes replaces it as one step. An empty table is replaced without a question.
+TEST_F(BatchPrint, ImportAsksBeforeReplacingATableThatHoldsAnything)
+{
+    const QString question = QStringLiteral("导入将替换当前表格的全部内容,是否继续?");
+    focusNode(form->TV3, -1003);
+    const QString clt = tmp.file(QStringLiteral("原值.CLT"));
+    rec.answerFile(clt);
+    ASSERT_TRUE(form->File_ExportSheetTo_CLL());
+
+    focusNode(form->TV3, -1004);
+    const QByteArray before = table()->SaveToBuffer();
+    rec.clear();
+    rec.answerFile(clt);
+    rec.answer(MsgButton::No);
+    EXPECT_FALSE(form->File_ImprotToSheet_cLL());
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.last().text, question);
+    EXPECT_EQ(rec.last().icon, MsgIcon::Question);
+    EXPECT_EQ(table()->GetCellString(1, 1, 0), QStringLiteral("第二张"));
+    EXPECT_EQ(table()->SaveToBuffer(), before);
+
+    rec.clear();
+    rec.answerFile(clt);
+    rec.answer(MsgButton::Yes);
+    ASSERT_TRUE(form->File_ImprotToSheet_cLL());
+    EXPECT_EQ(rec.texts(), QStringList{question});
+    EXPECT_EQ(table()->GetCellString(1, 1, 0), QStringLiteral("原值"));
+    table()->Undo();
+    EXPECT_EQ(table()->GetCellString(1, 1, 0), QStringLiteral("第二张"));
+
+    // Emptied, the table takes the file without a word.
+    table()->SetCellString(1, 1, 0, QString());
+    rec.clear();
+    rec.answerFile(clt);
+    ASSERT_TRUE(form->File_ImprotToSheet_cLL());
+    EXPECT_TRUE(rec.messages().isEmpty()) << rec.texts().join(u'\n').toStdString();
+    EXPECT_EQ(table()->GetCellString(1, 1, 0), QStringLiteral("原值"));
+}

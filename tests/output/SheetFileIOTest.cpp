@@ -1,6 +1,7 @@
 // Sheet export and import: Excel workbooks both ways, the single-table file, the refusals, and
 // the rule that a failed import leaves the table as it was.
 #include "OverlayForm.h"
+#include "ZipBytes.h"
 
 #include "base/TAppIni.h"
 #include "cell/TCell.h"
@@ -58,14 +59,8 @@ void expectSameLayout(const cell::Book &a, const cell::Book &b)
 // A zip package of one stored member whose directory states `stated` unpacked bytes.
 QByteArray zipStating(quint32 stated)
 {
-    auto le32 = [](QByteArray &b, quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            b.append(char((v >> (8 * i)) & 0xFF));
-    };
-    auto le16 = [](QByteArray &b, quint16 v) {
-        b.append(char(v & 0xFF));
-        b.append(char(v >> 8));
-    };
+    using test::le16;
+    using test::le32;
     const QByteArray name("xl/worksheets/sheet1.xml"), data("<x/>");
     QByteArray zip;
     le32(zip, 0x04034b50); le16(zip, 20); le16(zip, 0); le16(zip, 0); le16(zip, 0); le16(zip, 0);
@@ -319,9 +314,10 @@ TEST(SheetFileIOImport, WorkbookThroughTheHelperReplacesTheTableAsOneStep)
     SheetFileIO::helperProgram.clear();
 }
 
-// A workbook brings no page set-up: its sheets come in as A4 portrait with the settings' default
-// margins, inside the import's one undo step. A table file keeps the page set-up it carries.
-TEST(SheetFileIOImport, WorkbooksGetA4AndTheSettingsMarginsTableFilesKeepTheirs)
+// A comma-separated file brings no page set-up: its sheet comes in as A4 portrait with the
+// settings' default margins, inside the import's one undo step. A workbook keeps the paper,
+// orientation and margins it describes, a table file all of the page set-up it carries.
+TEST(SheetFileIOImport, CsvGetsA4AndTheSettingsMarginsWorkbooksAndTableFilesKeepTheirs)
 {
     const QString helper = helperProgram();
     if (helper.isEmpty())
@@ -363,11 +359,12 @@ TEST(SheetFileIOImport, WorkbooksGetA4AndTheSettingsMarginsTableFilesKeepTheirs)
     table.SetModified(false);
     const QByteArray original = table.SaveToBuffer();
 
+    enum Page { Settings, Paper, All };
     const struct {
         QString file;
         int sheets;
-        bool settings;
-    } cases[] = {{xlsx, sheets, true}, {csv, 1, true}, {clt, sheets, false}};
+        Page page;
+    } cases[] = {{xlsx, sheets, Paper}, {csv, 1, Settings}, {clt, sheets, All}};
     for (const auto &c : cases) {
         cell::TCell scratch;
         QString error;
@@ -376,12 +373,18 @@ TEST(SheetFileIOImport, WorkbooksGetA4AndTheSettingsMarginsTableFilesKeepTheirs)
         ASSERT_EQ(table.GetTotalSheets(), c.sheets) << s(c.file);
         for (int sheet = 0; sheet < c.sheets; ++sheet) {
             const cell::PrintSetup &p = *table.printSetup(sheet);
-            if (c.settings) {
+            if (c.page == Settings) {
                 EXPECT_EQ(p.paper, 9) << s(c.file);
                 EXPECT_EQ(p.paperWidth, 2100) << s(c.file);
                 EXPECT_EQ(p.paperHeight, 2970) << s(c.file);
                 EXPECT_EQ(p.orientation, 0) << s(c.file);
                 EXPECT_EQ(p.margins, (std::array<int, 4>{123, 45, 67, 89})) << s(c.file);
+            } else if (c.page == Paper) {
+                EXPECT_EQ((std::array<int, 4>{p.paper, p.paperWidth, p.paperHeight, p.orientation}),
+                          (std::array<int, 4>{own.paper, own.paperWidth, own.paperHeight,
+                                              own.orientation}))
+                    << s(c.file);
+                EXPECT_EQ(p.margins, own.margins) << s(c.file);
             } else {
                 EXPECT_EQ(p, own) << s(c.file);
             }

@@ -3,6 +3,8 @@
 #include "tree/ui/TTreeView1Form.h"
 
 #include "cell/TCell.h"
+#include "cell/model/Book.h"
+#include "cell/render/PagePlan.h"
 #include "editor/ui/TGrid.h"
 #include "editor/ui/TGridForm.h"
 #include "output/SheetFileIO.h"
@@ -56,8 +58,25 @@ bool TTreeView1Form::canImportToSheet() const
 
 namespace {
 
+// Whether a table holds anything an import would replace: a cell that shows, a merge, a picture.
+bool holdsAnything(const cell::TCell &table)
+{
+    const cell::Book &book = table.book();
+    for (int i = 0; i < book.sheetCount(); ++i) {
+        const cell::CellRange used = cell::PagePlan::usedRange(book, i);
+        if (used.col1 <= used.col2 || !book.sheet(i)->floatImages().isEmpty())
+            return true;
+    }
+    return false;
+}
+
 bool importInto(TGrid &grid, const QString &file)
 {
+    if (grid.GetCell() && holdsAnything(*grid.GetCell())
+        && Msg::question(kTitleHint,
+                         QStringLiteral("导入将替换当前表格的全部内容,是否继续?"))
+            != MsgButton::Yes)
+        return false;
     cell::TCell scratch;
     QString error;
     if (!SheetFileIO::readFile(file, scratch, &error)) {
