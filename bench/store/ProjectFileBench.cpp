@@ -1,7 +1,13 @@
 // Opening and saving a large project the way the program does: the working copy, its lock,
 // the key check, the upgrade, the version check and the dated copy; saving compacts the working
-// copy and puts it in place of the project file.
+// copy and puts it in place of the project file. And the store of a typical form into the
+// working copy of that project, as it runs while the form is typed into: the document written
+// out, compressed and stored over the table's row in one statement.
 #include "LargeProject.h"
+#include "../cell/TypicalForm.h"
+#include "cell/TCell.h"
+#include "store/TNodeServer.h"
+#include "store/TStreamZip.h"
 #include "platform/MessageRecorder.h"
 #include "base/TDirServer.h"
 #include "store/TFileServer.h"
@@ -73,8 +79,39 @@ void BM_SaveProjectFile(benchmark::State &state)
     }
 }
 
+void BM_StoreTypedForm(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    MessageRecorder messages;
+    ScopedMessageService scope(&messages);
+    const QString source = bench::largeProject();
+    const QString project = dir.filePath(QStringLiteral("工程.PST"));
+    QDir().mkpath(dir.filePath(QStringLiteral("root/support")));
+    TDirServer dirs(dir.filePath(QStringLiteral("root/support")));
+    TNodeServer server(dirs, nullptr);
+    cell::TCell form;
+    if (source.isEmpty() || !QFile::copy(source, project) || !server.OpenProject(project)
+        || form.ReadFromBuffer(bench::typicalA4Form()) <= 0) {
+        state.SkipWithError("cannot open the project or read the form");
+        return;
+    }
+    // A table of the project (the first table node of the large project).
+    constexpr int kTable = -1003;
+    constexpr int kTableType = 5;
+    int keystroke = 0;
+    for (auto _ : state) {
+        form.SetCellString(3, 5, 0, QStringLiteral("第%1次输入").arg(++keystroke));
+        const QByteArray stored = TStreamZip::CompressStream(form.SaveToBuffer(), TStreamZip::Level::Default);
+        if (!server.SaveNodeDocument(kTable, kTableType, stored, false)) {
+            state.SkipWithError("store failed");
+            return;
+        }
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_StoreTypedForm)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenProjectFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveProjectFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 

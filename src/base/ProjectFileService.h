@@ -18,9 +18,11 @@ public:
 
     // Opens a project file through its working copy.
     virtual bool OpenProject(const QString &fileName) = 0;
-    // Saves the project (asking first when `ask`), and closes it when `close`. True when the
-    // command may go on: saved, changes discarded on request, or nothing open. False when the
-    // user cancelled or the save failed; the project is then still open and unchanged.
+    // Saves the project (asking first when `ask`), and closes it when `close`. With `ask` and
+    // nothing stored since the open or the last save, nothing is asked nor saved. True when the
+    // command may go on: saved, changes discarded on request, nothing to save, or nothing open.
+    // False when the user cancelled or the save failed; the project is then still open and
+    // unchanged.
     virtual bool File_SaveProject(bool ask, bool close) = 0;
     // Saves under a new name chosen by the user and opens that file.
     virtual bool File_SaveASProject() = 0;

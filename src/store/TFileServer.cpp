@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cerrno>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace lumora {
@@ -306,7 +307,23 @@ bool TFileServer::OpenProject(const QString &SFileName)
     Modified = recovered;
     if (mRecent)
         mRecent->LoadNearGridList();
+    // What the open itself wrote (the copy's record, an upgrade) is not the user's change.
+    mRowsOfClosedConnections = 0;
+    mRowsAtSave = storedRows();
+    mUnsavedWorkTakenUp = recovered;
     return true;
+}
+
+qint64 TFileServer::storedRows() const
+{
+    // Every INSERT, UPDATE and DELETE the open connection ran, rolled back ones too: a count
+    // that can only err towards asking.
+    return mRowsOfClosedConnections + (PJFileConn.isOpen() ? qint64(sqlite3_total_changes64(PJFileConn.handle())) : 0);
+}
+
+bool TFileServer::changedSinceSave() const
+{
+    return isProjectOpen() && (mUnsavedWorkTakenUp || storedRows() != mRowsAtSave);
 }
 
 bool TFileServer::makeWorkingCopy(const QString &projectFile, const QString &workingCopy, bool replacing,
@@ -484,6 +501,12 @@ bool TFileServer::File_SaveProject(bool Ask, bool AClose)
     }
     if (!isProjectOpen())
         return true;
+    if (Ask && !changedSinceSave()) {
+        // Nothing was stored since the open or the last save: there is nothing to ask about.
+        if (AClose)
+            closeProject();
+        return true;
+    }
     if (Ask) {
         const MsgButton answer = Msg::question(
             kTitleHint,
@@ -550,6 +573,7 @@ bool TFileServer::writeBack(const QString &target)
     // Saving into the project's own file moves the copy's record along with it; a save under
     // another name leaves this project's record as it was.
     const bool ownFile = target == mDirs.ProjectFileName;
+    mRowsOfClosedConnections = storedRows();
     PJFileConn.close();
 
     // Compact the working copy into a new file beside it; the project file is not touched
@@ -625,6 +649,8 @@ bool TFileServer::writeBack(const QString &target)
     if (ok) {
         mDirs.ProjectFileName = target;
         Modified = false;
+        mRowsAtSave = storedRows();
+        mUnsavedWorkTakenUp = false;
     }
     return ok;
 }

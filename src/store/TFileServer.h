@@ -106,6 +106,12 @@ public:
     // Numbered copy k (1 … 7) of the working copy `workingCopy`.
     static QString numberedBackupName(const QString &workingCopy, int k);
 
+    // True when something was stored into the working copy since the project was opened or
+    // last saved (every row the project connection wrote counts, whoever wrote it), or when the
+    // open took up unsaved work left by a crash. Closing the project, or opening another, asks
+    // whether to save only then.
+    bool changedSinceSave() const;
+
     // Set while the periodic backup runs; saves are refused meanwhile.
     bool glb_SysBackIngPJFile = false;
     // Set when something was stored in the project; cleared by a successful save.
@@ -141,6 +147,14 @@ private:
     FileLock mLock;
     QString mWorkingCopy;
     TDocumentValidator mValidator;
+    // Rows written into the working copy: those of connections closed since the open (a save
+    // reconnects) plus the open connection's own count.
+    qint64 storedRows() const;
+    qint64 mRowsOfClosedConnections = 0;
+    // storedRows() when the project was opened or last saved.
+    qint64 mRowsAtSave = 0;
+    // The open took up a working copy holding work never saved.
+    bool mUnsavedWorkTakenUp = false;
 };
 
 } // namespace lumora

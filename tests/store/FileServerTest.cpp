@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -301,6 +303,57 @@ TEST_F(FileServerTest, SaveQuestionAnswers)
     EXPECT_TRUE(server->File_SaveProject(true, true));
     EXPECT_FALSE(server->isProjectOpen());
     EXPECT_EQ(contentOf(pst), QStringList{QStringLiteral("original")});
+}
+
+// Closing asks whether to save only when something was stored into the working copy since
+// the open or the last save; otherwise the project closes without a word and without a save.
+TEST_F(FileServerTest, SaveQuestionOnlyAfterSomethingWasStored)
+{
+    const QString pst = makeProject(tmp.file(QStringLiteral("P.PST")));
+    const auto write = [&](const char *name) {
+        return server->PJFileConn.exec(QStringLiteral("insert into D_BuWeiInfo (NodeName) values (:n)"),
+                                       {{"n", QString::fromUtf8(name)}});
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"opened only", [] {}, false},
+        {"read only", [&] { contentOf(pst); server->PJFileConn.queryInt(QStringLiteral("select count(*) from D_BuWeiInfo")); }, false},
+        {"a row stored", [&] { ASSERT_TRUE(write("a")); }, true},
+        {"stored, then saved", [&] { ASSERT_TRUE(write("b")); ASSERT_TRUE(server->File_SaveProject(false, false)); }, false},
+        {"saved, then stored again", [&] {
+             ASSERT_TRUE(write("c"));
+             ASSERT_TRUE(server->File_SaveProject(false, false));
+             ASSERT_TRUE(write("d"));
+         }, true},
+        {"saved under another name", [&] {
+             ASSERT_TRUE(write("e"));
+             rec.answerFile(tmp.file(QStringLiteral("Q.PST")));
+             ASSERT_TRUE(server->File_SaveASProject());
+         }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(server->OpenProject(pst));
+        c.act();
+        const QString file = server->projectFileName();
+        const QByteArray before = readAll(file);
+        rec.clear();
+        rec.answer(MsgButton::Cancel);
+        const bool done = server->File_SaveProject(true, true);
+        EXPECT_EQ(rec.messages().size(), c.asked ? 1 : 0);
+        EXPECT_EQ(done, !c.asked) << "cancel keeps the project open";
+        if (c.asked) {
+            EXPECT_TRUE(server->isProjectOpen());
+            rec.answer(MsgButton::No);
+            EXPECT_TRUE(server->File_SaveProject(true, true));
+        }
+        EXPECT_FALSE(server->isProjectOpen());
+        EXPECT_EQ(readAll(file), before) << "closing without a question saved nothing";
+    }
 }
 
 TEST_F(FileServerTest, SaveIsRefusedWhileBackupRuns)

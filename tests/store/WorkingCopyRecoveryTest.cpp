@@ -327,3 +327,33 @@ TEST_F(WorkingCopyRecovery, SaveLeavesNoRecordInTheProjectFileAndBackupsAreWhole
     EXPECT_TRUE(backup.quickCheck());
     EXPECT_EQ(contentOf(backup), (QStringList{QStringLiteral("original"), QStringLiteral("saved")}));
 }
+
+// Work taken up after a crash was never saved: closing asks about it, even with nothing stored
+// since; work given up leaves a fresh copy, and closing it asks nothing.
+TEST(WorkingCopyRecoveryQuestion, WorkTakenUpIsAskedAboutOnClosingAndWorkGivenUpIsNot)
+{
+    for (const MsgButton recover : {MsgButton::Yes, MsgButton::No}) {
+        SCOPED_TRACE(recover == MsgButton::Yes ? "taken up" : "given up");
+        test::TempDir tmp;
+        const QString pst = makeProject(tmp.file(QStringLiteral("P.PST")));
+        const QString root = tmp.file(QStringLiteral("root"));
+        MessageRecorder rec;
+        ScopedMessageService scope(&rec);
+        {
+            Instance killed(root);
+            ASSERT_TRUE(killed.server->OpenProject(pst));
+            ASSERT_TRUE(killed.add(QStringLiteral("unsaved")));
+            killed.crash();
+        }
+        Instance next(root);
+        rec.answer(recover);
+        ASSERT_TRUE(next.server->OpenProject(pst));
+        ASSERT_TRUE(rec.texts().contains(kQuestion));
+        rec.clear();
+        rec.answer(MsgButton::Cancel);
+        const bool closed = next.server->File_SaveProject(true, true);
+        EXPECT_EQ(closed, recover == MsgButton::No);
+        EXPECT_EQ(rec.messages().size(), recover == MsgButton::Yes ? 1 : 0)
+            << qPrintable(rec.texts().join(QLatin1Char('\n')));
+    }
+}

@@ -22,6 +22,7 @@
 #include "tree/ui/TDocTreeWidget.h"
 #include "numbering/ui/TFRRemaneForm1.h"
 #include "tree/ui/TNodeAttribForm.h"
+#include "editor/ui/TypingStore.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -138,6 +139,14 @@ TTreeView1Form::TTreeView1Form(TNodeServer &server, QWidget *parent)
         NodeServer.Modified = true;
         return true;
     };
+    mTypingStore = std::make_unique<TypingStore>([this](QString *message) {
+        // Not while a node opens, a write of the project is under way or a save has the
+        // project's connection closed.
+        if (await || NodeServer.PJFileConn.inTransaction()
+            || (NodeServer.isProjectOpen() && !NodeServer.PJFileConn.isOpen()))
+            return TypingStore::Result::Later;
+        return storeShownTable(true, message) ? TypingStore::Result::Stored : TypingStore::Result::Failed;
+    });
     createPanels();
     mCurTV = TV1;
     fillLibraryList();
@@ -625,6 +634,8 @@ bool TTreeView1Form::CreateXLGChild(const TNodeData &Pdata)
         return false;
     SetWorkParent(TGridForm::Cell_TabSheet);
     cell::TCell *c = FGrid_Frame->GetCell();
+    mTypingStore->watch(&c->document());
+    mStoredWhileTyping = false;
     QByteArray stream;
     NodeServer.LoadNodeDocument(Pdata.id, Pdata.NodeType, &stream);
 
@@ -729,13 +740,30 @@ bool TTreeView1Form::storePendingEmbeddedDocument()
 
 bool TTreeView1Form::FinishAndSaveEdit()
 {
-    if (!storePendingEmbeddedDocument())
+    return storeShownTable(false, nullptr);
+}
+
+bool TTreeView1Form::storeShownTable(bool whileTyping, QString *failure)
+{
+    // Leaving a table says what failed at once; a store while typing hands it to its caller.
+    const auto fail = [&](const QString &text) {
+        if (whileTyping && failure)
+            *failure = text;
+        else
+            Msg::error(text);
+        return false;
+    };
+    if (!whileTyping && !storePendingEmbeddedDocument())
         return false;
     cell::TCell *c = FGrid_Frame->GetCell();
     if (!c || FGrid_Frame->ID() == -1)
         return true;
-    c->SaveEdit();
-    if (!FGrid_Frame->Modified())
+    // An edit still open in its cell is the user's to finish; only leaving ends it.
+    if (!whileTyping)
+        c->SaveEdit();
+    // A table stored while typing is stored again even when it is back as it was shown (an
+    // undo): the working copy must not keep what was typed before.
+    if (!FGrid_Frame->Modified() && !mStoredWhileTyping)
         return true;
 
     const int id = FGrid_Frame->ID();
@@ -752,15 +780,19 @@ bool TTreeView1Form::FinishAndSaveEdit()
 
     QByteArray stored;
     QString why;
-    if (!FGrid_Frame->documentForStoring(&stored, &why)) {
-        Msg::error(withDetail(QStringLiteral("表格\"%1\"没有保存。").arg(FGrid_Frame->nodeName), why));
-        return false;
-    }
+    if (!FGrid_Frame->documentForStoring(&stored, &why))
+        return fail(withDetail(QStringLiteral("表格\"%1\"没有保存。").arg(FGrid_Frame->nodeName), why));
     if (!NodeServer.SaveNodeDocument(id, type, stored, admin)) {
-        Msg::error(QStringLiteral("表格\"%1\"没有保存成功,修改仍保留在表格中。请检查工程文件后重试。")
-                       .arg(FGrid_Frame->nodeName));
-        return false;
+        return fail(QStringLiteral("表格\"%1\"没有保存成功,修改仍保留在表格中。请检查工程文件后重试。")
+                        .arg(FGrid_Frame->nodeName));
     }
+    // While typing the table stays modified: leaving it or saving the project stores it again.
+    if (whileTyping) {
+        mStoredWhileTyping = true;
+        return true;
+    }
+    mStoredWhileTyping = false;
+    mTypingStore->clear();
     FGrid_Frame->setModified(false);
     if (!templateSide) {
         NodeServer.Modified = true;

@@ -34,6 +34,7 @@ class TNodeAttribForm;
 class TNodeServer;
 class SelectPrintDialog;
 class TNodeTree;
+class TypingStore;
 
 // The document tree window docked at the side of the main window: the template tree TV1 of
 // the working template library with the library list ComboBox1, the project tree TV3 of the
@@ -285,6 +286,10 @@ private:
     bool openOutsideDocument(const TNodeData &data);
     // Stores the embedded document of the open node when its working file changed.
     bool storePendingEmbeddedDocument();
+    // Stores the shown table into the project as leaving it does. `whileTyping`: the store
+    // made while the table is typed into, which leaves an open cell edit, the modified state
+    // and the recent tables alone and hands a failure's text to `failure` instead of showing it.
+    bool storeShownTable(bool whileTyping, QString *failure);
     bool templateHasRegionFlag(int templateId) const;
     void addTemplateNode(bool besideIt, int nodeType);
     // The embedded document open on the editor's page 6 (0: none) and its NodeType.
@@ -318,6 +323,10 @@ private:
     TNodeServer &NodeServer;
     std::unique_ptr<TGrid> FGrid_Frame;
     std::unique_ptr<TNodeTree> mNodeTree;
+    // Keeps the shown table in the working copy while it is typed into.
+    std::unique_ptr<TypingStore> mTypingStore;
+    // The shown table was stored while typing since it was shown or last stored on leaving.
+    bool mStoredWhileTyping = false;
     QTreeWidget *mCurTV = nullptr;
     int FWorkingTemplate = -1;
     int CurChildMode = -1;
