@@ -118,6 +118,7 @@ int runHeadless(const CommandLine &cl)
     QTextStream out(stdout);
     QTextStream err(stderr);
     const bool readsProject = cl.mode == CommandLine::Mode::List || cl.mode == CommandLine::Mode::Check
+                              || cl.mode == CommandLine::Mode::Info
                               || cl.mode == CommandLine::Mode::ExportPdf
                               || (cl.mode == CommandLine::Mode::Evaluate
                                   && cl.files.value(0).endsWith(QStringLiteral(".PST"), Qt::CaseInsensitive));

@@ -19,7 +19,7 @@ int TCell::ReadFromBuffer(const QByteArray &data)
 {
     Book fresh;
     if (data.isEmpty()) {
-        mLastError = QStringLiteral("empty buffer");
+        mLastError = QStringLiteral("表格数据为空");
         return 0;
     }
     if (!BookReader::read(data, fresh, &mLastError))
@@ -51,13 +51,13 @@ int TCell::OpenFile(const QString &fileName, const QString &password)
     Q_UNUSED(password);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        mLastError = file.errorString();
+        mLastError = QStringLiteral("不能打开表格文件\n") + file.errorString();
         return 0;
     }
     // A document larger than every image and text it may hold together is not ours.
     constexpr qint64 kMaxFile = 1024LL * 1024 * 1024;
     if (file.size() > kMaxFile) {
-        mLastError = QStringLiteral("file too large");
+        mLastError = QStringLiteral("表格文件过大");
         return 0;
     }
     return ReadFromBuffer(file.readAll());

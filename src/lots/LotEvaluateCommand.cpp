@@ -9,6 +9,7 @@
 #include "cell/TCell.h"
 #include "store/NodeTypes.h"
 #include "store/PrivateProjectCopy.h"
+#include "store/StoredValue.h"
 #include "store/TStreamZip.h"
 
 #include <QTextStream>
@@ -124,17 +125,25 @@ int evaluateFile(const QString &file, int nodeId, bool national, QTextStream &ou
         const store::TreeRow &row = rows.at(index);
         if (!store::opensAsTable(row.NodeType))
             continue;
-        db::Statement q = copy.connection().prepare(QStringLiteral("select OLE from D_DataResources where ID = :id"));
-        q.bind(QStringLiteral("id"), row.ID);
-        if (!q.next())
+        // Read size first: a value too long for the engine or on a damaged page is named, not
+        // taken for a table without a document.
+        QByteArray stored;
+        const StoredValue::Outcome outcome =
+            StoredValue::read(copy.connection(), QStringLiteral("D_DataResources"), row.ID, &stored, &error);
+        if (outcome == StoredValue::Outcome::Absent || (outcome == StoredValue::Outcome::Read && stored.isEmpty()))
             continue; // a table without a stored document
-        const QByteArray stored = q.blob(0);
-        if (stored.isEmpty())
-            continue;
         QByteArray document;
         cell::TCell cell;
-        if (!TStreamZip::storedDocument(stored, &document, &error) || cell.ReadFromBuffer(document) <= 0) {
-            err << QStringLiteral("表格不能读取: %1\t%2").arg(row.ID).arg(row.NodeName) << Qt::endl;
+        bool loaded = outcome == StoredValue::Outcome::Read && TStreamZip::storedDocument(stored, &document, &error);
+        if (loaded && cell.ReadFromBuffer(document) <= 0) {
+            loaded = false;
+            error = cell.LastError();
+        }
+        if (!loaded) {
+            err << QStringLiteral("表格不能读取: %1\t%2\t%3")
+                       .arg(row.ID)
+                       .arg(row.NodeName, error.section(QLatin1Char('\n'), 0, 0))
+                << Qt::endl;
             ++failed;
             continue;
         }

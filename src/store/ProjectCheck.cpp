@@ -7,6 +7,7 @@
 #include "store/ProjectSchema.h"
 #include "store/ProjectSchemaGate.h"
 #include "store/SchemaUpgrade.h"
+#include "store/StoredValue.h"
 #include "store/TFileServer.h"
 #include "store/TStreamZip.h"
 #include "store/TreeRules.h"
@@ -88,6 +89,7 @@ private:
     bool readTree();
     void checkParents();
     void checkDocuments();
+    void checkDocument(int id, int NodeType);
 
     PrivateProjectCopy *mProject = nullptr; // null when checking a connection of our own
     db::Connection &mConnection; // the project's connection, to the file or its upgraded copy
@@ -277,9 +279,11 @@ void Checker::checkParents()
 
 void Checker::checkDocuments()
 {
-    // One document at a time: only the current row's bytes are held.
+    // The walk reads each value's size only; the values are read one at a time, so only the
+    // current table's bytes are held, and one value that cannot be read (longer than the
+    // engine's limit, on a damaged page) is named without ending the walk.
     db::Statement q = mConnection.prepare(
-        QStringLiteral("select %1, %2, %3 from %4 order by %1 desc")
+        QStringLiteral("select %1, %2, octet_length(%3) from %4 order by %1 desc")
             .arg(col::ID, col::oletype, col::OLE, tbl::D_DataResources));
     if (!q.isValid()) {
         fileProblem(QStringLiteral("不能读取文档: ") + mConnection.lastError());
@@ -310,30 +314,58 @@ void Checker::checkDocuments()
         if (!table)
             continue;
         ++tables;
-        if (q.isNull(2) || q.blobView(2).isEmpty()) {
+        if (q.isNull(2) || q.integer(2) <= 0) {
             nodeProblem(id, QStringLiteral("表格没有存储内容"));
             continue;
         }
-        const QByteArray bytes = q.blob(2);
-        QByteArray document;
-        QString error;
-        // A linked table file is stored as it is and handed to the spreadsheet unchanged.
-        if (!TStreamZip::storedDocument(bytes, &document, &error)) {
-            nodeProblem(id, QStringLiteral("表格文档已损坏: ") + error);
-            continue;
-        }
-        if (mValidate && !mValidate(id, node->NodeType, document, &error))
-            nodeProblem(id, QStringLiteral("表格不能载入: ") + error);
+        checkDocument(id, node->NodeType);
     }
-    if (q.hasError())
+    const bool walked = !q.hasError();
+    if (!walked)
         fileProblem(QStringLiteral("读取文档时发生错误: ") + q.lastError());
     for (const int id : std::as_const(mOrder)) {
         const int type = mNodes.value(id).NodeType;
-        if (opensAsTable(type) && !stored.contains(id)) {
-            ++tables;
+        if (!opensAsTable(type) || stored.contains(id))
+            continue;
+        ++tables;
+        // A walk that broke off on a damaged page did not see every row: each table it missed
+        // is looked up on its own.
+        qint64 size = -1;
+        QString error;
+        if (!walked && !StoredValue::size(mConnection, tbl::D_DataResources, id, &size, &error))
+            nodeProblem(id, error);
+        else if (size < 0)
             nodeProblem(id, QStringLiteral("表格没有文档记录"));
-        }
+        else if (size == 0)
+            nodeProblem(id, QStringLiteral("表格没有存储内容"));
+        else
+            checkDocument(id, type);
     }
+}
+
+void Checker::checkDocument(int id, int NodeType)
+{
+    QByteArray bytes;
+    QString error;
+    switch (StoredValue::read(mConnection, tbl::D_DataResources, id, &bytes, &error)) {
+    case StoredValue::Outcome::Read:
+        break;
+    case StoredValue::Outcome::Absent:
+        nodeProblem(id, QStringLiteral("表格没有存储内容"));
+        return;
+    case StoredValue::Outcome::Unreadable:
+        nodeProblem(id, error);
+        return;
+    }
+    QByteArray document;
+    // A linked table file is stored as it is and handed to the spreadsheet unchanged.
+    if (!TStreamZip::storedDocument(bytes, &document, &error)) {
+        nodeProblem(id, QStringLiteral("表格文档已损坏: ") + error);
+        return;
+    }
+    bytes.clear();
+    if (mValidate && !mValidate(id, NodeType, document, &error))
+        nodeProblem(id, QStringLiteral("表格不能载入: ") + error);
 }
 
 } // namespace

@@ -237,7 +237,7 @@ bool ProjectSchema::createFile(const QString &path, Kind kind, QString *error)
 {
     if (QFileInfo::exists(path)) {
         if (error)
-            *error = QStringLiteral("The file \"%1\" exists already").arg(path);
+            *error = QStringLiteral("文件 \"%1\" 已经存在").arg(path);
         return false;
     }
     db::Connection connection;

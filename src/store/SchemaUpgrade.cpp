@@ -26,7 +26,7 @@ public:
     {
         if (mConnection.tableExists(table))
             return true;
-        return fail(QStringLiteral("The project file has no table %1").arg(table));
+        return fail(QStringLiteral("工程文件缺少数据表 %1").arg(table));
     }
 
     // Adds `column` with the declaration `type` when `table` lacks it.

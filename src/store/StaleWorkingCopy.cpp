@@ -42,7 +42,7 @@ StaleWorkingCopy::Finding StaleWorkingCopy::examine(const QString &workingCopy,
         return finding;
     if (!info.isFile()) {
         finding.kind = Kind::Damaged;
-        finding.detail = QStringLiteral("The working copy is not a plain file");
+        finding.detail = QStringLiteral("工作副本不是普通文件");
         return finding;
     }
     // A copy that was never written since it was made (a crash right after the copy) holds
@@ -69,8 +69,7 @@ StaleWorkingCopy::Finding StaleWorkingCopy::examine(const QString &workingCopy,
     }
     if (!record.present) {
         finding.kind = Kind::Foreign;
-        finding.detail = QStringLiteral("The working copy carries no record of the project file it "
-                                        "was made from");
+        finding.detail = QStringLiteral("工作副本中没有它来自哪个工程文件的记录");
         return finding;
     }
     if (!record.open && record.projectFile == QFileInfo(projectFile).absoluteFilePath()) {

@@ -1,6 +1,7 @@
 // The daily and the numbered backups of TFileServer.
 #include "store/TFileServer.h"
 
+#include "base/TDirServer.h"
 #include "platform/MessageService.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/DatabaseHelpers.h"
@@ -24,11 +25,11 @@ constexpr int kNumberedCopies = 7;
 // backup, then renamed over `target` in one step, so a backup is never left half-written and
 // an older one stays whole until the new one is complete. Nobody connects to a backup file,
 // so whatever SQLite left beside these names (a journal of a copy cut off earlier) is stale.
-bool backupInto(db::Connection &source, const QString &target, QString *error)
+bool backupInto(db::Connection &source, const QString &target, QString *error, bool *sourceDamaged)
 {
     const QString temp = target + QStringLiteral(".new");
     db::DatabaseFiles::removeWithCompanions(temp);
-    if (!db::DatabaseFiles::backupTo(source, temp, db::kDatabasePassword, error))
+    if (!db::DatabaseFiles::backupTo(source, temp, db::kDatabasePassword, error, sourceDamaged))
         return false;
     db::DatabaseFiles::removeCompanions(target);
     if (!FileOps::moveFile(temp, target, true, error)) {
@@ -37,6 +38,14 @@ bool backupInto(db::Connection &source, const QString &target, QString *error)
     }
     FileOps::syncFolderOf(target);
     return true;
+}
+
+// The message for a backup that failed because the file backed up has a damaged page: the
+// file is named as damaged, which is what the user must know, not as a failed backup.
+QString damagedFileText(const QString &file, const QString &why)
+{
+    return QStringLiteral("工程文件已损坏, 部分内容不能读取, 没有为它制作备份: ") + file
+           + QStringLiteral("\n请用 \"lumora --check\" 查看损坏的表格, 或从备份文件恢复。\n") + why;
 }
 
 } // namespace
@@ -68,7 +77,8 @@ bool TFileServer::File_BackSaveProject()
     QString why;
     // The copy is complete before any older one moves, so a failure leaves all seven as they were.
     db::DatabaseFiles::removeWithCompanions(temp);
-    bool ok = db::DatabaseFiles::backupTo(PJFileConn, temp, db::kDatabasePassword, &why);
+    bool damaged = false;
+    bool ok = db::DatabaseFiles::backupTo(PJFileConn, temp, db::kDatabasePassword, &why, &damaged);
     if (ok && highest == kNumberedCopies) {
         // All seven taken: the oldest goes and the others move down, so the seven latest remain.
         for (int k = 2; k <= kNumberedCopies; ++k) {
@@ -83,8 +93,11 @@ bool TFileServer::File_BackSaveProject()
     }
     if (!ok) {
         db::DatabaseFiles::removeWithCompanions(temp);
-        Msg::error(QStringLiteral("自动保存文件时发生错误,栓查一下磁盘空间是否足够.") + target
-                   + QLatin1Char('\n') + why);
+        if (damaged)
+            Msg::error(damagedFileText(mDirs.ProjectFileName, why));
+        else
+            Msg::error(QStringLiteral("自动保存文件时发生错误,栓查一下磁盘空间是否足够.") + target
+                       + QLatin1Char('\n') + why);
         return false;
     }
     FileOps::syncFolderOf(target);
@@ -136,11 +149,15 @@ bool TFileServer::dailyBackup(const QString &projectFile, const QDate &today)
     // other program were writing the file.
     db::Connection source;
     QString why;
+    bool damaged = false;
     const bool ok = source.open(projectFile, db::kDatabasePassword, db::Connection::OpenMode::ReadOnly)
-                        ? backupInto(source, target, &why)
+                        ? backupInto(source, target, &why, &damaged)
                         : (why = source.lastError(), false);
     if (!ok) {
-        Msg::error(QStringLiteral("自动保存文件时发生错误") + target + QLatin1Char('\n') + why);
+        if (damaged)
+            Msg::error(damagedFileText(projectFile, why));
+        else
+            Msg::error(QStringLiteral("自动保存文件时发生错误") + target + QLatin1Char('\n') + why);
         return false;
     }
     return true;

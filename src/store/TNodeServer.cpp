@@ -5,6 +5,7 @@
 #include "platform/db/Transaction.h"
 #include "store/NodeTypes.h"
 #include "store/ProjectSchema.h"
+#include "store/StoredValue.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -44,26 +45,44 @@ db::Connection &TNodeServer::connectionFor(int NodeType)
 
 // --- Documents ------------------------------------------------------------------------------
 
+QString TNodeServer::storedKey(const db::Connection &query, const QString &table, int ID)
+{
+    return query.path() + QLatin1Char('\n') + table + QLatin1Char('\n') + QString::number(ID);
+}
+
+bool TNodeServer::storeRefused(db::Connection &query, const QString &table, int ID) const
+{
+    if (mUnreadable.contains(storedKey(query, table, ID)))
+        return true;
+    // A document no load has looked at yet: its size alone tells whether it can be read.
+    qint64 size = -1;
+    return !StoredValue::size(query, table, ID, &size, nullptr) || size > db::kMaxValueBytes;
+}
+
 bool TNodeServer::LoadOLEFromTable(int ID, QByteArray *stream, db::Connection &query,
-                                   const QString &table)
+                                   const QString &table, QString *unreadable)
 {
     stream->clear();
+    if (unreadable)
+        unreadable->clear();
     if (!query.isOpen())
         return false;
-    db::Statement q = query.prepare(
-        QStringLiteral("select %1 from %2 where %3 = :id").arg(col::OLE, table, col::ID));
-    if (!q.isValid() || !q.bind(QStringLiteral("id"), ID) || !q.next())
+    QString error;
+    const StoredValue::Outcome outcome = StoredValue::read(query, table, ID, stream, &error);
+    if (outcome == StoredValue::Outcome::Unreadable) {
+        mUnreadable.insert(storedKey(query, table, ID));
+        if (unreadable)
+            *unreadable = error;
         return false;
-    if (q.isNull(0))
-        return false;
-    *stream = q.blob(0);
-    return !q.hasError();
+    }
+    mUnreadable.remove(storedKey(query, table, ID));
+    return outcome == StoredValue::Outcome::Read;
 }
 
 bool TNodeServer::SaveOLEtoTable(int ID, const QByteArray &stream, db::Connection &query,
                                  const QString &table)
 {
-    if (!query.isOpen())
+    if (!query.isOpen() || storeRefused(query, table, ID))
         return false;
     if (!query.exec(QStringLiteral("Update %1 set %2 = :ole where %3 = :id").arg(table, col::OLE, col::ID),
                     {{"ole", stream}, {"id", ID}}))
@@ -99,7 +118,7 @@ bool TNodeServer::SaveOLEtoT_ExampleTable(int ID, const QByteArray &stream)
 
 bool TNodeServer::SaveOLEtoDataResourcesTable(int ID, const QByteArray &stream)
 {
-    if (!PJFileConn.isOpen())
+    if (!PJFileConn.isOpen() || storeRefused(PJFileConn, tbl::D_DataResources, ID))
         return false;
     if (!PJFileConn.exec(QStringLiteral("Update %1 set %2 = :ole, %3 = :modifytime where %4 = :id")
                              .arg(tbl::D_DataResources, col::OLE, col::modifytime, col::ID),
@@ -113,18 +132,20 @@ bool TNodeServer::SaveOLEtoDataResourcesTable(int ID, const QByteArray &stream)
     return true;
 }
 
-bool TNodeServer::LoadNodeDocument(int ID, int NodeType, QByteArray *stream)
+bool TNodeServer::LoadNodeDocument(int ID, int NodeType, QByteArray *stream, QString *unreadable)
 {
     switch (NodeTypeClass(NodeType)) {
     case StorageClass::TemplateDocument:
-        return LoadOLEFromCoreTreeStandardTable(ID, stream);
+        return LoadOLEFromTable(ID, stream, TemplateFileConn, tbl::D_TreeStandard, unreadable);
     case StorageClass::ProjectDocument:
     case StorageClass::Other:
-        return LoadOLEFromDataResources(ID, stream);
+        return LoadOLEFromTable(ID, stream, PJFileConn, tbl::D_DataResources, unreadable);
     case StorageClass::Example:
-        return LoadOLEFromT_ExampleTable(ID, stream);
+        return LoadOLEFromTable(ID, stream, TemplateFileConn, tbl::T_Example, unreadable);
     default:
         stream->clear();
+        if (unreadable)
+            unreadable->clear();
         return false;
     }
 }

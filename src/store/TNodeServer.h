@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -113,10 +114,15 @@ public:
 
     // --- Documents ------------------------------------------------------------------------
     // The document of row `ID` of `table`: true when the row exists and its OLE is not null;
-    // `stream` then holds the bytes, otherwise it is emptied.
-    bool LoadOLEFromTable(int ID, QByteArray *stream, db::Connection &query, const QString &table);
+    // `stream` then holds the bytes, otherwise it is emptied. A document that is there but
+    // cannot be read (longer than the engine's limit, on a damaged page) gives false with the
+    // reason in `unreadable` (emptied otherwise); it is never stored over afterwards.
+    bool LoadOLEFromTable(int ID, QByteArray *stream, db::Connection &query, const QString &table,
+                          QString *unreadable = nullptr);
     // Stores `stream` as the document of row `ID`. False when the statement fails or no row
-    // was changed (the row does not exist): the bytes are then not stored.
+    // was changed (the row does not exist): the bytes are then not stored. Also false, with
+    // nothing written, when the stored document cannot be read (found so by a load, or longer
+    // than the engine's limit): what the user cannot see is never replaced.
     bool SaveOLEtoTable(int ID, const QByteArray &stream, db::Connection &query,
                         const QString &table);
     bool LoadOLEFromCoreTreeStandardTable(int ID, QByteArray *stream);
@@ -127,10 +133,11 @@ public:
     // Stores the document and its modification time together.
     bool SaveOLEtoDataResourcesTable(int ID, const QByteArray &stream);
     // The document of a node, from where its storage class keeps it (template library, project
-    // or examples). False for kinds without a document.
-    bool LoadNodeDocument(int ID, int NodeType, QByteArray *stream);
+    // or examples). False for kinds without a document. `unreadable` as for LoadOLEFromTable.
+    bool LoadNodeDocument(int ID, int NodeType, QByteArray *stream, QString *unreadable = nullptr);
     // Stores a node's document where its storage class keeps it. Template documents and
-    // examples are stored only in template-administrator mode.
+    // examples are stored only in template-administrator mode. A document that cannot be read
+    // is never stored over (see SaveOLEtoTable).
     bool SaveNodeDocument(int ID, int NodeType, const QByteArray &stream,
                           bool templateAdministrator);
 
@@ -307,6 +314,13 @@ private:
     std::optional<TCopiedNode> pasteOne(const TCopySource &source, const TNodeTarget *target,
                                         int defaultProject, QString *error);
     bool copyDependentRow(const QString &table, int oldID, int newID, QString *error);
+    // True when row `ID` of `table` holds a document that cannot be read, so nothing may be
+    // stored over it.
+    bool storeRefused(db::Connection &query, const QString &table, int ID) const;
+    static QString storedKey(const db::Connection &query, const QString &table, int ID);
+
+    // Documents found unreadable by a load, by file, table and ID.
+    QSet<QString> mUnreadable;
 };
 
 } // namespace lumora

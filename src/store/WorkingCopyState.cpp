@@ -46,7 +46,7 @@ QString quoted(QString name)
 bool write(db::Connection &connection, const QList<QPair<QString, QString>> &entries, QString *error)
 {
     if (!connection.isOpen()) {
-        setError(error, QStringLiteral("The database is not open"));
+        setError(error, QStringLiteral("数据库没有打开"));
         return false;
     }
     db::Transaction transaction(connection);
@@ -146,7 +146,7 @@ bool WorkingCopyState::markSaved(db::Connection &connection, QString *error)
 {
     const Record record = read(connection);
     if (record.pendingProjectDigest.isEmpty()) {
-        setError(error, QStringLiteral("No save is pending"));
+        setError(error, QStringLiteral("没有待完成的保存"));
         return false;
     }
     return write(connection, {{kProject, hex(record.pendingProjectDigest)}, {kPendingProject, QString()}}, error);
@@ -179,7 +179,7 @@ bool WorkingCopyState::dropFrom(db::Connection &connection, QString *error)
 QByteArray WorkingCopyState::contentDigest(db::Connection &connection, QString *error)
 {
     if (!connection.isOpen()) {
-        setError(error, QStringLiteral("The database is not open"));
+        setError(error, QStringLiteral("数据库没有打开"));
         return {};
     }
     QCryptographicHash hash(kAlgorithm);

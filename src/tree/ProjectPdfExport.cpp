@@ -4,6 +4,7 @@
 #include "cell/render/CellExport.h"
 #include "store/NodeTypes.h"
 #include "store/PrivateProjectCopy.h"
+#include "store/StoredValue.h"
 #include "store/TStreamZip.h"
 #include "store/TreeReader.h"
 
@@ -19,24 +20,11 @@ namespace {
 // none), false with the reason in `why` when the row cannot be read.
 bool storedStream(db::Connection &connection, bool library, int id, QByteArray *stored, QString *why)
 {
-    stored->clear();
-    db::Statement q = connection.prepare(
-        library ? QStringLiteral("select OLE from D_TreeStandard where ID = :id")
-                : QStringLiteral("select OLE from D_DataResources where ID = :id"));
-    if (!q.isValid()) {
-        *why = QStringLiteral("不能读取表格: ") + connection.lastError();
-        return false;
-    }
-    q.bind(QStringLiteral("id"), id);
-    if (q.next()) {
-        *stored = q.blob(0);
-        return true;
-    }
-    if (q.hasError()) {
-        *why = QStringLiteral("不能读取表格: ") + q.lastError();
-        return false;
-    }
-    return true;
+    // Size first: a value too long for the engine or on a damaged page is named as such.
+    return StoredValue::read(connection,
+                             library ? QStringLiteral("D_TreeStandard") : QStringLiteral("D_DataResources"),
+                             id, stored, why)
+           != StoredValue::Outcome::Unreadable;
 }
 
 } // namespace

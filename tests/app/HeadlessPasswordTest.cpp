@@ -103,7 +103,7 @@ TEST_F(HeadlessPassword, AWrongMissingEmptyOrInvalidPasswordShowsNothing)
     };
     const QByteArray before = test::readAll(project);
     for (const Refusal &r : refusals) {
-        for (const char *command : {"--list", "--check", "--export-pdf"}) {
+        for (const char *command : {"--list", "--check", "--export-pdf", "--info"}) {
             SCOPED_TRACE(std::string(r.name) + " " + command);
             const QString pdf = tmp.file(QStringLiteral("out.pdf"));
             QStringList args{QString::fromLatin1(command), project};
@@ -119,6 +119,8 @@ TEST_F(HeadlessPassword, AWrongMissingEmptyOrInvalidPasswordShowsNothing)
             EXPECT_FALSE(QFileInfo::exists(pdf));
             if (args.first() == QStringLiteral("--check"))
                 EXPECT_TRUE(run.out.contains(QStringLiteral("文件结构完好"))) << qPrintable(run.out);
+            if (args.first() == QStringLiteral("--info"))
+                EXPECT_TRUE(run.out.trimmed().isEmpty()) << qPrintable(run.out);
         }
     }
     EXPECT_EQ(test::readAll(project), before);
@@ -131,6 +133,10 @@ TEST_F(HeadlessPassword, TheRightPasswordOpensEveryCommand)
     const QString pdf = tmp.file(QStringLiteral("全部.pdf"));
     const ProgramRun print = runProgram({QStringLiteral("--export-pdf"), project, pdf}, QByteArray(" 正确密码 "));
     EXPECT_FALSE(print.err.contains(QStringLiteral("密码错误")));
+    const ProgramRun info = runProgram({QStringLiteral("--info"), project}, QByteArray("正确密码"));
+    EXPECT_EQ(info.code, 0) << qPrintable(info.err);
+    EXPECT_FALSE(info.out.trimmed().isEmpty());
+    EXPECT_FALSE(info.err.contains(QStringLiteral("密码错误")));
 }
 
 } // namespace

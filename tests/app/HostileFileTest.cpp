@@ -10,7 +10,7 @@
 #include "base/TDirServer.h"
 #include "cell/TCell.h"
 #include "store/ProjectSchema.h"
-#include "store/TFileServer.h"
+#include "store/TNodeServer.h"
 #include "store/TStreamZip.h"
 #include "support/TestSupport.h"
 
@@ -21,6 +21,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 
 #include <sqlite3.h>
 
@@ -257,7 +259,10 @@ protected:
 
     // Every path on one file: the three commands and the window's open. Checks the bounds
     // every file must keep (no signal, time, memory, the file unchanged) and returns the runs.
-    QList<Outcome> throughEveryPath(const QString &file, const QString &label)
+    // `withEvaluate` adds --evaluate to the commands; `whileOpen` runs on the window's store
+    // while the project is open.
+    QList<Outcome> throughEveryPath(const QString &file, const QString &label, bool withEvaluate = false,
+                                    const std::function<void(TNodeServer &)> &whileOpen = {})
     {
         QList<Outcome> outcomes;
         const QByteArray before = digest(file);
@@ -265,10 +270,12 @@ protected:
         QDir(scratch).removeRecursively();
         QDir().mkpath(scratch);
         const QString pdf = scratch + QStringLiteral("/out.pdf");
-        const QList<QPair<QString, QStringList>> commands{
+        QList<QPair<QString, QStringList>> commands{
             {QStringLiteral("--check"), {QStringLiteral("--check"), file}},
             {QStringLiteral("--list"), {QStringLiteral("--list"), file}},
             {QStringLiteral("--export-pdf"), {QStringLiteral("--export-pdf"), file, pdf}}};
+        if (withEvaluate)
+            commands.append({QStringLiteral("--evaluate"), {QStringLiteral("--evaluate"), file}});
         for (const auto &[what, args] : commands) {
             const ChildRun run = runProgram(args, scratch);
             EXPECT_EQ(run.signal, 0) << label.toStdString() << " " << what.toStdString();
@@ -291,13 +298,15 @@ protected:
             const QString root = scratch + QStringLiteral("/root/support");
             QDir().mkpath(root);
             TDirServer dirs(root);
-            TFileServer server(dirs, nullptr);
+            TNodeServer server(dirs, nullptr);
             QElapsedTimer timer;
             timer.start();
             ChildRun run;
             run.exitCode = server.OpenProject(file) ? 0 : 1;
             run.wallSeconds = timer.elapsed() / 1000.0;
             run.output = recorder.texts().join(QLatin1Char('\n'));
+            if (run.exitCode == 0 && whileOpen)
+                whileOpen(server);
             server.closeProject();
             std::printf("%-44s %-12s open %s  wall %.2f s  said: %s\n",
                         label.toUtf8().constData(), "window", run.exitCode == 0 ? "yes" : "no",
@@ -341,21 +350,47 @@ TEST_F(HostileFiles, EveryCraftedFileIsRefusedWithinBoundsOnEveryPath)
 // path within the same bounds.
 TEST_F(HostileFiles, LargeFilesStayWithinBounds)
 {
+    // Two tables: one intact, one whose value is longer than the engine's limit.
     const QString blob = fixture(QStringLiteral("blob"));
-    ASSERT_EQ(craft(blob, {QStringLiteral("UPDATE D_DataResources SET OLE = zeroblob(200000000) "
+    ASSERT_EQ(craft(blob, {QStringLiteral("INSERT INTO D_TreeStandard (ID, UID, NodeType, SortNo, NodeName, "
+                                          "PJID, ModelID, ishide) VALUES (-1004, -1002, 5, 2, '竣工报告', "
+                                          "-1001, 0, 0)"),
+                           QStringLiteral("INSERT INTO D_DataResources (ID, postfix, oletype, OLE) SELECT -1004, "
+                                          "postfix, oletype, OLE FROM D_DataResources WHERE ID = -1003"),
+                           QStringLiteral("UPDATE D_DataResources SET OLE = zeroblob(200000000) "
                                           "WHERE ID = -1003")}),
               QString());
-    for (const Outcome &o : throughEveryPath(blob, QStringLiteral("200 MB value"))) {
+    const QString tooLong = QStringLiteral("表格数据超出本程序的长度限制");
+    bool storeTried = false;
+    const auto tryToStoreOverIt = [&](TNodeServer &server) {
+        storeTried = true;
+        QByteArray stored;
+        QString why;
+        EXPECT_FALSE(server.LoadNodeDocument(-1003, 5, &stored, &why));
+        EXPECT_TRUE(why.startsWith(tooLong)) << why.toStdString();
+        cell::TCell typed;
+        typed.SetCellString(1, 1, 0, QStringLiteral("覆盖"));
+        EXPECT_FALSE(server.SaveNodeDocument(-1003, 5, TStreamZip::CompressStream(typed.SaveToBuffer()), false));
+        EXPECT_TRUE(server.LoadNodeDocument(-1004, 5, &stored, &why)) << why.toStdString();
+    };
+    for (const Outcome &o : throughEveryPath(blob, QStringLiteral("200 MB value"), true, tryToStoreOverIt)) {
         const std::string where = "200 MB value / " + o.what.toStdString() + "\n"
                                   + o.run.output.toStdString();
-        // Too long to read: --check names the table; the tree still lists.
+        // Too long to read: every reading path names that table, and only that one; the
+        // tree still lists and the window still opens.
         if (o.what == QLatin1String("--check")) {
             EXPECT_EQ(o.run.exitCode, 1) << where;
-            EXPECT_TRUE(o.run.output.contains(QStringLiteral("数据超出本程序的长度限制"))) << where;
-        } else if (o.what == QLatin1String("--list") || o.what == QLatin1String("window")) {
+            EXPECT_TRUE(o.run.output.contains(QStringLiteral("-1003\t开工报告\t") + tooLong)) << where;
+            EXPECT_TRUE(o.run.output.contains(QStringLiteral("结论: 有 1 个问题"))) << where;
+        } else if (o.what == QLatin1String("--export-pdf") || o.what == QLatin1String("--evaluate")) {
+            EXPECT_EQ(o.run.exitCode, 1) << where;
+            EXPECT_TRUE(o.run.output.contains(QStringLiteral("-1003\t开工报告\t") + tooLong)) << where;
+            EXPECT_FALSE(o.run.output.contains(QStringLiteral("-1004\t竣工报告\t表格"))) << where;
+        } else {
             EXPECT_EQ(o.run.exitCode, 0) << where;
         }
     }
+    EXPECT_TRUE(storeTried);
 
     const QString many = fixture(QStringLiteral("many"));
     ASSERT_EQ(craft(many, {QStringLiteral(

@@ -99,4 +99,19 @@ bool makeProjectFile(const QString &path)
     return ok;
 }
 
+bool damagePageFromEnd(const QString &path, int fromEnd)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const qint64 page = db::kCipherPageSize;
+    const qint64 start = file.size() - fromEnd * page;
+    if (start < page || !file.seek(start + page / 2))
+        return false;
+    QByteArray bytes = file.read(64);
+    for (char &b : bytes)
+        b = char(~b);
+    return file.seek(start + page / 2) && file.write(bytes) == bytes.size();
+}
+
 } // namespace lumora::test

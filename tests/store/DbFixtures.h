@@ -38,4 +38,9 @@ bool insertNode(db::Connection &c, int id, int uid, int nodeType, int sortNo,
 // Creates a new project file (our schema, the program's password) at `path`.
 bool makeProjectFile(const QString &path);
 
+// Damages one page of a database file: the `fromEnd`-th page counted from the end (1 is the
+// last) gets a run of bytes inverted in its middle. A value written last into a fresh file
+// lies on the last pages, so this damages that value and nothing else.
+bool damagePageFromEnd(const QString &path, int fromEnd);
+
 } // namespace lumora::test

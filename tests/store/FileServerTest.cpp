@@ -462,3 +462,27 @@ TEST_F(FileServerTest, CreateFileNameByKindAndStoredExtension)
     EXPECT_EQ(server->CreateFileName(-1009, 20), dirs->PJcelPath() + QStringLiteral("/-1009.XLG"));
     EXPECT_FALSE(server->CreateFileName(-1004, 20).contains(QStringLiteral("/../")));
 }
+
+TEST_F(FileServerTest, ADamagedProjectIsNamedDamagedNotAFailedBackup)
+{
+    const QString pst = makeProject(tmp.file(QStringLiteral("损坏.PST")));
+    {
+        db::Connection c;
+        ASSERT_TRUE(c.open(pst, db::kDatabasePassword));
+        // Written last, so its pages end the file.
+        ASSERT_TRUE(c.exec(QStringLiteral("insert into D_DataResources (ID, oletype, OLE) values (-1003, 6, :o)"),
+                           {{"o", test::pseudoRandomBytes(60000)}}));
+    }
+    ASSERT_TRUE(test::damagePageFromEnd(pst, 3));
+    const QByteArray before = readAll(pst);
+
+    server->OpenProject(pst);
+    const QString said = rec.texts().join(QLatin1Char('\n'));
+    EXPECT_TRUE(said.contains(QStringLiteral("工程文件已损坏"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(pst)) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("自动保存文件时发生错误"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Cannot"))) << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(TFileServer::dailyBackupName(pst, QDate::currentDate())));
+    server->closeProject();
+    EXPECT_EQ(readAll(pst), before);
+}

@@ -1,4 +1,6 @@
 #include "NodeStoreFixture.h"
+#include "DbFixtures.h"
+#include "platform/db/DatabaseHelpers.h"
 
 #include "store/NodeTypes.h"
 
@@ -172,4 +174,35 @@ TEST_F(NodeServer, RenameAndResortGoWhereTheNodeLives)
     EXPECT_TRUE(server->UpdateNodeSortNo(9, 5, 4));
     EXPECT_EQ(projectText(QStringLiteral("select SortNo from D_TreeStandard where ID = :id"), 5), QStringLiteral("9"));
     EXPECT_FALSE(server->UpdateNodeSortNo(9, 4711, 4));
+}
+
+TEST_F(NodeServer, ADocumentOnADamagedPageIsNamedAndNeverStoredOver)
+{
+    addProjectRow(-1001, -1, 5, 1, QStringLiteral("表一"));
+    addDocumentRow(-1001, "intact");
+    addProjectRow(-1002, -1, 5, 2, QStringLiteral("表二"));
+    // Written last, so its pages end the file.
+    addDocumentRow(-1002, test::pseudoRandomBytes(60000));
+    const QString path = server->PJFileConn.path();
+    server->PJFileConn.close();
+    ASSERT_TRUE(test::damagePageFromEnd(path, 3));
+    ASSERT_TRUE(server->PJFileConn.open(path, db::kDatabasePassword));
+    const QByteArray before = test::readAll(path);
+
+    QByteArray doc("left over");
+    QString why;
+    EXPECT_FALSE(server->LoadNodeDocument(-1002, 5, &doc, &why));
+    EXPECT_TRUE(doc.isEmpty());
+    EXPECT_TRUE(why.startsWith(QStringLiteral("表格数据不能读取"))) << why.toStdString();
+    EXPECT_FALSE(server->SaveNodeDocument(-1002, 5, "typed over it", false));
+    EXPECT_FALSE(server->SaveOLEtoDataResourcesTable(-1002, "typed over it"));
+    EXPECT_FALSE(server->Modified);
+    EXPECT_EQ(test::readAll(path), before);
+
+    // The table beside it reads and stores as ever.
+    EXPECT_TRUE(server->LoadNodeDocument(-1001, 5, &doc, &why));
+    EXPECT_EQ(doc, QByteArray("intact"));
+    EXPECT_TRUE(why.isEmpty());
+    EXPECT_TRUE(server->SaveNodeDocument(-1001, 5, "edited", false));
+    EXPECT_EQ(projectDocument(-1001), QByteArray("edited"));
 }

@@ -156,3 +156,24 @@ TEST_F(ProjectCheck, FileLevelProblems)
     EXPECT_FALSE(checkProjectFile(tmp.file(QStringLiteral("没有.PST")), out));
     EXPECT_TRUE(text.contains(QStringLiteral("没有找到文件")));
 }
+
+TEST_F(ProjectCheck, ATableOnADamagedPageIsNamedAndEveryOtherTableIsStillChecked)
+{
+    node(-1005, -1002, 5, QStringLiteral("表三"));
+    // Written last, so its pages end the file.
+    document(-1005, TStreamZip::CompressStream(test::pseudoRandomBytes(60000)));
+    c.close();
+    ASSERT_TRUE(test::damagePageFromEnd(path, 3));
+    int validated = 0;
+    EXPECT_FALSE(check([&validated](int, int, const QByteArray &, QString *) {
+        ++validated;
+        return true;
+    }));
+    QStringList named;
+    for (const QString &line : problems())
+        if (!line.section(QLatin1Char('\t'), 0, 0).isEmpty())
+            named << line;
+    ASSERT_EQ(named.size(), 1) << output.toStdString();
+    EXPECT_TRUE(named.first().startsWith(QStringLiteral("-1005\t表三\t表格数据不能读取"))) << output.toStdString();
+    EXPECT_EQ(validated, 1); // the intact table -1003
+}

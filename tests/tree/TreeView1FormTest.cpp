@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -26,6 +27,8 @@
 #include <QTreeWidget>
 
 #include <memory>
+
+#include <sqlite3.h>
 
 using namespace lumora;
 using store::ProjectSchema;
@@ -221,4 +224,42 @@ TEST_F(TreeView1FormTest, WithoutAnInstalledLibraryTheProjectTreeStillLoads)
     focusNode(form->TV3, -1003);
     EXPECT_EQ(table()->GetCellString(1, 1, 0), QStringLiteral("原值"));
     EXPECT_TRUE(rec.messages().isEmpty()) << rec.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(TreeView1FormTest, AValueTooLongForTheEngineOpensReadOnlyNamedAndIsNeverStoredOver)
+{
+    // A file made elsewhere may hold a value longer than the engine's limit: the limit is
+    // raised for this one write only.
+    sqlite3 *handle = server->PJFileConn.handle();
+    const int limit = sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, 256 * 1024 * 1024);
+    ASSERT_TRUE(server->PJFileConn.exec(
+        QStringLiteral("update D_DataResources set OLE = zeroblob(200000000) where ID = -1004")))
+        << server->PJFileConn.lastError().toStdString();
+    sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, limit);
+    const QString path = server->PJFileConn.path();
+    const auto digest = [&path] {
+        QFile f(path);
+        QCryptographicHash h(QCryptographicHash::Sha256);
+        return f.open(QIODevice::ReadOnly) && h.addData(&f) ? h.result() : QByteArray();
+    };
+    const QByteArray before = digest();
+    ASSERT_FALSE(before.isEmpty());
+
+    focusNode(form->TV3, -1004);
+    EXPECT_EQ(form->Grid_Frame().ID(), -1004);
+    EXPECT_TRUE(form->Grid_Frame().SheetReadOnly());
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.last().text.contains(QStringLiteral("开工报审表"))) << rec.last().text.toStdString();
+    EXPECT_TRUE(rec.last().text.contains(QStringLiteral("表格数据超出本程序的长度限制")))
+        << rec.last().text.toStdString();
+
+    // A change made behind the editor's back, then moving on, then a store asked for outright:
+    // nothing is written over the value.
+    table()->SetCellString(1, 1, 0, QStringLiteral("覆盖"));
+    table()->SetModified(true);
+    focusNode(form->TV3, -1003);
+    EXPECT_FALSE(server->SaveNodeDocument(-1004, 5, storedTable(QStringLiteral("覆盖")), false));
+    EXPECT_EQ(projectInt(QStringLiteral("select octet_length(OLE) from D_DataResources where ID = :id"), -1004),
+              200000000);
+    EXPECT_EQ(digest(), before);
 }

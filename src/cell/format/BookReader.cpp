@@ -2,8 +2,11 @@
 
 #include "cell/format/BookFormat.h"
 #include "cell/format/CborInput.h"
+#include "cell/format/Crc32c.h"
 #include "cell/model/Book.h"
 #include "cell/model/Limits.h"
+
+#include <QCborStreamReader>
 
 #include <algorithm>
 
@@ -24,6 +27,7 @@ public:
     bool readBook(Book &book);
 
     CborInput in;
+    bool newer = false; // refused as written by a newer version of the format
 
 private:
     bool readFonts(Book &book);
@@ -89,8 +93,10 @@ bool Reader::readBook(Book &book)
         return in.fail(QStringLiteral("not a document"));
     if (!in.readInt(version, 1, kMaxInt))
         return false;
-    if (version > format::kVersion)
+    if (version > format::kVersion) {
+        newer = true;
         return in.fail(QStringLiteral("document from a newer version (%1)").arg(version));
+    }
 
     bool sheetsSeen = false;
     int current = 0;
@@ -569,16 +575,51 @@ bool Reader::readView(SheetView &v, const Sheet &sheet)
     return true;
 }
 
+enum class Checksum { Absent, Matches, Differs };
+
+// Finds the check sum that follows the body and compares it with the bytes before it, without
+// reading the body's content, so that a damaged document is named as such before any of its
+// fields is looked at. Absent also when the outline cannot be followed: the full read then
+// says what is wrong.
+Checksum checksumOf(const QByteArray &data)
+{
+    QCborStreamReader r(data);
+    if (!r.isArray() || !r.enterContainer())
+        return Checksum::Absent;
+    for (int i = 0; i < 3; ++i) // magic, version, body
+        if (!r.hasNext() || !r.next(limits::kMaxNesting))
+            return Checksum::Absent;
+    if (r.lastError() != QCborError::NoError || !r.hasNext())
+        return Checksum::Absent;
+    const qint64 covered = r.currentOffset();
+    // The fourth element, when there is one, is the check sum and nothing else.
+    if (!r.isUnsignedInteger() || r.toUnsignedInteger() > 0xFFFFFFFFu)
+        return Checksum::Differs;
+    const quint32 stated = quint32(r.toUnsignedInteger());
+    return stated == Crc32c::of(QByteArrayView(data).first(covered)) ? Checksum::Matches
+                                                                     : Checksum::Differs;
+}
+
 } // namespace
 
 bool BookReader::read(const QByteArray &data, Book &out, QString *error)
 {
-    Reader reader(data);
     out = Book();
+    if (checksumOf(data) == Checksum::Differs) {
+        if (error)
+            *error = QStringLiteral("表格文件已损坏(校验和不符)");
+        return false;
+    }
+    Reader reader(data);
     const bool ok = reader.readBook(out) && reader.in.ok();
-    if (!ok && error)
-        *error = reader.in.error().isEmpty() ? QStringLiteral("damaged document")
-                                             : reader.in.error();
+    if (!ok && error) {
+        // The reader's own words say where the data broke; they follow on a second line.
+        const QString detail = reader.in.error().isEmpty() ? QStringLiteral("damaged document")
+                                                           : reader.in.error();
+        *error = (reader.newer ? QStringLiteral("表格由更新版本的程序保存, 本程序不能读取")
+                               : QStringLiteral("表格数据已损坏或不是本系统的表格"))
+                 + QLatin1Char('\n') + detail;
+    }
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #include "cell/format/BookWriter.h"
 
 #include "cell/format/BookFormat.h"
+#include "cell/format/Crc32c.h"
 #include "cell/model/Book.h"
 
 #include <QCborStreamWriter>
@@ -254,7 +255,8 @@ QByteArray BookWriter::write(const Book &book)
 {
     QByteArray out;
     W w(&out);
-    w.startArray(3);
+    // The fourth element, the check sum, follows the body: readers before it skip it.
+    w.startArray(4);
     w.append(format::kMagic);
     w.append(qint64(format::kVersion));
     w.startMap(6);
@@ -286,6 +288,9 @@ QByteArray BookWriter::write(const Book &book)
         writeSheet(w, s);
     w.endArray();
     w.endMap();
+    // CRC-32C of every byte written so far: the array's head, the magic text, the version and
+    // the body.
+    w.append(quint64(Crc32c::of(out)));
     w.endArray();
     return out;
 }

@@ -32,18 +32,18 @@ bool CborInput::readInt(qint64 &out)
     if (mReader.isUnsignedInteger()) {
         const quint64 v = quint64(mReader.toUnsignedInteger());
         if (v > quint64(std::numeric_limits<qint64>::max()))
-            return fail(QStringLiteral("integer out of range"));
+            return fail(QStringLiteral("数据已损坏: 整数超出范围"));
         out = qint64(v);
     } else if (mReader.isNegativeInteger()) {
         const quint64 v = quint64(mReader.toNegativeInteger());  // value is -v
         if (v > quint64(std::numeric_limits<qint64>::max()))
-            return fail(QStringLiteral("integer out of range"));
+            return fail(QStringLiteral("数据已损坏: 整数超出范围"));
         out = -qint64(v);
     } else {
-        return fail(QStringLiteral("integer expected"));
+        return fail(QStringLiteral("数据已损坏: 此处应为整数"));
     }
     if (!mReader.next())
-        return fail(QStringLiteral("damaged data"));
+        return fail(QStringLiteral("数据已损坏"));
     return true;
 }
 
@@ -53,7 +53,7 @@ bool CborInput::readInt(int &out, qint64 min, qint64 max)
     if (!readInt(v))
         return false;
     if (v < min || v > max)
-        return fail(QStringLiteral("value %1 outside %2 … %3").arg(v).arg(min).arg(max));
+        return fail(QStringLiteral("数据已损坏: 数值 %1 不在 %2 … %3 之内").arg(v).arg(min).arg(max));
     out = int(v);
     return true;
 }
@@ -63,10 +63,10 @@ bool CborInput::readBool(bool &out)
     if (!ok())
         return false;
     if (!mReader.isBool())
-        return fail(QStringLiteral("boolean expected"));
+        return fail(QStringLiteral("数据已损坏: 此处应为逻辑值"));
     out = mReader.toBool();
     if (!mReader.next())
-        return fail(QStringLiteral("damaged data"));
+        return fail(QStringLiteral("数据已损坏"));
     return true;
 }
 
@@ -92,9 +92,9 @@ bool CborInput::readDouble(double &out)
         out = double(v);
         return true;
     } else
-        return fail(QStringLiteral("number expected"));
+        return fail(QStringLiteral("数据已损坏: 此处应为数值"));
     if (!mReader.next())
-        return fail(QStringLiteral("damaged data"));
+        return fail(QStringLiteral("数据已损坏"));
     return true;
 }
 
@@ -103,19 +103,19 @@ bool CborInput::readText(QString &out, qsizetype maxChars)
     if (!ok())
         return false;
     if (!mReader.isString())
-        return fail(QStringLiteral("text expected"));
+        return fail(QStringLiteral("数据已损坏: 此处应为文字"));
     if (mReader.isLengthKnown() && mReader.length() > quint64(maxChars) * 4)
-        return fail(QStringLiteral("text too long"));
+        return fail(QStringLiteral("数据已损坏: 文字过长"));
     out.clear();
     auto r = mReader.readString();
     while (r.status == QCborStreamReader::Ok) {
         out += r.data;
         if (out.size() > maxChars)
-            return fail(QStringLiteral("text too long"));
+            return fail(QStringLiteral("数据已损坏: 文字过长"));
         r = mReader.readString();
     }
     if (r.status == QCborStreamReader::Error)
-        return fail(QStringLiteral("damaged text"));
+        return fail(QStringLiteral("数据已损坏: 文字不完整"));
     return true;
 }
 
@@ -124,19 +124,19 @@ bool CborInput::readBytes(QByteArray &out, qsizetype maxBytes)
     if (!ok())
         return false;
     if (!mReader.isByteArray())
-        return fail(QStringLiteral("bytes expected"));
+        return fail(QStringLiteral("数据已损坏: 此处应为字节串"));
     if (mReader.isLengthKnown() && mReader.length() > quint64(maxBytes))
-        return fail(QStringLiteral("bytes too long"));
+        return fail(QStringLiteral("数据已损坏: 字节串过长"));
     out.clear();
     auto r = mReader.readByteArray();
     while (r.status == QCborStreamReader::Ok) {
         out += r.data;
         if (out.size() > maxBytes)
-            return fail(QStringLiteral("bytes too long"));
+            return fail(QStringLiteral("数据已损坏: 字节串过长"));
         r = mReader.readByteArray();
     }
     if (r.status == QCborStreamReader::Error)
-        return fail(QStringLiteral("damaged bytes"));
+        return fail(QStringLiteral("数据已损坏: 字节串不完整"));
     return true;
 }
 
@@ -145,7 +145,7 @@ bool CborInput::isNull()
     if (!ok() || !mReader.isNull())
         return false;
     if (!mReader.next())
-        return fail(QStringLiteral("damaged data"));
+        return fail(QStringLiteral("数据已损坏"));
     return true;
 }
 
@@ -154,18 +154,18 @@ bool CborInput::enter(bool map, qint64 &length)
     if (!ok())
         return false;
     if (map ? !mReader.isMap() : !mReader.isArray())
-        return fail(map ? QStringLiteral("map expected") : QStringLiteral("array expected"));
+        return fail(map ? QStringLiteral("数据已损坏: 此处应为映射表") : QStringLiteral("数据已损坏: 此处应为数组"));
     if (mDepth >= limits::kMaxNesting)
-        return fail(QStringLiteral("nesting too deep"));
+        return fail(QStringLiteral("数据已损坏: 嵌套层次过深"));
     length = -1;
     if (mReader.isLengthKnown()) {
         const quint64 n = mReader.length();
         if (n > quint64(std::numeric_limits<int>::max()))
-            return fail(QStringLiteral("count out of range"));
+            return fail(QStringLiteral("数据已损坏: 个数超出范围"));
         length = qint64(n);
     }
     if (!mReader.enterContainer())
-        return fail(QStringLiteral("damaged container"));
+        return fail(QStringLiteral("数据已损坏: 容器不完整"));
     ++mDepth;
     return true;
 }
@@ -178,7 +178,7 @@ bool CborInput::hasNext()
     if (!ok())
         return false;
     if (mReader.lastError() != QCborError::NoError)
-        return fail(QStringLiteral("damaged data"));
+        return fail(QStringLiteral("数据已损坏"));
     return mReader.hasNext();
 }
 
@@ -191,7 +191,7 @@ bool CborInput::leave()
         if (!skip())
             return false;
     if (mReader.lastError() != QCborError::NoError || !mReader.leaveContainer())
-        return fail(QStringLiteral("damaged container"));
+        return fail(QStringLiteral("数据已损坏: 容器不完整"));
     --mDepth;
     return true;
 }
@@ -201,9 +201,9 @@ bool CborInput::skip()
     if (!ok())
         return false;
     if (mReader.lastError() != QCborError::NoError || mReader.type() == QCborStreamReader::Invalid)
-        return fail(QStringLiteral("damaged data"));
+        return fail(QStringLiteral("数据已损坏"));
     if (!mReader.next(limits::kMaxNesting - mDepth))
-        return fail(QStringLiteral("damaged data"));
+        return fail(QStringLiteral("数据已损坏"));
     return true;
 }
 

@@ -57,31 +57,34 @@ void removeWithCompanions(const QString &databasePath)
 }
 
 bool backupTo(Connection &source, const QString &targetPath, const QString &targetKey,
-              QString *error)
+              QString *error, bool *sourceDamaged)
 {
+    if (sourceDamaged)
+        *sourceDamaged = false;
     if (!source.isOpen()) {
-        setError(error, QStringLiteral("The database is not open"));
+        setError(error, QStringLiteral("不能备份: 数据库没有打开"));
         return false;
     }
     if (source.inTransaction()) {
-        setError(error, QStringLiteral("A database cannot be backed up inside its own transaction"));
+        setError(error, QStringLiteral("不能备份: 数据库正在修改中"));
         return false;
     }
     if (QFileInfo::exists(targetPath) || !existingCompanions(targetPath).isEmpty()) {
-        setError(error, QStringLiteral("The target \"%1\" exists already").arg(targetPath));
+        setError(error, QStringLiteral("不能备份: 目标文件 \"%1\" 已经存在").arg(targetPath));
         return false;
     }
+    const QString context = QStringLiteral("不能备份到 \"%1\"").arg(targetPath);
     Connection target;
     if (!target.open(targetPath, targetKey, Connection::OpenMode::Create)) {
-        setError(error, target.lastError());
+        setError(error, context + QLatin1Char('\n') + target.lastError());
         target.close();
         removeWithCompanions(targetPath);
         return false;
     }
     sqlite3_backup *backup = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
     if (!backup) {
-        setError(error, QStringLiteral("Cannot back up into \"%1\": %2")
-                            .arg(targetPath, QString::fromUtf8(sqlite3_errmsg(target.handle()))));
+        setError(error, Connection::engineErrorText(context, sqlite3_errcode(target.handle()),
+                                                    QString::fromUtf8(sqlite3_errmsg(target.handle()))));
         target.close();
         removeWithCompanions(targetPath);
         return false;
@@ -98,8 +101,14 @@ bool backupTo(Connection &source, const QString &targetPath, const QString &targ
     }
     const int finished = sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE || finished != SQLITE_OK) {
-        setError(error, QStringLiteral("Cannot back up into \"%1\": %2")
-                            .arg(targetPath, QString::fromUtf8(sqlite3_errmsg(target.handle()))));
+        // The target is new and empty: a page that cannot be read is the source's damage.
+        const int code = rc != SQLITE_DONE ? rc : finished;
+        const bool damaged = (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+        if (sourceDamaged)
+            *sourceDamaged = damaged;
+        setError(error, Connection::engineErrorText(
+                            damaged ? QStringLiteral("不能备份 \"%1\"").arg(source.path()) : context, code,
+                            QString::fromUtf8(sqlite3_errmsg(target.handle()))));
         target.close();
         removeWithCompanions(targetPath);
         return false;

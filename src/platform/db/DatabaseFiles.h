@@ -41,9 +41,10 @@ void removeWithCompanions(const QString &databasePath);
 // copy holds the last committed state, never half of a transaction. The target must not exist
 // and `source` must not be inside a transaction of its own (its uncommitted changes would be
 // copied). The copy is on the disk when this returns true. On failure the partly written
-// target is removed and `error` says why.
+// target is removed and `error` says why (Chinese, the engine's words on a second line);
+// `sourceDamaged` (when given) tells whether the failure was a damaged page of `source`.
 bool backupTo(Connection &source, const QString &targetPath, const QString &targetKey,
-              QString *error = nullptr);
+              QString *error = nullptr, bool *sourceDamaged = nullptr);
 
 } // namespace DatabaseFiles
 

@@ -637,24 +637,24 @@ bool TTreeView1Form::CreateXLGChild(const TNodeData &Pdata)
     mTypingStore->watch(&c->document());
     mStoredWhileTyping = false;
     QByteArray stream;
-    NodeServer.LoadNodeDocument(Pdata.id, Pdata.NodeType, &stream);
-
-    bool unreadable = false;
+    // A document stored but not readable (too long, on a damaged page) or damaged is shown
+    // empty and read-only, so that it is never replaced by nothing; the store refuses to write
+    // over the first kind in any case.
+    QString error;
+    NodeServer.LoadNodeDocument(Pdata.id, Pdata.NodeType, &stream, &error);
+    bool unreadable = !error.isEmpty();
     c->WorkbookReadonly = false;
-    if (!stream.isEmpty()) {
-        QString error;
-        if (!FGrid_Frame->LoadCLLFromCompressStream(stream, &error)) {
-            // Shown empty and read-only, so the stored document is never replaced by nothing.
-            unreadable = true;
-            c->ResetContent();
-            Msg::error(QStringLiteral("表格\"%1\"读入时发生错误,不能打开: %2")
-                           .arg(Pdata.Caption[0], error));
-        }
-    } else {
+    if (!unreadable && !stream.isEmpty()) {
+        unreadable = !FGrid_Frame->LoadCLLFromCompressStream(stream, &error);
+    } else if (!unreadable) {
         c->DiscardUndo();
         c->ResetContent();
         c->AllowExtend = true;
         c->AllowDragdrop = false;
+    }
+    if (unreadable) {
+        c->ResetContent();
+        Msg::error(QStringLiteral("表格\"%1\"读入时发生错误,不能打开: %2").arg(Pdata.Caption[0], error));
     }
 
     const int storage = NodeTypeClass(Pdata.NodeType);
