@@ -146,6 +146,9 @@ private:
     std::unique_ptr<TTemplateFileInfo> mTemplates;
     FileLock mLock;
     QString mWorkingCopy;
+    // The project whose damage a numbered backup has already reported: the backup runs on a
+    // timer, and a damaged page stays damaged, so the user is told once, not at every tick.
+    QString mDamageToldFor;
     TDocumentValidator mValidator;
     // Rows written into the working copy: those of connections closed since the open (a save
     // reconnects) plus the open connection's own count.

@@ -93,9 +93,11 @@ bool TFileServer::File_BackSaveProject()
     }
     if (!ok) {
         db::DatabaseFiles::removeWithCompanions(temp);
-        if (damaged)
-            Msg::error(damagedFileText(mDirs.ProjectFileName, why));
-        else
+        if (damaged) {
+            if (mDamageToldFor != mDirs.ProjectFileName)
+                Msg::error(damagedFileText(mDirs.ProjectFileName, why));
+            mDamageToldFor = mDirs.ProjectFileName;
+        } else
             Msg::error(QStringLiteral("自动保存文件时发生错误,栓查一下磁盘空间是否足够.") + target
                        + QLatin1Char('\n') + why);
         return false;

@@ -483,6 +483,15 @@ TEST_F(FileServerTest, ADamagedProjectIsNamedDamagedNotAFailedBackup)
     EXPECT_FALSE(said.contains(QStringLiteral("自动保存文件时发生错误"))) << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("Cannot"))) << said.toStdString();
     EXPECT_FALSE(QFileInfo::exists(TFileServer::dailyBackupName(pst, QDate::currentDate())));
+
+    // The numbered backup runs on a timer: its first failure names the damage, later ticks
+    // do not repeat it.
+    const auto toldDamaged = [&] { return rec.texts().filter(QStringLiteral("工程文件已损坏")).size(); };
+    const qsizetype atOpen = toldDamaged();
+    EXPECT_FALSE(server->File_BackSaveProject());
+    EXPECT_FALSE(server->File_BackSaveProject());
+    EXPECT_FALSE(server->File_BackSaveProject());
+    EXPECT_EQ(toldDamaged(), atOpen + 1);
     server->closeProject();
     EXPECT_EQ(readAll(pst), before);
 }
