@@ -29,6 +29,7 @@
 #include <ixion/model_context.hpp>
 
 #include <cstdio>
+#include <optional>
 
 namespace lumora {
 
@@ -314,20 +315,23 @@ bool WorkbookReader::read(const QString &file, TCell &cell, QString *error)
     if (info.size() > kMaxFileSize)
         return fail(QStringLiteral("工作簿太大,超过64MB。"));
     const QString suffix = info.suffix().toLower();
+    // A workbook package is opened once: its directory bounds what the library may unpack,
+    // and our own passes read from it what the library drops.
+    std::optional<XlsxPackage> package;
     if (suffix == QStringLiteral("xlsx")) {
-        const XlsxPackage package(file);
-        if (package.unpackedSize() > kMaxUnpackedSize)
+        package.emplace(file);
+        if (package->unpackedSize() > kMaxUnpackedSize)
             return fail(QStringLiteral("工作簿太大,超过512MB(解压后)。"));
-        if (package.largestPackedSize() > info.size())
+        if (package->largestPackedSize() > info.size())
             return fail(QStringLiteral("表格文件已损坏或不是本系统的表格。"));
     }
     // Our own pass first: what the library drops (inline texts, the page) and what it cannot
     // bound (a cell beyond the table's rows or columns, which it calls an invalid address).
     QList<XlsxSheetScan::Sheet> scanned;
-    if (suffix == QStringLiteral("xlsx")) {
+    if (package) {
         QString tooLarge;
-        XlsxSheetScan::scan(file, limits::kMaxRows - 1, limits::kMaxCols - 1,
-                                       limits::kMaxAllocatedCells, &scanned, &tooLarge);
+        XlsxSheetScan::scan(*package, limits::kMaxRows - 1, limits::kMaxCols - 1,
+                            limits::kMaxAllocatedCells, &scanned, &tooLarge);
         if (!tooLarge.isEmpty())
             return fail(tooLarge);
     }
@@ -363,7 +367,7 @@ bool WorkbookReader::read(const QString &file, TCell &cell, QString *error)
     Book book;
     // Wrapping and rotation, which the library does not keep, from the package itself.
     const QHash<int, XlsxAlignment::Entry> align =
-        suffix == QStringLiteral("xlsx") ? XlsxAlignment::read(file) : QHash<int, XlsxAlignment::Entry>();
+        package ? XlsxAlignment::read(*package) : QHash<int, XlsxAlignment::Entry>();
     Converter styles(doc, book, align);
     const ixion::model_context &ctx = doc.get_model_context();
     const auto resolver =

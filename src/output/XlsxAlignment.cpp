@@ -47,9 +47,8 @@ QHash<int, XlsxAlignment::Entry> XlsxAlignment::parseStyles(const QByteArray &xm
     return entries;
 }
 
-QHash<int, XlsxAlignment::Entry> XlsxAlignment::read(const QString &xlsxFile)
+QHash<int, XlsxAlignment::Entry> XlsxAlignment::read(XlsxPackage &package)
 {
-    XlsxPackage package(xlsxFile);
     return parseStyles(package.member(QByteArrayLiteral("xl/styles.xml"), kMaxStyles));
 }
 

@@ -297,12 +297,11 @@ void XlsxSheetScan::applyDefinedName(const QString &name, const QString &text, S
     }
 }
 
-bool XlsxSheetScan::scan(const QString &xlsxFile, int maxRows, int maxCols, qint64 maxCells,
+bool XlsxSheetScan::scan(XlsxPackage &package, int maxRows, int maxCols, qint64 maxCells,
                          QList<Sheet> *sheets, QString *tooLarge)
 {
     sheets->clear();
     tooLarge->clear();
-    XlsxPackage package(xlsxFile);
     if (!package.isOpen())
         return false;
     // The sheets in order and the parts they live in.

@@ -6,6 +6,8 @@
 
 namespace lumora {
 
+class XlsxPackage;
+
 // What a workbook holds that the spreadsheet library drops or cannot bound, read by our own pass
 // over the package: per worksheet, in the workbook's sheet order,
 // - the page: paper, orientation, scale and fit-to-page (pageSetup, sheetPr), margins with the
@@ -51,10 +53,11 @@ public:
         qint64 cells = 0;
     };
 
-    // Reads `xlsxFile`. False when the package or its workbook part cannot be read (the library
-    // then says what is wrong); true otherwise, with `tooLarge` set to the refusal when a sheet
-    // reaches beyond `maxRows` rows or `maxCols` columns or the workbook beyond `maxCells` cells.
-    static bool scan(const QString &xlsxFile, int maxRows, int maxCols, qint64 maxCells,
+    // Reads the workbook `package`. False when the package or its workbook part cannot be read
+    // (the library then says what is wrong); true otherwise, with `tooLarge` set to the refusal
+    // when a sheet reaches beyond `maxRows` rows or `maxCols` columns or the workbook beyond
+    // `maxCells` cells.
+    static bool scan(XlsxPackage &package, int maxRows, int maxCols, qint64 maxCells,
                      QList<Sheet> *sheets, QString *tooLarge);
 
     // A cell reference such as "AB12" or "$AB$12" (zero-based); false when it is none.
