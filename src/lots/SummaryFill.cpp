@@ -150,14 +150,6 @@ QString SummaryFill::missingMarks(const QString &name)
     return QStringLiteral("统计表“%1”缺少“部位”或“结尾”标记,没有填写统计结果.").arg(name);
 }
 
-bool SummaryFill::fillSubItemList(cell::TCell &cell, const QList<StatLot> &lots, const QString &groupName,
-                                  QString *error)
-{
-    Heading h;
-    h.group = groupName;
-    return fillSubItemList(cell, lots, h, error);
-}
-
 bool SummaryFill::fillSubItemList(cell::TCell &cell, const QList<StatLot> &lots, const Heading &heading,
                                   QString *error)
 {
@@ -194,17 +186,6 @@ bool SummaryFill::fillSubItemList(cell::TCell &cell, const QList<StatLot> &lots,
     }
     writeHeading(cell, heading);
     return true;
-}
-
-bool SummaryFill::fillSummary(cell::TCell &cell, const QStringList &names, const QList<int> &counts,
-                              const QString &groupName, Kind kind, QString *error)
-{
-    QList<Row> rows;
-    for (int i = 0; i < names.size(); ++i)
-        rows << Row{names.at(i), counts.value(i), QString()};
-    Heading h;
-    h.group = groupName;
-    return fillSummary(cell, rows, h, kind, error);
 }
 
 bool SummaryFill::fillSummary(cell::TCell &cell, const QList<Row> &rows, const Heading &heading, Kind kind,

@@ -50,14 +50,10 @@ public:
     // cell.
     static bool fillSubItemList(cell::TCell &cell, const QList<StatLot> &lots, const Heading &heading,
                                 QString *error);
-    static bool fillSubItemList(cell::TCell &cell, const QList<StatLot> &lots, const QString &groupName,
-                                QString *error);
     // A 分部 or 子分部 summary: one row a child group; the heading words that do not apply to
     // `kind` are struck out, the others not.
     static bool fillSummary(cell::TCell &cell, const QList<Row> &rows, const Heading &heading, Kind kind,
                             QString *error);
-    static bool fillSummary(cell::TCell &cell, const QStringList &names, const QList<int> &counts,
-                            const QString &groupName, Kind kind, QString *error);
 
     // The rows and heading of a group's summary as the statistics collect it.
     static QList<Row> rowsOf(const DivisionGroup &g);

@@ -208,7 +208,7 @@ TEST(SummaryFillTest, TemplatesWithoutMarksAreNotFilledAndColumnsAreOptional)
     c.SetCellNote(3, 2, 0, QStringLiteral("部位"));
     c.SetCellString(3, 8, 0, QStringLiteral("签字"));
     QString error;
-    EXPECT_FALSE(SummaryFill::fillSubItemList(c, {StatLot{QStringLiteral("a"), QString()}}, QStringLiteral("x"), &error));
+    EXPECT_FALSE(SummaryFill::fillSubItemList(c, {StatLot{QStringLiteral("a"), QString()}}, SummaryFill::Heading{QStringLiteral("x")}, &error));
     EXPECT_EQ(error, QStringLiteral("统计表“x”缺少“部位”或“结尾”标记,没有填写统计结果."));
     EXPECT_EQ(c.GetCellString(3, 8, 0), QStringLiteral("签字"));
     // With 结尾 and neither 序号 nor 结果: positions only; 4 rows a page.
@@ -216,7 +216,7 @@ TEST(SummaryFillTest, TemplatesWithoutMarksAreNotFilledAndColumnsAreOptional)
     QList<StatLot> lots;
     for (int i = 0; i < 5; ++i)
         lots << StatLot{QStringLiteral("p%1").arg(i), QStringLiteral("符合要求")};
-    ASSERT_TRUE(SummaryFill::fillSubItemList(c, lots, QStringLiteral("x"), &error));
+    ASSERT_TRUE(SummaryFill::fillSubItemList(c, lots, SummaryFill::Heading{QStringLiteral("x")}, &error));
     EXPECT_EQ(c.GetTotalSheets(), 2);
     EXPECT_EQ(c.GetCellString(3, 5, 0), QStringLiteral("p3"));
     EXPECT_EQ(c.GetCellString(3, 2, 1), QStringLiteral("p4"));
@@ -239,7 +239,7 @@ TEST(SummaryFillTest, OneTemplateServesBothKindsByStrikeOuts)
     }
     QString error;
     for (const auto kind : {SummaryFill::DivisionSummary, SummaryFill::ChildDivisionSummary}) {
-        ASSERT_TRUE(SummaryFill::fillSummary(c, {QStringLiteral("a")}, {3}, QStringLiteral("g"), kind, &error));
+        ASSERT_TRUE(SummaryFill::fillSummary(c, {SummaryFill::Row{QStringLiteral("a"), 3}}, SummaryFill::Heading{QStringLiteral("g")}, kind, &error));
         const bool division = kind == SummaryFill::DivisionSummary;
         for (int i = 0; i < 5; ++i) {
             const bool struck = (i < 2) != division;
