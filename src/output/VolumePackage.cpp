@@ -1,0 +1,12 @@
+#include "output/VolumePackage.h"
+
+namespace lumora {
+
+VolumePackageResult writeVolumePackage(db::Connection &, const VolumePackageRequest &)
+{
+    VolumePackageResult result;
+    result.error = QStringLiteral("组卷输出不可用");
+    return result;
+}
+
+} // namespace lumora
