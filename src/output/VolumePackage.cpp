@@ -9,4 +9,9 @@ VolumePackageResult writeVolumePackage(db::Connection &, const VolumePackageRequ
     return result;
 }
 
+QList<VolumeContents::Entry> volumeContentsEntries(db::Connection &, const QList<int> &, QStringList *)
+{
+    return {};
+}
+
 } // namespace lumora

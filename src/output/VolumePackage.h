@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/VolumeContents.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,5 +44,12 @@ struct VolumePackageResult {
 // stored). An existing `folder` is replaced only when the new one is complete; the caller asks
 // the user before.
 VolumePackageResult writeVolumePackage(db::Connection &project, const VolumePackageRequest &request);
+
+// The contents entries of `nodeIds` (given in tree order, already filtered by the caller): title,
+// node type and 页次, counted from the pages each document prints as the package prints them, so a
+// contents made in the editor agrees with the package. Documents that cannot be read are named in
+// `failures` and take no page.
+QList<VolumeContents::Entry> volumeContentsEntries(db::Connection &project, const QList<int> &nodeIds,
+                                                   QStringList *failures);
 
 } // namespace lumora
