@@ -453,10 +453,18 @@ void Writer::writePage(int index, lxw_worksheet *ws)
         return out.left(255);
     };
     const QString header = band(p.header), footer = band(p.footer);
-    if (!header.isEmpty())
-        worksheet_set_header(ws, mStrings.keep(header));
-    if (!footer.isEmpty())
-        worksheet_set_footer(ws, mStrings.keep(footer));
+    // The header and footer distances go with the texts (the workbook format keeps them in
+    // pageMargins); without a distance of our own, where we print them: centred in the margin.
+    const double textMm = qBound(1, p.headerFontSize, 400) * 25.4 / 72.0 * 1.4;
+    auto centred = [&](int margin) { return (qMax(margin / 10.0, textMm) - textMm) / 2 / 25.4; };
+    lxw_header_footer_options headOpt{};
+    headOpt.margin = p.headerMargin >= 0 ? p.headerMargin / 254.0 : centred(p.margins[1]);
+    lxw_header_footer_options footOpt{};
+    footOpt.margin = p.footerMargin >= 0 ? p.footerMargin / 254.0 : centred(p.margins[3]);
+    worksheet_set_header_opt(ws, mStrings.keep(header), &headOpt);
+    worksheet_set_footer_opt(ws, mStrings.keep(footer), &footOpt);
+    if (p.titleRow1 >= 1 && p.titleRow2 >= p.titleRow1 && p.titleRow2 < sheet.rows())
+        worksheet_repeat_rows(ws, lxw_row_t(p.titleRow1 - 1), lxw_row_t(p.titleRow2 - 1));
     if (p.scale >= 10 && p.scale <= 400)
         worksheet_set_print_scale(ws, uint16_t(p.scale));
 

@@ -230,6 +230,16 @@ void applyPage(const XlsxSheetScan::Sheet &x, const CellRange &used, Sheet &shee
     // Our order is left, top, right, bottom, as the scan's first four.
     for (int i = 0; i < 4; ++i)
         p.margins[i] = int(std::lround(x.margins[i] * 254.0));
+    p.header = XlsxSheetScan::splitBand(x.header);
+    p.footer = XlsxSheetScan::splitBand(x.footer);
+    if (x.hasMargins) {
+        p.headerMargin = int(std::lround(qBound(0.0, x.margins[4], 100.0) * 254.0));
+        p.footerMargin = int(std::lround(qBound(0.0, x.margins[5], 100.0) * 254.0));
+    }
+    if (x.titleRow1 >= 0 && x.titleRow2 >= x.titleRow1 && x.titleRow2 + 1 < sheet.rows()) {
+        p.titleRow1 = x.titleRow1 + 1;
+        p.titleRow2 = x.titleRow2 + 1;
+    }
     p.scale = x.scale > 0 ? x.scale : 100;
     if (!x.fitToPage || (x.fitWidth <= 0 && x.fitHeight <= 0))
         return;

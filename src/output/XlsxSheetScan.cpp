@@ -12,6 +12,7 @@ constexpr qint64 kMaxWorkbookPart = 16 * 1024 * 1024;
 constexpr qint64 kMaxSheetPart = 512LL * 1024 * 1024;
 constexpr qint64 kMaxTextTotal = 64LL * 1024 * 1024;   // characters of all collected texts
 constexpr qsizetype kMaxText = 1 << 20;                 // one text, as a cell holds it
+constexpr qsizetype kMaxBand = 1024;                    // a header or footer (the format: 255)
 
 bool isTrue(QStringView v)
 {
@@ -86,6 +87,8 @@ private:
     bool mInCell = false, mInIs = false, mInPhonetic = false, mInT = false, mInV = false;
     bool mHasFormula = false;
     QString mText;
+    // Inside the odd pages' header or footer text (headerFooter), kept as written.
+    QString *mBand = nullptr;
 };
 
 bool SheetParser::feed(const QByteArray &piece)
@@ -103,6 +106,8 @@ bool SheetParser::feed(const QByteArray &piece)
             if (mInCell && ((mInIs && mInT && !mInPhonetic) || (mKind == Kind::Str && mInV))
                 && mText.size() < kMaxText)
                 mText += mXml.text().left(kMaxText - mText.size());
+            else if (mBand && mBand->size() < kMaxBand)
+                *mBand += mXml.text().left(kMaxBand - mBand->size());
             break;
         default:
             break;
@@ -164,6 +169,10 @@ void SheetParser::start()
         mInCell = true;
         mInIs = mInPhonetic = mInT = mInV = mHasFormula = false;
         mText.clear();
+    } else if (name == QLatin1String("oddHeader")) {
+        mBand = &mSheet.header;
+    } else if (name == QLatin1String("oddFooter")) {
+        mBand = &mSheet.footer;
     } else if (name == QLatin1String("pageSetUpPr")) {
         mSheet.fitToPage = isTrue(a.value(QLatin1String("fitToPage")));
     } else if (name == QLatin1String("sheetFormatPr")) {
@@ -207,9 +216,11 @@ void SheetParser::start()
 
 void SheetParser::end()
 {
+    const auto name = mXml.name();
+    if (name == QLatin1String("oddHeader") || name == QLatin1String("oddFooter"))
+        mBand = nullptr;
     if (!mInCell)
         return;
-    const auto name = mXml.name();
     if (bool *inside = within(name))
         *inside = false;
     else if (name == QLatin1String("c")) {
@@ -266,6 +277,44 @@ double XlsxSheetScan::lengthMm(QStringView text)
         }
     }
     return 0;
+}
+
+std::array<QString, 3> XlsxSheetScan::splitBand(const QString &text)
+{
+    // Text before any section code stands in the middle, as spreadsheet programs print it.
+    std::array<QString, 3> out;
+    int section = 1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch != u'&' || i + 1 >= text.size()) {
+            out[section] += ch;
+            continue;
+        }
+        const QChar code = text.at(++i);
+        switch (code.unicode()) {
+        case u'L': section = 0; break;
+        case u'C': section = 1; break;
+        case u'R': section = 2; break;
+        case u'&': out[section] += u'&'; break;
+        case u'P': out[section] += QStringLiteral("&P"); break;
+        case u'N': out[section] += QStringLiteral("&N"); break;
+        case u'"':  // a font name: &"name,style"
+            while (i + 1 < text.size() && text.at(i + 1) != u'"')
+                ++i;
+            ++i;
+            break;
+        case u'K':  // a colour: six hex digits or a theme code
+            i += qMin<qsizetype>(6, text.size() - 1 - i);
+            break;
+        default:    // a size (digits) or a switch such as bold; dates, names and pictures are left out
+            while (code.isDigit() && i + 1 < text.size() && text.at(i + 1).isDigit())
+                ++i;
+            break;
+        }
+    }
+    for (QString &s : out)
+        s = s.trimmed();
+    return out;
 }
 
 void XlsxSheetScan::applyDefinedName(const QString &name, const QString &text, Sheet *sheet)

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <array>
+
 namespace lumora {
 
 class XlsxPackage;
@@ -47,6 +49,8 @@ public:
         // The print area and title rows, -1 when not defined.
         int areaCol1 = -1, areaRow1 = -1, areaCol2 = -1, areaRow2 = -1;
         int titleRow1 = -1, titleRow2 = -1;
+        // The odd pages' header and footer as written (headerFooter), at most 1,024 characters.
+        QString header, footer;
         QList<Text> texts;
         int lastRow = -1;
         int lastCol = -1;
@@ -64,6 +68,10 @@ public:
     static bool parseCell(QStringView ref, int *col, int *row);
     // A length such as "210mm", "21cm" or "8.5in" in millimetres; 0 when unreadable.
     static double lengthMm(QStringView text);
+    // A header or footer text of the workbook format split into its left, middle and right
+    // parts; page number and count become our "&P" and "&N", "&&" an ampersand, and codes of
+    // fonts, sizes, colours and the like are dropped.
+    static std::array<QString, 3> splitBand(const QString &text);
     // Applies one defined name's text to `sheet` (the print area or title rows).
     static void applyDefinedName(const QString &name, const QString &text, Sheet *sheet);
 };

@@ -5,7 +5,9 @@
 
 #include "cell/TCell.h"
 #include "cell/model/Book.h"
+#include "cell/render/CellExport.h"
 #include "cell/render/PagePlan.h"
+#include "output/SheetXlsxExport.h"
 #include "output/WorkbookReader.h"
 #include "output/XlsxSheetScan.h"
 #include "support/TestSupport.h"
@@ -16,6 +18,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStringEncoder>
@@ -288,6 +291,101 @@ TEST(WorkbookImport, ThePageOfTheWorksheetIsKept)
         if (k.wide < 0)
             EXPECT_EQ(p.scale, QByteArray(k.name) == "a3.xlsx" ? 50 : 100) << k.name;
     }
+}
+
+// Header and footer texts of other programs: sections, page codes and ampersands kept, font,
+// size and colour codes dropped.
+TEST(WorkbookImport, HeaderAndFooterTextsAreSplitIntoTheirThreeParts)
+{
+    const struct {
+        const char *text, *left, *middle, *right;
+    } cases[] = {
+        {"&L左&C中&R右", "左", "中", "右"},
+        {"无节码", "", "无节码", ""},
+        {"&C第 &P 页 共 &N 页", "", "第 &P 页 共 &N 页", ""},
+        {"&L&\"宋体,Bold\"&12A && B&K00FF00绿", "A & B绿", "", ""},
+        {"&R&B粗&I斜&D", "", "", "粗斜"},
+        {"&", "", "&", ""},
+        {"&\"未结束", "", "", ""},
+    };
+    for (const auto &k : cases) {
+        const std::array<QString, 3> band = XlsxSheetScan::splitBand(QString::fromUtf8(k.text));
+        EXPECT_EQ(s(band[0]), k.left) << k.text;
+        EXPECT_EQ(s(band[1]), k.middle) << k.text;
+        EXPECT_EQ(s(band[2]), k.right) << k.text;
+    }
+}
+
+// Repeated title rows and the header and footer distances come in from the workbook, print on
+// every later page, and go out again with an export.
+TEST(WorkbookImport, TitleRowsAndHeaderFooterDistancesAreKept)
+{
+    TempDir dir;
+    QByteArray data = "<sheetData>";
+    for (int r = 1; r <= 80; ++r) {
+        const QByteArray text = r <= 2 ? "标题行" + QByteArray::number(r) : "行" + QByteArray::number(r);
+        data += "<row r=\"" + QByteArray::number(r) + "\" ht=\"30\" customHeight=\"1\"><c r=\"A"
+            + QByteArray::number(r) + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>";
+    }
+    data += "</sheetData>";
+    const QByteArray margins =
+        "<pageMargins left=\"1\" right=\"0.5\" top=\"0.8\" bottom=\"0.6\" header=\"0.5\" footer=\"0.4\"/>"
+        "<headerFooter><oddHeader>&amp;C页眉文字</oddHeader></headerFooter>";
+    const QByteArray names =
+        "<definedNames><definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">'表1'!$1:$2"
+        "</definedName></definedNames>";
+    cell::TCell c;
+    QString error;
+    ASSERT_TRUE(readBytes(dir, QStringLiteral("titles.xlsx"), workbook(data + margins, names), c, &error))
+        << s(error);
+    const cell::PrintSetup &p = c.book().sheet(0)->print();
+    EXPECT_EQ((std::array<int, 4>{p.headerMargin, p.footerMargin, p.titleRow1, p.titleRow2}),
+              (std::array<int, 4>{127, 102, 1, 2}));
+
+    // Every page after the first starts with the two title rows and holds fewer rows of its own.
+    const cell::PagePlan plan = cell::PagePlan::build(c.book(), 0);
+    ASSERT_GE(plan.pageCount(), 3);
+    EXPECT_FALSE(plan.repeatsTitles(0));
+    const double room = plan.paper.height() - plan.margins.top() - plan.margins.bottom();
+    for (int i = 1; i < plan.pageCount(); ++i) {
+        EXPECT_TRUE(plan.repeatsTitles(i)) << i;
+        const cell::CellRange &page = plan.pages.at(i);
+        EXPECT_LE((page.row2 - page.row1 + 1) * 30 * 25.4 / 72 + plan.titleHeight, room + 0.5) << i;
+    }
+    EXPECT_NEAR(plan.titleHeight, 2 * 30 * 25.4 / 72, 0.5);
+
+    // Printed: page 2 starts with the title rows; the header stands its distance from the top.
+    const QString pdf = dir.file(QStringLiteral("titles.pdf"));
+    ASSERT_TRUE(cell::exportBookToPdf(c.book(), pdf, 0, &error)) << s(error);
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        QProcess t;
+        t.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+                                             QStringLiteral("2"), QStringLiteral("-bbox"), pdf,
+                                             QStringLiteral("-")});
+        ASSERT_TRUE(t.waitForFinished(60000));
+        const QString page2 = QString::fromUtf8(t.readAllStandardOutput());
+        const qsizetype title = page2.indexOf(QStringLiteral("标题行1"));
+        ASSERT_GE(title, 0) << s(page2.left(2000));
+        EXPECT_LT(title, page2.indexOf(QStringLiteral(">行"))) << "the title rows come first";
+        static const QRegularExpression header(
+            QStringLiteral("yMin=\"([0-9.]+)\"[^>]*>页眉文字<"));
+        const QRegularExpressionMatch m = header.match(page2);
+        ASSERT_TRUE(m.hasMatch()) << s(page2.left(2000));
+        EXPECT_NEAR(m.captured(1).toDouble() * 25.4 / 72, 12.7, 1.5) << "header 0.5 in from the top";
+    }
+
+    // Stored and read back, and exported and imported again: the same set-up.
+    cell::TCell stored;
+    ASSERT_GT(stored.ReadFromBuffer(c.SaveToBuffer()), 0);
+    EXPECT_EQ(stored.book().sheet(0)->print(), p);
+    const QString xlsx = dir.file(QStringLiteral("again.xlsx"));
+    ASSERT_TRUE(SheetXlsxExport::write(c.book(), xlsx, &error)) << s(error);
+    cell::TCell back;
+    ASSERT_TRUE(WorkbookReader::read(xlsx, back, &error)) << s(error);
+    const cell::PrintSetup &q = back.book().sheet(0)->print();
+    EXPECT_EQ((std::array<int, 2>{q.titleRow1, q.titleRow2}), (std::array<int, 2>{1, 2}));
+    EXPECT_NEAR(q.headerMargin, 127, 1);
+    EXPECT_NEAR(q.footerMargin, 102, 1);
 }
 
 // A comma-separated file: UTF-8 when valid (with or without a byte-order mark), else GB18030;

@@ -96,6 +96,8 @@ TEST(XlsxPages, EveryFormExportedAndImportedBackKeepsItsPages)
                 << s(form.name);
             for (int side = 0; side < 4; ++side)
                 EXPECT_NEAR(b.margins[side], a.margins[side], 5) << s(form.name) << " side " << side;
+            EXPECT_EQ(b.footer, a.footer) << s(form.name);
+            EXPECT_EQ(b.header, a.header) << s(form.name);
             const cell::PagePlan ours = cell::PagePlan::build(form.book, i);
             const cell::PagePlan theirs = cell::PagePlan::build(back.book(), i);
             EXPECT_EQ(theirs.pages, ours.pages) << s(form.name) << " sheet " << i

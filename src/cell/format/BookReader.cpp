@@ -554,6 +554,17 @@ bool Reader::readPrint(PrintSetup &p, const Book &book)
             in.readText(p.labelText, kMaxName);
         } else if (key == u"copies") {
             in.readInt(p.copies, 1, 999);
+        } else if (key == u"hfMargins") {
+            int v[2] = {p.headerMargin, p.footerMargin};
+            if (readInts(v, 2, -1, 100000))
+                p.headerMargin = v[0], p.footerMargin = v[1];
+        } else if (key == u"titleRows") {
+            // Rows may lie beyond the sheet after rows were deleted: the page plan bounds them.
+            int v[2] = {p.titleRow1, p.titleRow2};
+            if (readInts(v, 2, 0, limits::kMaxRows) && v[0] <= v[1])
+                p.titleRow1 = v[0], p.titleRow2 = v[1];
+            else if (in.ok())
+                in.fail(QStringLiteral("bad title rows"));
         } else {
             in.skip();
         }

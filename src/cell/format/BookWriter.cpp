@@ -160,7 +160,11 @@ void writeFloats(W &w, const Sheet &sheet)
 
 void writePrint(W &w, const PrintSetup &p)
 {
-    w.startMap(11);
+    // The header and footer distances and the title rows are written only when set: older
+    // readers skip keys they do not know, and documents without them stay byte for byte as before.
+    const bool hfMargins = p.headerMargin >= 0 || p.footerMargin >= 0;
+    const bool titleRows = p.titleRow1 > 0 && p.titleRow2 >= p.titleRow1;
+    w.startMap(11 + (hfMargins ? 1 : 0) + (titleRows ? 1 : 0));
     key(w, "paper");
     w.startArray(4);
     for (int v : {p.paper, p.paperWidth, p.paperHeight, p.orientation})
@@ -201,6 +205,20 @@ void writePrint(W &w, const PrintSetup &p)
     w.append(p.labelText);
     key(w, "copies");
     w.append(qint64(p.copies));
+    if (hfMargins) {
+        key(w, "hfMargins");
+        w.startArray(2);
+        w.append(qint64(p.headerMargin));
+        w.append(qint64(p.footerMargin));
+        w.endArray();
+    }
+    if (titleRows) {
+        key(w, "titleRows");
+        w.startArray(2);
+        w.append(qint64(p.titleRow1));
+        w.append(qint64(p.titleRow2));
+        w.endArray();
+    }
     w.endMap();
 }
 

@@ -29,6 +29,14 @@ struct PrintSetup
     int labelFlag = 0;             // whether the sheet label is printed
     QString labelText;
     int copies = 1;
+    // Distances of the header and footer text from the paper's top and bottom edge; -1: the
+    // text is centred in its margin.
+    int headerMargin = -1;
+    int footerMargin = -1;
+    // Rows printed again at the top of every page that starts below them (the first and last,
+    // in the sheet's numbering); 0: none.
+    int titleRow1 = 0;
+    int titleRow2 = 0;
 
     bool operator==(const PrintSetup &) const = default;
 };

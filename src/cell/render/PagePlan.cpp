@@ -41,17 +41,19 @@ QList<Hold> mergedHolds(const QList<CellRange> &merges, int first, int last, boo
     return held;
 }
 
-// Splits the lines first … last into bands that fit `room` (hundredths of a millimetre),
+// Splits the lines first … last into bands that fit `roomOf(start)` (hundredths of a millimetre;
+// a band's room may depend on its first line, as title rows take room from later pages),
 // breaking before a line that has a manual break. A break never falls inside a merged area
 // (`hold(i)`: the areas holding lines i - 1 and i together) that fits on a page: the band then
 // ends before the area and the area goes whole to the next page. Only an area larger than a
 // page is divided, where the page is full.
-template<typename Size, typename Break, typename HoldOf>
-QList<QPair<int, int>> bands(int first, int last, double room, Size size, Break brk, HoldOf hold)
+template<typename Room, typename Size, typename Break, typename HoldOf>
+QList<QPair<int, int>> bands(int first, int last, Room roomOf, Size size, Break brk, HoldOf hold)
 {
     QList<QPair<int, int>> out;
     int start = first;
     double used = 0;
+    double room = roomOf(start);
     auto fitsOnAPage = [&](const Hold &h) {
         double total = 0;
         for (int k = h.first; k <= qMin(h.last, last) && total <= room + 0.5; ++k)
@@ -72,6 +74,7 @@ QList<QPair<int, int>> bands(int first, int last, double room, Size size, Break 
             }
             out.append({start, at - 1});
             start = at;
+            room = roomOf(start);
             used = 0;
             for (int k = at; k < i; ++k)
                 used += size(k);
@@ -175,12 +178,29 @@ PagePlan PagePlan::build(const Book &book, int sheetIndex)
     }
     const QList<Hold> colHolds = mergedHolds(sheet->merges(), used.col1, used.col2, false);
     const QList<Hold> rowHolds = mergedHolds(sheet->merges(), used.row1, used.row2, true);
+    // Title rows repeated at the top of every page that starts below them take their height
+    // from those pages; rows taking half the page or more are not repeated.
+    double titleH = 0;
+    if (p.titleRow1 >= 1 && p.titleRow1 <= p.titleRow2 && p.titleRow2 < used.row2) {
+        for (int r = p.titleRow1; r <= p.titleRow2; ++r)
+            titleH += geo.rowHeight(r);
+        if (titleH > 0 && titleH < roomH / 2) {
+            plan.titleRows = CellRange{used.col1, p.titleRow1, used.col2, p.titleRow2};
+            plan.titleHeight = titleH / 100.0 * plan.scale;
+        } else {
+            titleH = 0;
+            plan.warning = QStringLiteral("顶端标题行超过半页，未重复打印。");
+        }
+    }
     const auto colBands = bands(
-        used.col1, used.col2, roomW, [&](int c) { return double(geo.colWidth(c)); },
+        used.col1, used.col2, [&](int) { return roomW; },
+        [&](int c) { return double(geo.colWidth(c)); },
         [&](int c) { return sheet->colInfo(c).pageBreak; },
         [&](int c) { return colHolds.at(c - used.col1); });
     const auto rowBands = bands(
-        used.row1, used.row2, roomH, [&](int r) { return double(geo.rowHeight(r)); },
+        used.row1, used.row2,
+        [&](int start) { return titleH > 0 && start > p.titleRow2 ? roomH - titleH : roomH; },
+        [&](int r) { return double(geo.rowHeight(r)); },
         [&](int r) { return sheet->rowInfo(r).pageBreak; },
         [&](int r) { return rowHolds.at(r - used.row1); });
     for (const auto &cb : colBands) {

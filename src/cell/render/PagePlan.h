@@ -30,6 +30,10 @@ struct PagePlan
     double labelWidth = 0;     // of the label column on paper (already scaled)
     double labelHeight = 0;
     QList<CellRange> pages;    // an empty range (col1 > col2) is a blank page
+    // Rows printed again above the cells of every page that starts below them (rows only;
+    // row1 > row2 when none), and their height on paper.
+    CellRange titleRows{1, 1, 0, 0};
+    double titleHeight = 0;
     QString warning;
 
     // Builds the plan of sheet `sheet` of `book`; an invalid sheet gives no pages.
@@ -38,6 +42,12 @@ struct PagePlan
     static CellRange usedRange(const Book &book, int sheet);
 
     int pageCount() const { return int(pages.size()); }
+    // Whether page `page` starts below the title rows and so repeats them.
+    bool repeatsTitles(int page) const
+    {
+        return titleRows.row1 <= titleRows.row2 && page >= 0 && page < pages.size()
+            && pages.at(page).row1 > titleRows.row2;
+    }
 };
 
 } // namespace lumora::cell

@@ -77,8 +77,18 @@ void SheetPrinter::paintPage(QPainter *painter, const Book &book, const PagePlan
     SheetPainter cells(book, plan.sheet);
     const SheetPaintOptions o = job ? job->paintOptions(book, plan.sheet, pixelsPerMm * plan.scale)
                                     : outputOptions(book, plan.sheet, pixelsPerMm * plan.scale);
-    const QPointF origin((plan.margins.left() + plan.labelWidth) * pixelsPerMm,
-                         (plan.margins.top() + plan.labelHeight) * pixelsPerMm);
+    QPointF origin((plan.margins.left() + plan.labelWidth) * pixelsPerMm,
+                   (plan.margins.top() + plan.labelHeight) * pixelsPerMm);
+    if (range.col1 <= range.col2 && range.row1 <= range.row2 && plan.repeatsTitles(page)) {
+        // The title rows above the page's own cells, over the page's columns.
+        const CellRange titles{range.col1, plan.titleRows.row1, range.col2, plan.titleRows.row2};
+        cells.paint(painter, titles, origin, o);
+        if (plan.labels)
+            cells.paintRowLabels(painter, titles.row1, titles.row2,
+                                 QPointF(plan.margins.left() * pixelsPerMm, origin.y()),
+                                 plan.labelWidth * pixelsPerMm, o);
+        origin.ry() += plan.titleHeight * pixelsPerMm;
+    }
     if (range.col1 <= range.col2 && range.row1 <= range.row2) {
         cells.paint(painter, range, origin, o);
         if (plan.labels) {
@@ -107,13 +117,20 @@ void SheetPrinter::paintPage(QPainter *painter, const Book &book, const PagePlan
         * pixelsPerMm;
     const double footH = qMax(plan.margins.bottom(), textMm);
     const double headH = qMax(plan.margins.top(), textMm);
+    // With a distance of its own the text starts that far from the paper's edge (as a workbook's
+    // header and footer margins say); else it is centred in its margin.
+    const double paperH = plan.paper.height();
+    const QRectF footRect = p.footerMargin >= 0
+        ? QRectF(x, (paperH - qMin(p.footerMargin / 10.0, paperH / 2) - textMm) * pixelsPerMm, w,
+                 textMm * pixelsPerMm)
+        : QRectF(x, (paperH - footH) * pixelsPerMm, w, footH * pixelsPerMm);
+    const QRectF headRect = p.headerMargin >= 0
+        ? QRectF(x, qMin(p.headerMargin / 10.0, paperH / 2) * pixelsPerMm, w, textMm * pixelsPerMm)
+        : QRectF(x, 0, w, headH * pixelsPerMm);
     if (!(p.footer[0] + p.footer[1] + p.footer[2]).isEmpty())
-        paintBand(painter,
-                  QRectF(x, (plan.paper.height() - footH) * pixelsPerMm, w, footH * pixelsPerMm),
-                  p.footer, font, color, pageNumber, pageTotal);
+        paintBand(painter, footRect, p.footer, font, color, pageNumber, pageTotal);
     if (!(p.header[0] + p.header[1] + p.header[2]).isEmpty())
-        paintBand(painter, QRectF(x, 0, w, headH * pixelsPerMm), p.header, font, color,
-                  pageNumber, pageTotal);
+        paintBand(painter, headRect, p.header, font, color, pageNumber, pageTotal);
 }
 
 bool SheetPrinter::printSheets(QPagedPaintDevice *device, const Book &book, QList<int> sheets,
