@@ -193,6 +193,34 @@ TEST_F(TreeStatistics, ProgressGoesToTheBarAndStoppingEndsTheReadingWithNothingM
     EXPECT_TRUE(rec.texts().contains(QStringLiteral("统计已停止,没有修改任何表格。")));
 }
 
+// Stopped in the second of two selected folders: the first folder's list is made, and the
+// message says so instead of claiming that nothing changed.
+TEST_F(TreeStatistics, AStopAfterAFolderWasDoneSaysWhatWasWritten)
+{
+    addProjectRow(-1006, -1001, 106, 3, QStringLiteral("砌体结构"), -1001, 0);
+    for (int i = 0; i < 2; ++i) {
+        addProjectRow(-1020 - i, -1006, 156, i + 1, QStringLiteral("砌体检验批%1").arg(i), -1001, 20);
+        addDocument(-1020 - i, lotTable(QStringLiteral("%1层").arg(i + 1), QStringLiteral("本检验批合格")));
+    }
+    reload();
+    form->statisticsConfirm = [](const QString &) { return true; };
+    int runs = 0;
+    form->stoppableProgress = [&](int done, int total) {
+        if (done == 1)
+            ++runs;
+        return !(runs == 2 && total > 0);
+    };
+    form->setCurTV(form->TV3);
+    selectNodes(form->TV3, {-1005, -1006});
+    form->action(QStringLiteral("Tree_FenXianJianYanPeiFile"))->trigger();
+    EXPECT_NE(listId(), 0);
+    EXPECT_EQ(projectInt(QStringLiteral("select count(*) from D_TreeStandard where NodeType = 107 and UID = :id"), -1006, -1), 0);
+    EXPECT_FALSE(rec.texts().contains(QStringLiteral("统计已停止,没有修改任何表格。")))
+        << qPrintable(rec.texts().join(u'|'));
+    EXPECT_TRUE(rec.texts().join(u'\n').contains(QStringLiteral("统计已停止,此前已经写入 1 个统计表。")))
+        << qPrintable(rec.texts().join(u'|'));
+}
+
 TEST_F(TreeStatistics, NoMakesNothingAndTheMenusCarryTheCommands)
 {
     form->statisticsConfirm = [](const QString &) { return false; };

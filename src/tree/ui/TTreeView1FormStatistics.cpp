@@ -25,6 +25,7 @@ namespace lumora {
 namespace {
 
 const QString kNoSelection = QStringLiteral("当前没有选择节点");
+const QString kStoppedAfterSome = QStringLiteral("统计已停止,此前已经写入 %1 个统计表。");
 
 constexpr int kDivisionFolder = 105, kChildDivisionFolder = 106, kLotTemplate = 31;
 
@@ -213,11 +214,17 @@ void TTreeView1Form::runStatistics(int levels)
     QList<lots::CreatedTable> created;
     QStringList messages;
     int skipped = 0;
+    int filled = 0;
     for (int root : roots) {
         const lots::StatisticsOutcome o = lots::StatisticsRun(NodeServer, ui).run(root, levels);
         created << o.createdTables;
         messages << o.messages;
         skipped += o.skipped;
+        // A stop in a later node leaves the summaries of the nodes before it written: the stop
+        // message must not say that nothing changed.
+        if (stopped && filled > 0)
+            messages.replaceInStrings(lots::StatisticsRun::kStopped, kStoppedAfterSome.arg(filled));
+        filled += int(o.filled.size());
         if (stopped)
             break;
     }
