@@ -119,6 +119,23 @@ def text_mm(text, size):
     return sum(em if ord(ch) > 0x2000 else em * 0.55 for ch in text)
 
 
+def limit_layout(text, width):
+    """A limit text in a cell `width` mm wide: (text, size, lines). A signed pair that does not
+    fit on one line ("+200，-50") goes on two, the upper limit first."""
+    for size in (8, 7):
+        if text_mm(text, size) <= width - 1.5:
+            return text, size, 1
+    parts = text.split('，')
+    if len(parts) == 2:
+        for size in (7, 6):
+            if max(text_mm(p, size) for p in parts) <= width - 1.5:
+                return '\n'.join(parts), size, 2
+    for size in (6, 5):
+        if text_mm(text, size) <= width - 1.5:
+            return text, size, 1
+    return text, 6, 2
+
+
 def divisions():
     names = {}
     for line in open(os.path.join(ROOT, 'data', 'divisions.txt'), encoding='utf-8'):
@@ -192,7 +209,16 @@ def build(form, names):
     avail = 297 - 13 - 15 - sum(head_h) - sum(sig_h) - 0.5
 
     def lines_needed(text, width, size=7):
-        return max(1, math.ceil(text_mm(text, size) / (width - 1.5)))
+        # Greedy by characters, as the renderer breaks a wrapped text without spaces.
+        room = width - 1.5
+        lines, used = 1, 0.0
+        for ch in text:
+            w = text_mm(ch, size)
+            if ch == '\n' or used + w > room:
+                lines, used = lines + 1, (0.0 if ch == '\n' else w)
+            else:
+                used += w
+        return lines
 
     plan = []  # one entry a body row: (kind, data, min height)
     group_done = False
@@ -204,11 +230,18 @@ def build(form, names):
             plan.append(('MH', block, it, 2.6 * lines_needed(it.title, item_width) + 1.2))
             for r in it.rows:
                 if isinstance(r.limit, list) and not group_done:
+                    # Captions break by characters: leave a line's room to spare.
                     cap = max(lines_needed(g, design_w, 6) for g in form.groups)
-                    plan.append(('GC', block, it, max(5.5, 2.3 * cap + 1.0)))
+                    plan.append(('GC', block, it, max(5.5, 2.9 * cap + 1.6)))
                     plan.append(('GH', block, it, 5.5))
                     group_done = True
-                plan.append(('MR', block, (it, r), 2.6 * lines_needed(r.name, item_width) + 1.2))
+                need = 2.6 * lines_needed(r.name, item_width) + 1.2
+                if isinstance(r.limit, list):
+                    for lim in r.limit:
+                        if not isinstance(lim, str):
+                            _, size, n = limit_layout(lim.text(), design_w)
+                            need = max(need, n * size * 0.3528 * 1.5 + 1.5)
+                plan.append(('MR', block, (it, r), need))
     if form.variables:
         plan.append(('VAR', None, None, 5.5))
     if form.note:
@@ -345,8 +378,8 @@ def build(form, names):
         elif kind == 'GC':
             cell(cI1, r, cI2, r, form.group_caption, size='8')
             for k, g in enumerate(form.groups):
-                s, wr = fit(g, design_w, h)
-                cell(cD1 + k, r, cD1 + k, r, g, size=str(min(s, 7)), wrap=wr, align='center')
+                one_line = text_mm(g, 7) <= design_w - 1.5
+                cell(cD1 + k, r, cD1 + k, r, g, size='7' if one_line else '6', wrap=not one_line, align='center')
             for k in range(len(form.groups), nd):
                 cell(cD1 + k, r, cD1 + k, r + 1)
             cell(cS1, r, cS2, r + 1)
@@ -366,9 +399,8 @@ def build(form, names):
             cols_of = [(cD1 + k, cD1 + k) for k in range(len(limits))] if isinstance(row.limit, list) else [(cD1, cD2)]
             for (c1, c2), lim in zip(cols_of, limits):
                 if not isinstance(lim, str):
-                    txt = lim.text()
-                    s, wr = fit(txt, sum(widths[c1 - 1:c2]), h)
-                    cell(c1, r, c2, r, txt, size=str(min(s, 8)), wrap=wr, align='center')
+                    txt, s, n = limit_layout(lim.text(), sum(widths[c1 - 1:c2]))
+                    cell(c1, r, c2, r, txt, size=str(s), wrap=n > 1, align='center')
                     d = 'deviation %s%d' % (col(c1), r)
                     if c2 != c1:
                         d += ':%s%d' % (col(c2), r)
