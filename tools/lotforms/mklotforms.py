@@ -181,13 +181,13 @@ def build(form, names):
         out.append(' '.join(parts))
 
     def fit(text, width, height):
-        """Font size and wrap for a text in a cell of width × height mm."""
-        for size in (9, 8, 7):
-            if text_mm(text, size) <= width - 1.5:
+        """Font size and wrap for a text in a cell of width × height mm: the largest size whose
+        lines fit the row."""
+        for size in (9, 8, 7, 6):
+            if text_mm(text, size) <= width - 2.5 and size * 0.3528 * 1.3 + 0.8 <= height:
                 return size, False
         for size in (8, 7, 6):
-            lines = math.ceil(text_mm(text, size) / (width - 1.5))
-            if lines * size * 0.3528 * 1.25 <= height:
+            if text_height(text, width, size) <= height:
                 return size, True
         return 6, True
 
@@ -210,7 +210,7 @@ def build(form, names):
 
     def lines_needed(text, width, size=7):
         # Greedy by characters, as the renderer breaks a wrapped text without spaces.
-        room = width - 1.5
+        room = width - 2.5
         lines, used = 1, 0.0
         for ch in text:
             w = text_mm(ch, size)
@@ -220,14 +220,14 @@ def build(form, names):
                 used += w
         return lines
 
-    plan = []  # one entry a body row: (kind, data, min height)
-    group_done = False
-    for block, it in body:
-        if not hasattr(it, 'rows'):
-            need = lines_needed(it.text, item_width)
-            plan.append(('T', block, it, 2.6 * need + 1.2))
-        else:
-            plan.append(('MH', block, it, 2.6 * lines_needed(it.title, item_width) + 1.2))
+    def make_plan(basis, need_for):
+        plan = []  # one entry a body row: (kind, block, data, min height)
+        group_done = False
+        for block, it in body:
+            if not hasattr(it, 'rows'):
+                plan.append(('T', block, it, need_for(it.text, item_width, basis)))
+                continue
+            plan.append(('MH', block, it, need_for(it.title, item_width, basis)))
             for r in it.rows:
                 if isinstance(r.limit, list) and not group_done:
                     # Captions break by characters: leave a line's room to spare.
@@ -235,20 +235,36 @@ def build(form, names):
                     plan.append(('GC', block, it, max(5.5, 2.9 * cap + 1.6)))
                     plan.append(('GH', block, it, 5.5))
                     group_done = True
-                need = 2.6 * lines_needed(r.name, item_width) + 1.2
+                need = need_for(r.name, item_width, basis)
                 if isinstance(r.limit, list):
                     for lim in r.limit:
                         if not isinstance(lim, str):
                             _, size, n = limit_layout(lim.text(), design_w)
                             need = max(need, n * size * 0.3528 * 1.5 + 1.5)
                 plan.append(('MR', block, (it, r), need))
-    if form.variables:
-        plan.append(('VAR', None, None, 5.5))
-    if form.note:
-        plan.append(('NOTE', None, None, 2.4 * lines_needed(form.note, sum(widths[cI1 - 1:]), 6.5) + 1.2))
+        if form.variables:
+            plan.append(('VAR', None, None, 5.5))
+        if form.note:
+            plan.append(('NOTE', None, None, need_for(form.note, sum(widths), min(basis, 7))))
+        return plan
+
+    def text_height(text, width, size):
+        # The renderer's line is about 1.3 times the font size; a little room above and below.
+        return lines_needed(text, width, size) * size * 0.3528 * 1.3 + 0.8
+
+    def need_for(text, width, basis):
+        if text_mm(text, basis) <= width - 2.5:
+            return max(4.2, basis * 0.3528 * 1.3 + 0.8)
+        return max(4.2, text_height(text, width, basis))
+
+    for basis in (7, 6):
+        plan = make_plan(basis, need_for)
+        if sum(p[3] for p in plan) <= avail:
+            break
     base = sum(p[3] for p in plan)
     if base > avail:
         raise SystemExit('%s: the body needs %.1f mm, the page has %.1f' % (form.name, base, avail))
+
     # Spread what is left, up to 8 mm a row.
     heights = [p[3] for p in plan]
     spare = avail - base
