@@ -4,6 +4,7 @@
 
 #include "lots/DefinitionLookup.h"
 #include "lots/FillLimits.h"
+#include "lots/LotCondition.h"
 #include "lots/LotEvaluation.h"
 #include "lots/LotFill.h"
 #include "lots/TableVariables.h"
@@ -32,6 +33,20 @@ QStringList measuredTexts(const cell::TCell &c)
                 for (const QPoint &p : def->measuredCells())
                     out << c.GetCellString(p.x(), p.y(), 0);
     return out;
+}
+
+// Whether a definition of the sheet leaves the fill more than one value to draw.
+bool anyChoice(cell::TCell &c)
+{
+    LotCondition cond(c, true, false);
+    for (int r = 1; r < c.GetRows(0); ++r)
+        for (int col = 1; col < c.GetCols(0); ++col)
+            if (const auto def = DefinitionLookup::definitionAt(c, 0, col, r)) {
+                const auto range = FillLimits::rangeOf(def->condition(true), [&](const QString &e) { return cond.compute(0, e); });
+                if (range && range->upper > range->lower)
+                    return true;
+            }
+    return false;
 }
 
 // A sheet of 20 columns and 10 rows with one definition a row, measured cells C … L.
@@ -78,12 +93,14 @@ TEST(LotFill, EveryInstalledLotFormFillsToAPassingPageAndASeedRepeats)
         ASSERT_TRUE(test::loadForm(form, fresh));
         TableVariables::write(fresh, 0, vars);
         EXPECT_EQ(measuredTexts(a), measuredTexts(fresh));
-        // Another seed gives other values.
+        // Another seed gives other values, where the limits leave a choice (a form whose every
+        // item is a bound such as "≥ 0" or "≥ 600" fills the bound itself).
         cell::TCell d;
         ASSERT_TRUE(test::loadForm(form, d));
         TableVariables::write(d, 0, vars);
         LotFill::fill(d, seeded(43, 1));
-        EXPECT_NE(measuredTexts(b), measuredTexts(d));
+        if (anyChoice(d))
+            EXPECT_NE(measuredTexts(b), measuredTexts(d));
     }
 }
 
@@ -173,4 +190,57 @@ TEST(LotFill, CurrentRowFillsTheRowsFirstDefinitionOnlyAndReadOnlyIsRefused)
     const FillResult refused = LotFill::fill(c, o);
     EXPECT_TRUE(refused.refused);
     EXPECT_EQ(refused.status, QStringLiteral("不能修改只读表格!"));
+}
+
+TEST(LotFill, CappedLimitIsReadThroughTheSheetsVariablesForFillAndVerdict)
+{
+    // "h/1000 且 ≤10": the limit MIN(V1/1000,10) computes with the sheet's own V1, both where
+    // the fill draws and where the evaluation judges; an unset V1 leaves the item unfilled
+    // instead of reading the limit as 0.
+    struct Case {
+        const char *height; // V1
+        double limit;       // the computed cap
+    } cases[] = {{"4200", 4.2}, {"10000", 10.0}, {"25000", 10.0}};
+    const QString condition = QStringLiteral("(VC>=0*GBScale) and (VC<=(MIN(V1/1000,10))*GBScale)");
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.height);
+        cell::TCell c;
+        c.ResetContent();
+        c.SetCols(20, 0);
+        c.SetRows(6, 0);
+        TableVariables::write(c, 0, {TableVariable{QStringLiteral("单节柱高h(mm)"), QString::fromUtf8(k.height)}});
+        c.SetCellNote(2, 3, 0, test::definitionNote(condition, QStringLiteral("0.80"), QStringLiteral("1.20"), 3, 3, 12));
+        const FillResult r = LotFill::fill(c, seeded(11, 1));
+        EXPECT_EQ(r.items, 1);
+        double largest = 0;
+        for (int col = 3; col <= 12; ++col) {
+            const double v = c.GetCellDouble(col, 3, 0);
+            EXPECT_GE(v, 0.0);
+            EXPECT_LE(v, k.limit + 1e-9);
+            largest = std::max(largest, v);
+        }
+        EXPECT_GT(largest, 0.0) << "the limit was read as 0";
+        EXPECT_EQ(LotEvaluation::PianchaPingDingExecute(c, true).failures, 0);
+
+        // At the cap the item passes; beyond 1.2 × the cap it fails whatever the rate.
+        auto verdictWith = [&](double last) {
+            for (int col = 3; col <= 12; ++col)
+                c.SetCellString(col, 3, 0, QString::number(col == 12 ? last : k.limit));
+            return LotEvaluation::PianchaPingDingExecute(c, true).failures;
+        };
+        EXPECT_EQ(verdictWith(k.limit), 0);
+        EXPECT_EQ(verdictWith(k.limit * 1.2), 0);
+        EXPECT_EQ(verdictWith(k.limit * 1.2 + 0.1), 1);
+    }
+
+    // Without a value for V1 nothing is drawn.
+    cell::TCell c;
+    c.ResetContent();
+    c.SetCols(20, 0);
+    c.SetRows(6, 0);
+    TableVariables::write(c, 0, {TableVariable{QStringLiteral("单节柱高h(mm)"), QString()}});
+    c.SetCellNote(2, 3, 0, test::definitionNote(condition, QStringLiteral("0.80"), QStringLiteral("1.20"), 3, 3, 12));
+    LotFill::fill(c, seeded(11, 1));
+    for (int col = 3; col <= 12; ++col)
+        EXPECT_TRUE(c.GetCellString(col, 3, 0).isEmpty());
 }

@@ -102,10 +102,12 @@ TEST(LotForms, EveryItemOfEveryInstalledLotFormIsJudgedAtItsLimits)
                 ASSERT_TRUE(DefinitionLookup::definitionApplies(c, 0, it.col, it.row));
                 if (!it.headers.isEmpty())
                     ++grouped;
-                // A variable limit: the 现浇 全高 item with H = 54 000 mm (limit 21.8 mm).
+                // A variable limit: the 现浇 全高 item with H = 54 000 mm (limit 21.8 mm); every
+                // variable of the form takes that value.
                 if (!TableVariables::missingIn(def->condition(national), TableVariables::ofSheet(c, 0)).isEmpty()) {
                     QList<TableVariable> vars = TableVariables::ofSheet(c, 0);
-                    vars[0].value = QStringLiteral("54000");
+                    for (TableVariable &v : vars)
+                        v.value = QStringLiteral("54000");
                     TableVariables::write(c, 0, vars);
                     ++variable;
                 }
@@ -128,7 +130,10 @@ TEST(LotForms, EveryItemOfEveryInstalledLotFormIsJudgedAtItsLimits)
                 const double rate = def->passRate(national);
                 const int needed = int(std::ceil(rate * n - 1e-9));
                 // Exactly the pass rate: the item passes; one fewer: it fails.
-                const double beyond = range->hasUpper ? range->upper + 0.1 : range->lower - 0.1;
+                // A tolerance in one direction only ("0, −6") takes its values beyond the side
+                // that has one: past a zero side any value is beyond M × 0 as well.
+                const bool upperSide = range->hasUpper && !(range->upper == 0 && range->hasLower && range->lower < 0);
+                const double beyond = upperSide ? range->upper + 0.1 : range->lower - 0.1;
                 QList<double> values;
                 for (int i = 0; i < n; ++i)
                     values << (i < needed ? mid : beyond);

@@ -9,6 +9,7 @@
 #include "InstalledDocument.h"
 #include "cell/TCell.h"
 #include "lots/DefinitionLookup.h"
+#include "lots/LotEvaluation.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseHelpers.h"
 #include "platform/db/Statement.h"
@@ -358,8 +359,12 @@ TEST(InstalledContent, SampleProjectIsSoundAndFilled)
                 EXPECT_EQ(text.left(2), q.text(0).left(2)) << qPrintable(q.text(0));
         }
         EXPECT_TRUE(named) << qPrintable(q.text(0));
-        if (q.integer(1) == store::NodeType::InspectionLotTable && values > 0)
+        if (q.integer(1) == store::NodeType::InspectionLotTable && values > 0) {
             ++lotsWithValues;
+            // A filled lot passes as filled: one alternative of each group chosen, every value
+            // drawn inside the limits of the alternative that governs it.
+            EXPECT_EQ(lots::LotEvaluation::PianchaPingDingExecute(cell, true).failures, 0) << qPrintable(q.text(0));
+        }
     }
     EXPECT_GE(lotsWithValues, 2);
 }

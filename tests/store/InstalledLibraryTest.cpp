@@ -348,6 +348,75 @@ TEST(InstalledLibrary, BrokenSourcesAreRefusedWithFileAndLine)
     EXPECT_TRUE(QFileInfo::exists(target));
 }
 
+TEST(InstalledLibrary, CappedLimitsAreExpressionsOfMinAndMaxOnly)
+{
+    // "h/1000 且 ≤10" is written MIN(V1/1000,10): the engine's MIN and MAX, nothing else.
+    const QString wide = QStringLiteral("form \"样表\"\nfolder 验收记录\ngrid 14 4\ncols 14*10\nrows 4*8\n"
+                                        "variables \"h(mm)=\"\n");
+    mkdata::FormSource form;
+    QString error;
+    for (const char *limit : {"MIN(V1/1000,10)", "MAX(V1/2500+10,0)", "MIN(MAX(V1*0.1,1),2)"}) {
+        SCOPED_TRACE(limit);
+        const QString text = wide + QStringLiteral("deviation A1 lower=0 upper=%1 cells=B1:K1\n").arg(QString::fromUtf8(limit));
+        ASSERT_TRUE(mkdata::parseFormText(QStringLiteral("x.form"), text, &form, &error)) << qPrintable(error);
+        EXPECT_EQ(form.statements.last().upper, QString::fromUtf8(limit));
+    }
+    const struct {
+        const char *limit, *message;
+    } refused[] = {
+        {"SUM(V1,10)", "x.form:7: upper needs a number or an expression"},
+        {"MIN(V1/1000,10", "x.form:7: upper needs a number or an expression"},
+        {"MINV1", "x.form:7: upper needs a number or an expression"},
+        {"V1,10", "x.form:7: upper needs a number or an expression"},
+        {"MIN(V2,10)", "x.form:7: the limit names V2 but the form defines 1"},
+        {"MIN(V1/,10)", "x.form:7: the limit does not compute"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.limit);
+        const QString text = wide + QStringLiteral("deviation A1 lower=0 upper=%1 cells=B1:K1\n").arg(QString::fromUtf8(r.limit));
+        EXPECT_FALSE(mkdata::parseFormText(QStringLiteral("x.form"), text, &form, &error));
+        EXPECT_TRUE(error.startsWith(QString::fromUtf8(r.message))) << qPrintable(error);
+    }
+}
+
+TEST(InstalledLibrary, LibraryRefusesUnsummarisedClausesAndMissingFoldersByLine)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkpath(QStringLiteral("forms"));
+    QDir(dir.path()).mkpath(QStringLiteral("public"));
+    auto write = [&](const QString &name, const QString &text) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+    };
+    write(QStringLiteral("divisions.txt"), QStringLiteral("01地基与基础\n  0105土方\n    010501土方开挖\n"));
+    write(QStringLiteral("public/clauses.txt"), QStringLiteral("GB50202-2018第9.2.1条 = 施工前检查。\n"));
+    const QString head = QStringLiteral("form \"样表\"\nfolder %1\nclauses \"GB50202-2018\"\ngrid 2 3\ncols 20 20\nrows 8 8 8\n"
+                                        "cell A1 \"第9.2.1条\"\n");
+    const QString target = dir.filePath(QStringLiteral("out/core1.mdb"));
+    const QString file = dir.filePath(QStringLiteral("forms/x.form"));
+    QString error;
+    const struct {
+        QString source, message;
+    } cases[] = {
+        {head.arg(QStringLiteral("010501")) + QStringLiteral("cell A2 \"第9.2.2条\"\n"),
+         file + QStringLiteral(":8: clause \"GB50202-2018第9.2.2条\" has no summary")},
+        {head.arg(QStringLiteral("010501")) + QStringLiteral("cell A3 clause=\"GB50208-2011第4.1.14条\"\n"),
+         file + QStringLiteral(":8: clause \"GB50208-2011第4.1.14条\" has no summary")},
+        {head.arg(QStringLiteral("010502")), file + QStringLiteral(":2: folder \"010502\" is not in divisions.txt")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        write(QStringLiteral("forms/x.form"), c.source);
+        EXPECT_FALSE(mkdata::writeTemplateLibrary(dir.path(), target, &error));
+        EXPECT_TRUE(error.startsWith(c.message)) << qPrintable(error);
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
+    write(QStringLiteral("forms/x.form"), head.arg(QStringLiteral("010501")));
+    EXPECT_TRUE(mkdata::writeTemplateLibrary(dir.path(), target, &error)) << qPrintable(error);
+}
+
 TEST(InstalledLibrary, DeviationVariablesAndGroupsBecomeTheNotesTheEditorReads)
 {
     const QString source = QStringLiteral(

@@ -229,6 +229,7 @@ const std::vector<FormLimits> kStandardLimits{
      {
          {"卷材搭接宽度", "-10", "", "0.80", "1.50"},
      }},
+#include "InstalledLotFormsTable.inc"
 };
 
 QString u8(const char *text)
@@ -610,9 +611,9 @@ TEST(InstalledLotForms, AlternativeGroupsChooseTheirDefinitionByTheTickedHeader)
                 continue;
             ++groupRows;
             formsWithGroups.insert(form.name);
-            ASSERT_EQ(defs.size(), 2) << "row " << row;
+            ASSERT_GE(defs.size(), 2) << "row " << row;
             // Each definition's column meets exactly one header, its own, a drop-down of √/×;
-            // the two headers stand side by side in one row.
+            // the headers stand side by side in one row.
             QList<Area> headers;
             for (int col : defs) {
                 const QList<Area> above = headersAbove(c, col, row);
@@ -621,20 +622,23 @@ TEST(InstalledLotForms, AlternativeGroupsChooseTheirDefinitionByTheTickedHeader)
                 EXPECT_EQ(c.GetCellType(above.at(0).col1, above.at(0).row1, 0), 3);
                 EXPECT_TRUE(c.GetDroplistItems(above.at(0).col1, above.at(0).row1, 0).contains(QStringLiteral("√")));
             }
-            EXPECT_EQ(headers.at(0).row1, headers.at(1).row1);
-            EXPECT_EQ(headers.at(0).col2 + 1, headers.at(1).col1);
+            for (qsizetype k = 1; k < headers.size(); ++k) {
+                EXPECT_EQ(headers.at(k - 1).row1, headers.at(k).row1);
+                EXPECT_EQ(headers.at(k - 1).col2 + 1, headers.at(k).col1);
+            }
 
             // No header ticked: no definition governs; ticking one chooses its definition.
             const auto [mc, mr] = measuredCells(noteLines(c, defs.at(0), row)).value(0);
             int governing = 0;
             EXPECT_EQ(findDefinition(c, mc, mr, &governing), 0);
-            for (int k = 0; k < 2; ++k) {
-                c.SetCellString(headers.at(k).col1, headers.at(k).row1, 0, QStringLiteral("√"));
-                c.SetCellString(headers.at(1 - k).col1, headers.at(1 - k).row1, 0, QString());
+            for (qsizetype k = 0; k < headers.size(); ++k) {
+                for (qsizetype j = 0; j < headers.size(); ++j)
+                    c.SetCellString(headers.at(j).col1, headers.at(j).row1, 0, j == k ? QStringLiteral("√") : QString());
                 ASSERT_EQ(findDefinition(c, mc, mr, &governing), 1);
                 EXPECT_EQ(governing, defs.at(k));
             }
-            c.SetCellString(headers.at(1).col1, headers.at(1).row1, 0, QString());
+            for (const Area &h : std::as_const(headers))
+                c.SetCellString(h.col1, h.row1, 0, QString());
         }
     }
     EXPECT_TRUE(formsWithGroups.contains(QStringLiteral("一般抹灰检验批质量验收记录")));

@@ -191,13 +191,25 @@ bool isNumber(const QString &text)
 }
 
 // A limit written as an expression of the deviation variables ("V1/30000+20"): digits, V with a
-// number, + - * / . and parentheses only, so the text can only ever compute a number. Sets
-// `highest` to the largest variable number named. Whether it computes is checked later.
+// number, + - * / . and parentheses, and the engine's MIN( and MAX( with their commas for a
+// capped limit ("MIN(V1/1000,10)": h/1000 and at most 10), so the text can only ever compute a
+// number. Sets `highest` to the largest variable number named. Whether it computes is checked
+// later.
 bool isLimitExpression(const QString &text, int *highest)
 {
-    static const QRegularExpression chars(QStringLiteral("^[0-9V+\\-*/.()]{1,80}$"));
+    static const QRegularExpression chars(QStringLiteral("^[0-9VMINAX+\\-*/.(),]{1,80}$"));
     static const QRegularExpression variable(QStringLiteral("V(\\d{0,3})"));
+    static const QRegularExpression words(QStringLiteral("[MINAX]+"));
     if (!chars.match(text).hasMatch())
+        return false;
+    // Letters other than V only as MIN or MAX opening their parentheses; commas only inside them.
+    for (auto it = words.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if ((m.captured() != QLatin1String("MIN") && m.captured() != QLatin1String("MAX"))
+            || text.mid(m.capturedEnd(), 1) != QLatin1String("("))
+            return false;
+    }
+    if (text.contains(u',') && !words.match(text).hasMatch())
         return false;
     int depth = 0;
     for (const QChar ch : text) {
@@ -507,6 +519,7 @@ bool parseFormText(const QString &path, const QString &text, FormSource *form, Q
             if (!needArgs(1))
                 return false;
             form->folder = tokens.at(1).value;
+            form->folderLine = lineNo;
         } else if (word == QLatin1String("order")) {
             if (!needArgs(1))
                 return false;
@@ -623,7 +636,7 @@ bool parseFormText(const QString &path, const QString &text, FormSource *form, Q
                         int highest = 0;
                         if (flag || (!isNumber(t.value) && !isLimitExpression(t.value, &highest)))
                             return fail(QStringLiteral("%1 needs a number or an expression of V1, V2 … "
-                                                       "with digits, + - * / . and parentheses")
+                                                       "with digits, + - * / . and parentheses (MIN, MAX for a cap)")
                                             .arg(key));
                         (key == QLatin1String("lower") ? st.lower : st.upper) = t.value;
                     } else if (key == QLatin1String("rate") || key == QLatin1String("max")) {

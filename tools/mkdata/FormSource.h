@@ -55,6 +55,7 @@ struct FormSource {
     QString name;
     int nodeType = 2;
     QString folder;         // code or name of the library folder holding the form
+    int folderLine = 1;     // the line of the "folder" statement
     int order = 0;          // position among the folder's forms
     bool landscape = false;
     int margins[4] = {200, 150, 150, 150}; // left, top, right, bottom, tenths of a mm

@@ -93,6 +93,10 @@ int fillSample(cell::TCell &cell, const SampleValues &values)
                 }
                 // A date cell may hold the blank "年 月 日" of the paper form; it is filled over.
                 const QString existing = cell.GetCellString(col, row, sheet);
+                // A group already chosen (a table made from a filled example) keeps its choice:
+                // ticking a second header would make another alternative govern the values.
+                if (key.compare(QLatin1String("Multigroup"), Qt::CaseInsensitive) == 0 && !existing.trimmed().isEmpty())
+                    groupTicked = true;
                 const bool blankDate = key == QStringLiteral("日期") && CellDefinitions::isBlankDate(existing);
                 if (!existing.trimmed().isEmpty() && !blankDate)
                     continue;

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -69,6 +70,41 @@ bool readDivisions(const QString &path, QList<Folder> *folders, QString *error)
     return true;
 }
 
+// The keys of the clause library (public/clauses.txt), when the sources have one.
+bool readClauseKeys(const QString &sourceDir, QSet<QString> *keys, bool *present, QString *error)
+{
+    const QString path = QDir(sourceDir).filePath(QStringLiteral("public/clauses.txt"));
+    *present = QFileInfo::exists(path);
+    QList<IndentedLine> lines;
+    if (*present && !readIndentedList(path, &lines, error))
+        return false;
+    for (const IndentedLine &line : std::as_const(lines)) {
+        QString key, text;
+        splitAssignment(line.text, &key, &text);
+        keys->insert(key);
+    }
+    return true;
+}
+
+// Every clause a built form links to (a note of 81 lines, the key on its last) has its summary
+// in the clause library, or a double click on the clause would show nothing.
+bool checkClauseSummaries(const FormSource &form, const cell::TCell &cell, const QSet<QString> &keys, QString *error)
+{
+    for (const FormStatement &st : form.statements) {
+        if (st.kind != FormStatement::Cell)
+            continue;
+        const QStringList lines = cell.GetCellNote(st.rect.col1, st.rect.row1, 0).split(u'\n');
+        if (lines.size() != 81 || keys.contains(lines.at(80)))
+            continue;
+        *error = QStringLiteral("%1:%2: clause \"%3\" has no summary in public/clauses.txt")
+                     .arg(form.file)
+                     .arg(st.line)
+                     .arg(lines.at(80));
+        return false;
+    }
+    return true;
+}
+
 bool readForms(const QString &sourceDir, const QList<Folder> &folders, QList<FormSource> *forms,
                QList<int> *formFolder, QString *error)
 {
@@ -87,7 +123,10 @@ bool readForms(const QString &sourceDir, const QList<Folder> &folders, QList<For
             if (folders.at(k).code == form.folder || folders.at(k).name == form.folder)
                 found = k;
         if (found < 0) {
-            *error = QStringLiteral("%1:1: folder \"%2\" is not in divisions.txt").arg(form.file, form.folder);
+            *error = QStringLiteral("%1:%2: folder \"%3\" is not in divisions.txt")
+                         .arg(form.file)
+                         .arg(form.folderLine)
+                         .arg(form.folder);
             return false;
         }
         for (const FormSource &other : std::as_const(*forms))
@@ -362,6 +401,10 @@ bool writeTemplateLibrary(const QString &sourceDir, const LibraryInfo &info, con
     QList<IndentedLine> categories, regions;
     if (!readOptionalList(categoriesPath, &categories, error) || !readOptionalList(regionsPath, &regions, error))
         return false;
+    QSet<QString> clauseKeys;
+    bool clauseLibrary = false;
+    if (!readClauseKeys(sourceDir, &clauseKeys, &clauseLibrary, error))
+        return false;
 
     return writeDatabaseFile(target, store::ProjectSchema::Kind::TemplateLibrary, [&](db::Connection &c) {
         LibraryWriter w(c, info, error);
@@ -394,7 +437,8 @@ bool writeTemplateLibrary(const QString &sourceDir, const LibraryInfo &info, con
             const FormSource &form = forms.at(k);
             cell::TCell cell;
             if (!buildForm(form, cell, error) || !checkFormFitsOnePage(form, cell.book(), error)
-                || !checkSummaryMarks(form, error))
+                || !checkSummaryMarks(form, error)
+                || (clauseLibrary && !checkClauseSummaries(form, cell, clauseKeys, error)))
                 return false;
             Folder &folder = folders[formFolder.at(k)];
             // An inspection-lot form names its 分部, 子分部 and 分项 (its folder's line).
