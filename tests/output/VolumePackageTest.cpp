@@ -16,7 +16,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QBuffer>
 #include <QHash>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
@@ -389,4 +391,71 @@ TEST_F(VolumePackageTest, StopOrWriteFailureReplacesNothing)
     EXPECT_TRUE(QFileInfo::exists(QDir(r.folder).filePath(QStringLiteral("index.html"))));
     EXPECT_EQ(QDir(dir.file(QStringLiteral("交付"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("2026-12-13组卷")});
+}
+
+// Linked files in a volume: a picture prints on a page of its own, another file is attached and
+// listed without a page, a picture kept outside the project that is gone is named.
+TEST_F(VolumePackageTest, PicturesPrintAndOtherFilesAreAttached)
+{
+    const int folder = idOf(QStringLiteral("施工记录"));
+    QImage picture(800, 400, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+    struct Link {
+        int id;
+        QString name, postfix, outside;
+        QByteArray bytes;
+    };
+    const QList<Link> links{
+        {-9001, QStringLiteral("现场照片"), QStringLiteral(".PNG"), QString(), png},
+        {-9002, QStringLiteral("检测报告: 原件"), QStringLiteral(".DOC"), QString(), QByteArray("report bytes")},
+        {-9003, QStringLiteral("丢失的照片"), QStringLiteral(".JPG"), dir.file(QStringLiteral("没有这张.jpg")), QByteArray()},
+    };
+    int sort = 100;
+    for (const Link &l : links) {
+        ASSERT_TRUE(connection.exec(
+            QStringLiteral("insert into D_TreeStandard (ID, UID, NodeType, SortNo, NodeName, PJID, ModelID, ishide, "
+                           "shigong_zj) select :id, ID, 6, :sort, :name, PJID, 0, 0, '●    ' from D_TreeStandard "
+                           "where ID = :folder"),
+            {{"id", l.id}, {"sort", ++sort}, {"name", l.name}, {"folder", folder}}))
+            << connection.lastError().toStdString();
+        ASSERT_TRUE(connection.exec(QStringLiteral("insert into D_DataResources (ID, postfix, oletype, OLE, FileName) "
+                                                   "values (:id, :postfix, 6, :ole, :file)"),
+                                    {{"id", l.id}, {"postfix", l.postfix}, {"ole", l.bytes}, {"file", l.outside}}))
+            << connection.lastError().toStdString();
+    }
+    const VolumePackageRequest r = request();
+    const VolumePackageResult result = writeVolumePackage(connection, r);
+    ASSERT_TRUE(result.written) << result.error.toStdString();
+    ASSERT_EQ(result.failures.size(), 1);
+    EXPECT_TRUE(result.failures.first().startsWith(QStringLiteral("丢失的照片: 没有找到文件:")))
+        << result.failures.first().toStdString();
+
+    const QDir package(r.folder);
+    const QList<IndexRow> rows = indexRows(QString::fromUtf8(test::readAll(package.filePath(QStringLiteral("index.html")))));
+    QHash<QString, IndexRow> byTitle;
+    for (const IndexRow &row : rows)
+        byTitle.insert(unescaped(row.title), row);
+    const IndexRow photo = byTitle.value(QStringLiteral("现场照片"));
+    ASSERT_TRUE(photo.href.contains(QStringLiteral("#page="))) << photo.href.toStdString();
+    const QString volumePdf = package.filePath(QUrl::fromPercentEncoding(photo.href.section(u'#', 0, 0).toUtf8()));
+    // The picture's page is the last of its volume, turned to its landscape shape.
+    EXPECT_EQ(photo.href.section(QStringLiteral("#page="), 1).toInt(), pdfPages(volumePdf));
+    EXPECT_TRUE(tool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QString::number(pdfPages(volumePdf)),
+                                                  QStringLiteral("-l"), QString::number(pdfPages(volumePdf)), volumePdf})
+                    .contains(QStringLiteral("842 x 595 pts (A4)")));
+
+    const IndexRow report = byTitle.value(QStringLiteral("检测报告: 原件"));
+    EXPECT_EQ(report.remark, QStringLiteral("附件"));
+    EXPECT_EQ(test::readAll(package.filePath(QUrl::fromPercentEncoding(report.href.toUtf8()))), QByteArray("report bytes"));
+    EXPECT_TRUE(QUrl::fromPercentEncoding(report.href.toUtf8()).endsWith(QStringLiteral("-附件/检测报告_ 原件.DOC")))
+        << report.href.toStdString();
+    EXPECT_EQ(byTitle.value(QStringLiteral("丢失的照片")).remark, QStringLiteral("缺失"));
+    // The volume's contents lists the attachment with its remark.
+    const QString contents = squeezed(tool(QStringLiteral("pdftotext"), {volumePdf.chopped(4) + QStringLiteral("-卷内目录.pdf"),
+                                                                         QStringLiteral("-")}));
+    EXPECT_TRUE(contents.contains(QStringLiteral("检测报告:原件"))) << contents.toStdString();
+    EXPECT_TRUE(contents.contains(QStringLiteral("附件")));
 }
