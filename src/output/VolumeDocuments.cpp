@@ -38,6 +38,20 @@ void linkOf(db::Connection &project, int id, QString *postfix, QString *outside)
     }
 }
 
+// The extension a linked file keeps in the package: ".JPG" from the stored postfix (or, without
+// one, from the outside path), letters and digits only, so that a stored text never becomes a
+// path; empty when there is none.
+QString suffixOf(const QString &postfix, const QString &outside)
+{
+    const QString from = postfix.isEmpty() ? QFileInfo(outside).suffix() : postfix;
+    QString suffix;
+    for (const QChar c : from) {
+        if (c.isLetterOrNumber() && c.unicode() < 0x80)
+            suffix.append(c);
+    }
+    return suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix.left(12);
+}
+
 } // namespace
 
 VolumeDocuments::Document VolumeDocuments::describe(const store::TreeRow &row) const
@@ -52,11 +66,7 @@ VolumeDocuments::Document VolumeDocuments::describe(const store::TreeRow &row) c
     if (row.NodeType == store::NodeType::LinkedFile || row.NodeType == store::NodeType::EmbeddedDocument) {
         QString postfix, outside;
         linkOf(mProject, row.ID, &postfix, &outside);
-        if (postfix.isEmpty() && !outside.isEmpty())
-            postfix = QLatin1Char('.') + QFileInfo(outside).suffix();
-        if (!postfix.isEmpty() && !postfix.startsWith(u'.'))
-            postfix.prepend(u'.');
-        d.suffix = postfix.left(16);
+        d.suffix = suffixOf(postfix, outside);
         if (row.NodeType == store::NodeType::LinkedFile && d.suffix.compare(QStringLiteral(".CLL"), Qt::CaseInsensitive) == 0)
             d.kind = Kind::Table;
         else if (row.NodeType == store::NodeType::LinkedFile && isPictureSuffix(d.suffix))
@@ -77,10 +87,11 @@ bool VolumeDocuments::fetch(int id, QByteArray *bytes, QString *why) const
         return false;
     if (!bytes->isEmpty())
         return true;
-    // A picture kept outside the project: the file it names.
+    // A picture kept outside the project: the file it names. Only pictures are read from
+    // outside; any other file the project names stays where it is.
     QString postfix, outside;
     linkOf(mProject, id, &postfix, &outside);
-    if (outside.isEmpty()) {
+    if (outside.isEmpty() || !isPictureSuffix(suffixOf(postfix, outside))) {
         *why = QStringLiteral("没有存储内容。");
         return false;
     }

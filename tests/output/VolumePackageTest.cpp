@@ -412,6 +412,10 @@ TEST_F(VolumePackageTest, PicturesPrintAndOtherFilesAreAttached)
         {-9001, QStringLiteral("现场照片"), QStringLiteral(".PNG"), QString(), png},
         {-9002, QStringLiteral("检测报告: 原件"), QStringLiteral(".DOC"), QString(), QByteArray("report bytes")},
         {-9003, QStringLiteral("丢失的照片"), QStringLiteral(".JPG"), dir.file(QStringLiteral("没有这张.jpg")), QByteArray()},
+        // A stored extension that would be a path, and a file outside that is no picture.
+        {-9004, QStringLiteral("路径"), QStringLiteral("/../../逃出"), QString(), QByteArray("escape bytes")},
+        {-9005, QStringLiteral("外部文件"), QStringLiteral(".TXT"), dir.write(QStringLiteral("秘密.txt"), "secret"),
+         QByteArray()},
     };
     int sort = 100;
     for (const Link &l : links) {
@@ -429,9 +433,11 @@ TEST_F(VolumePackageTest, PicturesPrintAndOtherFilesAreAttached)
     const VolumePackageRequest r = request();
     const VolumePackageResult result = writeVolumePackage(connection, r);
     ASSERT_TRUE(result.written) << result.error.toStdString();
-    ASSERT_EQ(result.failures.size(), 1);
-    EXPECT_TRUE(result.failures.first().startsWith(QStringLiteral("丢失的照片: 没有找到文件:")))
-        << result.failures.first().toStdString();
+    QStringList failures = result.failures;
+    failures.sort();
+    ASSERT_EQ(failures.size(), 2) << failures.join(u'\n').toStdString();
+    EXPECT_TRUE(failures.at(0).startsWith(QStringLiteral("丢失的照片: 没有找到文件:"))) << failures.at(0).toStdString();
+    EXPECT_TRUE(failures.at(1).startsWith(QStringLiteral("外部文件: "))) << failures.at(1).toStdString();
 
     const QDir package(r.folder);
     const QList<IndexRow> rows = indexRows(QString::fromUtf8(test::readAll(package.filePath(QStringLiteral("index.html")))));
@@ -453,6 +459,10 @@ TEST_F(VolumePackageTest, PicturesPrintAndOtherFilesAreAttached)
     EXPECT_TRUE(QUrl::fromPercentEncoding(report.href.toUtf8()).endsWith(QStringLiteral("-附件/检测报告_ 原件.DOC")))
         << report.href.toStdString();
     EXPECT_EQ(byTitle.value(QStringLiteral("丢失的照片")).remark, QStringLiteral("缺失"));
+    EXPECT_EQ(byTitle.value(QStringLiteral("外部文件")).remark, QStringLiteral("缺失"));
+    const QString escaped = QUrl::fromPercentEncoding(byTitle.value(QStringLiteral("路径")).href.toUtf8());
+    EXPECT_TRUE(escaped.endsWith(QStringLiteral("-附件/路径"))) << escaped.toStdString();
+    EXPECT_EQ(test::readAll(package.filePath(escaped)), QByteArray("escape bytes"));
     // The volume's contents lists the attachment with its remark.
     const QString contents = squeezed(tool(QStringLiteral("pdftotext"), {volumePdf.chopped(4) + QStringLiteral("-卷内目录.pdf"),
                                                                          QStringLiteral("-")}));
