@@ -64,6 +64,7 @@ BatchPrinter::Result BatchPrinter::run(const QList<Item> &items, cell::PrintOutp
             }
             result.startPages[i] = before + 1;
             ++result.printed;
+            cell::CellImageCache::clear();
             continue;
         }
         if (!TStreamZip::storedDocument(stored, &document, &why)
@@ -103,6 +104,9 @@ BatchPrinter::Result BatchPrinter::run(const QList<Item> &items, cell::PrintOutp
         if (out.pageCount() > before)
             result.startPages[i] = before + 1;
         ++result.printed;
+        // The cache knows decoded pictures by the storage of their bytes, which goes with this
+        // table: its entries can never be found again, and a long run would pile them up.
+        cell::CellImageCache::clear();
     }
     result.pages = out.pageCount();
     if (result.stopped || result.outputFailed) {
