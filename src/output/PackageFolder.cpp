@@ -11,6 +11,11 @@ namespace lumora {
 bool PackageFolder::create(const QString &target, QString *error)
 {
     const QFileInfo info(target);
+    if (target.trimmed().isEmpty() || info.fileName().isEmpty() || info.fileName() == QStringLiteral(".")
+        || info.fileName() == QStringLiteral("..")) {
+        *error = QStringLiteral("没有指定组卷文件夹。");
+        return false;
+    }
     mTarget = info.absoluteFilePath();
     const QString parent = info.absolutePath();
     if (!QDir().mkpath(parent)) {

@@ -19,6 +19,22 @@ int exportVolumesCommand(const QString &projectFile, const QString &folder, cons
             << Qt::endl;
         return 1;
     }
+    // Nobody is asked here: an existing folder is replaced only when it is an earlier package
+    // (or empty), and never when the project lies inside it.
+    const QFileInfo target(folder);
+    if (target.exists()) {
+        const QDir existing(target.absoluteFilePath());
+        const bool package = target.isDir()
+                             && (existing.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                                 || QFileInfo(existing.filePath(QStringLiteral("index.html"))).isFile());
+        const QString projectPath = QFileInfo(projectFile).canonicalFilePath();
+        const QString folderPath = target.canonicalFilePath() + u'/';
+        if (!package || projectPath.startsWith(folderPath)) {
+            err << QStringLiteral("%1已存在,不是组卷包或其中有工程文件,没有替换。").arg(QDir::toNativeSeparators(folder))
+                << Qt::endl;
+            return 1;
+        }
+    }
     PrivateProjectCopy project;
     QString error;
     if (!project.open(projectFile, &error)) {

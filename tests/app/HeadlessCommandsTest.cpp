@@ -408,6 +408,22 @@ TEST(HeadlessCommands, ExportVolumesWritesThePackage)
     EXPECT_TRUE(damaged.err.contains(QStringLiteral("坏表: "))) << damaged.err.toStdString();
     EXPECT_TRUE(QFileInfo(QDir(out2).filePath(QStringLiteral("01 资料.pdf"))).isFile());
 
+    // An existing folder that is no package, or holds the project, is not replaced.
+    const QString other = dir.file(QStringLiteral("别的"));
+    const QString kept = QDir(other).filePath(QStringLiteral("自己的.txt"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("mine");
+    }
+    const ProgramRun refused = runProgram({QStringLiteral("--export-volumes"), sample, other});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("没有替换"))) << refused.err.toStdString();
+    EXPECT_EQ(test::readAll(kept), QByteArray("mine"));
+    EXPECT_EQ(runProgram({QStringLiteral("--export-volumes"), sample, dir.path()}).exitCode, 1);
+    EXPECT_TRUE(QFileInfo(sample).isFile());
+
     // Calls that are no package.
     EXPECT_EQ(runProgram({QStringLiteral("--export-volumes"), sample, out, QStringLiteral("--party"), QStringLiteral("路人")}).exitCode, 1);
     EXPECT_EQ(runProgram({QStringLiteral("--export-volumes"), sample}).exitCode, 2);

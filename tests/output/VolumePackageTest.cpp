@@ -373,6 +373,12 @@ TEST_F(VolumePackageTest, StopOrWriteFailureReplacesNothing)
     EXPECT_TRUE(result.error.contains(QDir::toNativeSeparators(notFolder))) << result.error.toStdString();
     EXPECT_EQ(test::readAll(notFolder), QByteArray("a file"));
 
+    // No folder named at all: never the current folder.
+    blocked.folder = QString();
+    result = writeVolumePackage(connection, blocked);
+    EXPECT_FALSE(result.written);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("没有指定组卷文件夹"))) << result.error.toStdString();
+
     // A folder that cannot be written (root writes anywhere).
     if (geteuid() != 0) {
         const QString parent = dir.file(QStringLiteral("交付"));
