@@ -151,6 +151,7 @@ VolumePackageResult writeVolumePackage(db::Connection &project, const VolumePack
         QList<BatchPrinter::Item> items;
         QList<qsizetype> itemRow;   // the row of each printed item
         QSet<QString> attachedNames;
+        QStringList rowFailures(list.size());   // named in tree order once the volume is done
         QString why;
         for (qsizetype i = 0; i < list.size(); ++i) {
             const VolumeDocuments::Document &d = list.at(i);
@@ -168,7 +169,7 @@ VolumePackageResult writeVolumePackage(db::Connection &project, const VolumePack
                                          + unique(PackageIndex::fileName(d.title), d.suffix, &attachedNames);
                 if (!docs.fetch(d.id, &bytes, &why)) {
                     rows[i].remark = kMissing;
-                    result.failures << QStringLiteral("%1: %2").arg(d.title, why);
+                    rowFailures[i] = QStringLiteral("%1: %2").arg(d.title, why);
                     continue;
                 }
                 if (!folder.write(relative, bytes, &why))
@@ -202,18 +203,17 @@ VolumePackageResult writeVolumePackage(db::Connection &project, const VolumePack
             // A run that printed pages and still failed is the file's failure (a full disk).
             if (run.outputFailed && run.pages > 0)
                 return fail(run.problems.value(run.problems.size() - 1));
+            // Each failed item left one problem, in the order of the items.
+            qsizetype problem = 0;
             for (qsizetype k = 0; k < items.size(); ++k) {
                 PackageIndex::Row &row = rows[itemRow.at(k)];
                 if (run.startPages.value(k) < 0) {
                     row.remark = kMissing;
+                    rowFailures[itemRow.at(k)] = run.problems.value(problem++);
                 } else {
                     row.page = run.outputFailed ? 0 : run.startPages.value(k);
                     ++result.documents;
                 }
-            }
-            for (const QString &problem : run.problems) {
-                if (!run.outputFailed || problem != run.problems.last())
-                    result.failures << problem;
             }
             if (!run.outputFailed) {
                 entry.pdf = pdf;
@@ -221,6 +221,10 @@ VolumePackageResult writeVolumePackage(db::Connection &project, const VolumePack
             }
         }
 
+        for (const QString &failure : std::as_const(rowFailures)) {
+            if (!failure.isEmpty())
+                result.failures << failure;
+        }
         QList<VolumeContents::Entry> entries;
         for (qsizetype i = 0; i < list.size(); ++i)
             entries.append({rows.at(i).title, list.at(i).nodeType, rows.at(i).page, rows.at(i).remark});

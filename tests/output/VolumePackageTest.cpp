@@ -439,8 +439,8 @@ TEST_F(VolumePackageTest, PicturesPrintAndOtherFilesAreAttached)
     const VolumePackageRequest r = request();
     const VolumePackageResult result = writeVolumePackage(connection, r);
     ASSERT_TRUE(result.written) << result.error.toStdString();
-    QStringList failures = result.failures;
-    failures.sort();
+    // Named in tree order.
+    const QStringList failures = result.failures;
     ASSERT_EQ(failures.size(), 2) << failures.join(u'\n').toStdString();
     EXPECT_TRUE(failures.at(0).startsWith(QStringLiteral("丢失的照片: 没有找到文件:"))) << failures.at(0).toStdString();
     EXPECT_TRUE(failures.at(1).startsWith(QStringLiteral("外部文件: "))) << failures.at(1).toStdString();
