@@ -20,6 +20,7 @@
 #include "store/ProjectPasswordGate.h"
 #include "store/ui/TLoginFrom.h"
 #include "output/SheetFileIO.h"
+#include "output/VolumePackageCommand.h"
 #include "output/WorkbookReader.h"
 
 #include <QApplication>
@@ -120,6 +121,7 @@ int runHeadless(const CommandLine &cl)
     const bool readsProject = cl.mode == CommandLine::Mode::List || cl.mode == CommandLine::Mode::Check
                               || cl.mode == CommandLine::Mode::Info
                               || cl.mode == CommandLine::Mode::ExportPdf
+                              || cl.mode == CommandLine::Mode::ExportVolumes
                               || (cl.mode == CommandLine::Mode::Evaluate
                                   && cl.files.value(0).endsWith(QStringLiteral(".PST"), Qt::CaseInsensitive));
     if (readsProject && !passwordGranted(cl.files.value(0), err)) {
@@ -213,6 +215,11 @@ int runHeadless(const CommandLine &cl)
         return lots::evaluateFile(cl.files.value(0),
                                   cl.node == CommandLine::kNoNode ? lots::kEvaluateAllNodes : cl.node,
                                   lots::lotsNationalStandard(), out, err);
+    case CommandLine::Mode::ExportVolumes:
+        return exportVolumesCommand(cl.files.at(0), cl.files.at(1), cl.party,
+                                    TDirServer::installationRoot(QCoreApplication::applicationDirPath())
+                                        + QStringLiteral("/Volume/组卷目录表.cll"),
+                                    out, err);
     case CommandLine::Mode::Window:
         break;
     }
@@ -250,7 +257,8 @@ int main(int argc, char **argv)
 {
     // Forms that need no window are answered before any display is touched.
     const CommandLine cl = CommandLine::parse(argumentsOf(argc, argv));
-    if (cl.mode == CommandLine::Mode::ExportPdf || cl.mode == CommandLine::Mode::ExportImage) {
+    if (cl.mode == CommandLine::Mode::ExportPdf || cl.mode == CommandLine::Mode::ExportImage
+        || cl.mode == CommandLine::Mode::ExportVolumes) {
         // Rendering needs fonts, not a screen.
         if (!std::getenv("QT_QPA_PLATFORM"))
             setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -38,6 +38,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
 {
     CommandLine cl;
     bool optionsEnded = false;
+    bool partyGiven = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &arg = arguments.at(i);
         if (!optionsEnded && arg.startsWith(QLatin1Char('-'))) {
@@ -95,6 +96,17 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         } else if (arg == QLatin1String("--import-workbook")) {
             if (cl.mode == Mode::Window)
                 cl.mode = Mode::ImportWorkbook;
+        } else if (arg == QLatin1String("--export-volumes")) {
+            if (cl.mode == Mode::Window)
+                cl.mode = Mode::ExportVolumes;
+        } else if (arg == QLatin1String("--party")) {
+            if (i + 1 >= arguments.size()) {
+                cl.mode = Mode::Error;
+                cl.error = QStringLiteral("--party 后面需要一个组卷单位: 施工单位|监理单位|建设单位|档案馆|设计单位|管理单位|全部");
+                return cl;
+            }
+            cl.party = arguments.at(++i);
+            partyGiven = true;
         } else {
             cl.mode = Mode::Error;
             cl.error = QStringLiteral("未知的选项: %1\n请用 lumora --help 查看可用的命令格式.").arg(arg);
@@ -125,6 +137,14 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         cl.mode = Mode::Error;
         cl.error = QStringLiteral("--evaluate 需要一个工程文件或表格文件: lumora --evaluate 工程.PST|表格.CLL [--node ID]");
     }
+    if (cl.mode == Mode::ExportVolumes && cl.files.size() != 2) {
+        cl.mode = Mode::Error;
+        cl.error = QStringLiteral("--export-volumes 需要工程文件和输出文件夹: lumora --export-volumes 工程.PST 输出文件夹 [--party 施工单位|…|全部]");
+    }
+    if (partyGiven && cl.mode != Mode::ExportVolumes && cl.mode != Mode::Error) {
+        cl.mode = Mode::Error;
+        cl.error = QStringLiteral("--party 只用于 --export-volumes.");
+    }
     if (cl.node != kNoNode && cl.mode != Mode::ExportPdf && cl.mode != Mode::Evaluate && cl.mode != Mode::Error) {
         cl.mode = Mode::Error;
         cl.error = QStringLiteral("--node 只用于 --export-pdf 工程.PST 或模板库.mdb, 以及 --evaluate 工程.PST.");
@@ -149,6 +169,8 @@ QString CommandLine::usage()
         "                         列出每个项目的测值数、合格数、评定结果和结果单元格; 不修改文件\n"
         "  lumora --export-xlsx 表格.CLL|表格.CLT 输出.xlsx  把表格输出为 Excel 工作簿\n"
         "  lumora --import-workbook 工作簿.xlsx|.csv 输出.CLL  把 Excel 工作簿或 CSV 文件转为表格文件\n"
+        "  lumora --export-volumes 工程.PST 输出文件夹 [--party 施工单位|监理单位|建设单位|档案馆|设计单位|管理单位|全部]\n"
+        "                         写出该单位的组卷包 (各卷 PDF、卷内目录、index.html、工程副本); 默认全部\n"
         "  lumora --version       显示版本并退出\n"
         "  lumora --help          显示本说明并退出\n"
         "  lumora -- 文件         以 - 开头的文件名写在 -- 之后\n");

@@ -9,13 +9,14 @@ namespace lumora {
 // open in the window; options starting with "--" run without a window.
 struct CommandLine {
     enum class Mode { Window, Version, Help, List, Check, Info, ExportPdf, ExportImage, Evaluate,
-                      ExportXlsx, ImportWorkbook, Error };
+                      ExportXlsx, ImportWorkbook, Error, ExportVolumes };
 
     Mode mode = Mode::Window;
     QStringList files;   // plain arguments, in order
     QString error;       // what was wrong, for Mode::Error
     int node = kNoNode;  // --node ID: the subtree a project export prints
     static constexpr int kNoNode = -2147483647 - 1;
+    QString party = QStringLiteral("全部");   // --party: whose volumes --export-volumes writes
 
     // Reads the arguments after the program name. Unknown options give Mode::Error.
     static CommandLine parse(const QStringList &arguments);

@@ -1,11 +1,13 @@
 #include "output/BatchPrinter.h"
 
 #include "cell/TCell.h"
+#include "cell/render/CellImageCache.h"
 #include "cell/render/PrintOutput.h"
 #include "store/TStreamZip.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QThread>
 
 namespace lumora {
@@ -16,6 +18,7 @@ BatchPrinter::Result BatchPrinter::run(const QList<Item> &items, cell::PrintOutp
 {
     Result result;
     const int count = int(items.size());
+    result.startPages.fill(0, count);
     for (int i = 0; i < count; ++i) {
         const Item &item = items.at(i);
         if (progress && !progress(i + 1, count, item.name)) {
@@ -39,14 +42,35 @@ BatchPrinter::Result BatchPrinter::run(const QList<Item> &items, cell::PrintOutp
         cell::TCell table;
         if (!fetch || !fetch(item.id, &stored, &why)) {
             ++result.failed;
+            result.startPages[i] = -1;
             result.problems << QStringLiteral("%1: %2").arg(item.name, why.isEmpty()
                                                                 ? QStringLiteral("读取失败。")
                                                                 : why);
             continue;
         }
+        const int before = out.pageCount();
+        if (item.picture) {
+            const QImage picture = cell::CellImageCache::image(stored);
+            if (picture.isNull()) {
+                ++result.failed;
+                result.startPages[i] = -1;
+                result.problems << QStringLiteral("%1: 图片已损坏或过大。").arg(item.name);
+                continue;
+            }
+            if (!out.addPicture(picture, &why)) {
+                result.outputFailed = true;
+                result.problems << QStringLiteral("%1: %2").arg(item.name, why);
+                break;
+            }
+            result.startPages[i] = before + 1;
+            ++result.printed;
+            cell::CellImageCache::clear();
+            continue;
+        }
         if (!TStreamZip::storedDocument(stored, &document, &why)
             || table.ReadFromBuffer(document) <= 0) {
             ++result.failed;
+            result.startPages[i] = -1;
             result.problems << QStringLiteral("%1: 表格已损坏。").arg(item.name);
             continue;
         }
@@ -70,12 +94,19 @@ BatchPrinter::Result BatchPrinter::run(const QList<Item> &items, cell::PrintOutp
             job.sheets = cell::PrintJob::parseSheetList(pages, sheets, nullptr);
             break;
         }
+        if (leaveOutInstructions)
+            job.sheets.removeIf([&table](int s) { return cell::PrintJob::keepsOwnSetup(table.book(), s); });
         if (!out.addBook(table.book(), job, &why)) {
             result.outputFailed = true;
             result.problems << QStringLiteral("%1: %2").arg(item.name, why);
             break;
         }
+        if (out.pageCount() > before)
+            result.startPages[i] = before + 1;
         ++result.printed;
+        // The cache knows decoded pictures by the storage of their bytes, which goes with this
+        // table: its entries can never be found again, and a long run would pile them up.
+        cell::CellImageCache::clear();
     }
     result.pages = out.pageCount();
     if (result.stopped || result.outputFailed) {

@@ -27,6 +27,7 @@ public:
         int id = 0;
         QString name;
         bool link = false;      // an outside file linked into the project: not printed
+        bool picture = false;   // a picture: its stored bytes printed on a page of their own
     };
     enum Range { AllSheets, FirstSheet, CurrentSheet, ListedSheets };
     struct Result {
@@ -37,6 +38,8 @@ public:
         bool outputFailed = false;   // the printer or file failed: nothing usable was produced
         QStringList problems;   // "名称: why" for each failed table, and the output's failure
         int pages = 0;
+        QList<int> startPages;  // per item, the output page where it starts (1-based); 0: no
+                                // page (a link, an empty table); -1: failed
     };
 
     // The stored document of table `id` (compressed or not); false with a reason.
@@ -45,6 +48,9 @@ public:
     std::function<bool(int index, int count, const QString &name)> progress;
     // Milliseconds to wait between tables (lets a slow printer breathe); 0 for none.
     int pauseMs = 0;
+    // Leaves out the sheets labelled "填表说明" (the form's instructions), as a hand-over copy
+    // of the documents does.
+    bool leaveOutInstructions = false;
 
     // Prints `items` in order on `out` (opened by the caller) and finishes it, or aborts it
     // when stopped or when the output failed.

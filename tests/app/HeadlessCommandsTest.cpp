@@ -377,3 +377,56 @@ TEST(HeadlessCommands, AnOlderProjectIsUpgradedOnACopy)
     EXPECT_EQ(noTemp.exitCode, 1);
     EXPECT_TRUE(noTemp.err.contains(QStringLiteral("生成临时文件时发生错误"))) << noTemp.err.toStdString();
 }
+
+// The hand-over package from the command line: written from the file where it lies, each
+// document that did not go in named, the exit code saying whether the package is complete.
+TEST(HeadlessCommands, ExportVolumesWritesThePackage)
+{
+    test::TempDir dir;
+    const QString sample = dir.file(QStringLiteral("示例工程.PST"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LUMORA_STAGE_DIR "/User/示例工程.PST"), sample));
+    const FileState before = stateOf(sample);
+    // The package goes elsewhere: the project's folder must stay as it was.
+    const QString out = test::TempDir().path() + QStringLiteral("-组卷");
+    const ProgramRun run = runProgram({QStringLiteral("--export-volumes"), sample, out, QStringLiteral("--party"),
+                                       QStringLiteral("施工单位")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("组卷包已写入"))) << run.out.toStdString();
+    EXPECT_TRUE(stateOf(sample) == before);
+    for (const QString &name : {QStringLiteral("index.html"), QStringLiteral("查看说明.txt"), QStringLiteral("示例工程.PST")})
+        EXPECT_TRUE(QFileInfo(QDir(out).filePath(name)).isFile()) << name.toStdString();
+    EXPECT_FALSE(QDir(out).entryList({QStringLiteral("01 *-卷内目录.pdf")}, QDir::Files).isEmpty());
+    QDir(out).removeRecursively();
+
+    // A damaged table: named, the rest goes in, exit 1.
+    const QString project = makeProject(dir, QStringLiteral("坏.PST"),
+                                        {{QStringLiteral("好表"), storedTable(QStringLiteral("好表内容"))},
+                                         {QStringLiteral("坏表"), QByteArray("XLZ\x01 no table at all", 20)}});
+    const QString out2 = dir.file(QStringLiteral("组卷2"));
+    const ProgramRun damaged = runProgram({QStringLiteral("--export-volumes"), project, out2});
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_TRUE(damaged.err.contains(QStringLiteral("坏表: "))) << damaged.err.toStdString();
+    EXPECT_TRUE(QFileInfo(QDir(out2).filePath(QStringLiteral("01 资料.pdf"))).isFile());
+
+    // An existing folder that is no package, or holds the project, is not replaced.
+    const QString other = dir.file(QStringLiteral("别的"));
+    const QString kept = QDir(other).filePath(QStringLiteral("自己的.txt"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("mine");
+    }
+    const ProgramRun refused = runProgram({QStringLiteral("--export-volumes"), sample, other});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("没有替换"))) << refused.err.toStdString();
+    EXPECT_EQ(test::readAll(kept), QByteArray("mine"));
+    EXPECT_EQ(runProgram({QStringLiteral("--export-volumes"), sample, dir.path()}).exitCode, 1);
+    EXPECT_TRUE(QFileInfo(sample).isFile());
+
+    // Calls that are no package.
+    EXPECT_EQ(runProgram({QStringLiteral("--export-volumes"), sample, out, QStringLiteral("--party"), QStringLiteral("路人")}).exitCode, 1);
+    EXPECT_EQ(runProgram({QStringLiteral("--export-volumes"), sample}).exitCode, 2);
+    EXPECT_EQ(runProgram({QStringLiteral("--list"), sample, QStringLiteral("--party"), QStringLiteral("全部")}).exitCode,
+              2);
+}

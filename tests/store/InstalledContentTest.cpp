@@ -310,7 +310,7 @@ TEST(InstalledContent, LogbookLibraryAndSupportFilesAreInstalled)
     QSet<QString> keys;
     for (const auto &note : notesOf(contents))
         keys.insert(note.first);
-    for (const char *key : {"页码", "序号", "文件题名", "结尾", "备注"})
+    for (const char *key : {"页码", "序号", "文件题名", "结尾", "备注", "页次"})
         EXPECT_TRUE(keys.contains(QString::fromUtf8(key))) << key;
     for (const char *file : {"support/daytip.dll", "support/ReadMe.txt", "Fonts/特殊字符.Txt", "Pics/三角.svg",
                              "Pics/圆圈.svg", "Pics/方框.svg", "Pics/线条.svg"})

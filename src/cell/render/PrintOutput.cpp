@@ -63,13 +63,31 @@ bool PrintOutput::addBook(const Book &book, const PrintJob &job, QString *error)
         mFailed = true;
         return false;
     }
+    if (!checkWritten(error))
+        return false;
+    ++mBooks;
+    return true;
+}
+
+bool PrintOutput::addPicture(const QImage &picture, QString *error)
+{
+    if (!mRun || mAborted || mFailed)
+        return false;
+    if (!mRun->addPicture(picture, error)) {
+        mFailed = true;
+        return false;
+    }
+    return checkWritten(error);
+}
+
+bool PrintOutput::checkWritten(QString *error)
+{
     if (mFile && mFile->error() != QFileDevice::NoError) {
         if (error)
             *error = QStringLiteral("写入文件失败:%1").arg(mFile->errorString());
         mFailed = true;
         return false;
     }
-    ++mBooks;
     return true;
 }
 

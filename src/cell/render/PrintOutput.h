@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QImage;
 class QPagedPaintDevice;
 class QPdfWriter;
 class QSaveFile;
@@ -38,6 +39,8 @@ public:
     // Prints `job`'s sheets of `book`. False with a message when the output failed; the run is
     // then over (finish() reports the failure and writes nothing).
     bool addBook(const Book &book, const PrintJob &job, QString *error = nullptr);
+    // Prints a picture on a page of its own (see SheetPrintRun::addPicture); as addBook.
+    bool addPicture(const QImage &picture, QString *error = nullptr);
     // Stops the run: nothing more is printed and a PDF file is not written.
     void abort();
     // Completes the output. False with a message when it was aborted, failed or printed
@@ -50,6 +53,9 @@ public:
 
 private:
     void discard();
+    // After a document or picture was added: false (the run failed) when the file reports a
+    // write error.
+    bool checkWritten(QString *error);
 
     std::unique_ptr<QSaveFile> mFile;
     std::unique_ptr<QPdfWriter> mPdf;

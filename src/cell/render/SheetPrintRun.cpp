@@ -5,6 +5,7 @@
 #include "cell/render/PrintJob.h"
 #include "cell/render/SheetPrinter.h"
 
+#include <QImage>
 #include <QPagedPaintDevice>
 
 namespace lumora::cell {
@@ -29,26 +30,8 @@ bool SheetPrintRun::addSheet(const Book &book, int sheet, int copies, QString *e
     copies = qBound(1, copies, 999);
     for (int copy = 0; copy < copies; ++copy) {
         for (int page = 0; page < plan.pageCount(); ++page) {
-            if (mPages == 0) {
-                // The first page's paper is set before painting starts.
-                mDevice->setPageLayout(layout);
-                if (!mPainter.begin(mDevice)) {
-                    if (error)
-                        *error = QStringLiteral("无法开始打印输出。");
-                    mFailed = true;
-                    return false;
-                }
-            } else {
-                mDevice->setPageLayout(layout);
-                if (!mDevice->newPage()) {
-                    if (error)
-                        *error = QStringLiteral("无法开始新的一页。");
-                    mPainter.end();
-                    mFailed = true;
-                    return false;
-                }
-            }
-            ++mPages;
+            if (!startPage(layout, error))
+                return false;
             // Painter units of the device per millimetre of paper; with zero margins the
             // painter's origin is the paper's corner.
             const double pxPerMm = mDevice->logicalDpiX() / 25.4;
@@ -56,6 +39,54 @@ bool SheetPrintRun::addSheet(const Book &book, int sheet, int copies, QString *e
                                     job);
         }
     }
+    return true;
+}
+
+bool SheetPrintRun::startPage(const QPageLayout &layout, QString *error)
+{
+    mDevice->setPageLayout(layout);
+    if (mPages == 0) {
+        // The first page's paper is set before painting starts.
+        if (!mPainter.begin(mDevice)) {
+            if (error)
+                *error = QStringLiteral("无法开始打印输出。");
+            mFailed = true;
+            return false;
+        }
+    } else if (!mDevice->newPage()) {
+        if (error)
+            *error = QStringLiteral("无法开始新的一页。");
+        mPainter.end();
+        mFailed = true;
+        return false;
+    }
+    ++mPages;
+    return true;
+}
+
+bool SheetPrintRun::addPicture(const QImage &picture, QString *error)
+{
+    if (mFailed)
+        return false;
+    if (picture.isNull())
+        return true;
+    const bool landscape = picture.width() > picture.height();
+    const QPageLayout layout(QPageSize(QPageSize::A4),
+                             landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+    if (!startPage(layout, error))
+        return false;
+    // Fitted inside a 10 mm border, its proportions kept, centred.
+    const double pxPerMm = mDevice->logicalDpiX() / 25.4;
+    const QSizeF paper = layout.fullRect(QPageLayout::Millimeter).size() * pxPerMm;
+    const QRectF room(10 * pxPerMm, 10 * pxPerMm, paper.width() - 20 * pxPerMm,
+                      paper.height() - 20 * pxPerMm);
+    QSizeF size = QSizeF(picture.size()).scaled(room.size(), Qt::KeepAspectRatio);
+    const QRectF target(room.center().x() - size.width() / 2, room.center().y() - size.height() / 2,
+                        size.width(), size.height());
+    mPainter.save();
+    mPainter.setRenderHint(QPainter::SmoothPixmapTransform);
+    mPainter.drawImage(target, picture);
+    mPainter.restore();
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QString>
 
+class QImage;
+class QPageLayout;
 class QPagedPaintDevice;
 
 namespace lumora::cell {
@@ -30,6 +32,9 @@ public:
     // Prints the sheets of `job` from `book` in the job's order (sheets the book lacks are
     // left out), each with the job's copies, painted as the job says.
     bool addJob(const Book &book, const PrintJob &job, QString *error = nullptr);
+    // Prints `picture` on a page of its own: A4, turned to the picture's orientation, the
+    // picture fitted inside with its proportions kept.
+    bool addPicture(const QImage &picture, QString *error = nullptr);
     // Ends the run at once without finishing the output; later calls do nothing.
     void abort();
     // Ends the run. False with a message when nothing was printed.
@@ -38,6 +43,8 @@ public:
     int pageCount() const { return mPages; }
 
 private:
+    bool startPage(const QPageLayout &layout, QString *error);
+
     QPagedPaintDevice *mDevice;
     QPainter mPainter;
     int mPages = 0;
