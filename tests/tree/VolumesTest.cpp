@@ -4,6 +4,7 @@
 
 #include "TreeFormFixture.h"
 
+#include "cell/TCell.h"
 #include "output/VolumeMarks.h"
 #include "output/ui/TFRSelectFenXiangForm.h"
 #include "output/ui/TFRVolumes.h"
@@ -228,6 +229,31 @@ TEST_F(Volumes, DirectoryRefusesWithoutSelectionFormOrListedNodes)
               0);
 }
 
+// A form without its "结尾" cell is read and refused before anything is added to the project.
+TEST_F(Volumes, DirectoryRefusesAFormWithoutItsLastRowAndAddsNoNode)
+{
+    QDir().mkpath(dirs->VolumePath());
+    {
+        cell::TCell form;
+        form.SetCellNote(1, 3, 0, QStringLiteral("序号"));
+        form.SetCellNote(2, 3, 0, QStringLiteral("文件题名"));
+        ASSERT_GT(form.SaveFile(dirs->VolumePath() + QStringLiteral("/组卷目录表.cll")), 0);
+    }
+    const qint64 before = server->PJFileConn.queryInt(QStringLiteral("select count(*) from D_TreeStandard"));
+    withWindow(&TTreeView1Form::Tree_VolumeDirectory, [&](TFRVolumes &w) {
+        w.BtnNext->click();
+        w.setParty(QStringLiteral("全部"));
+        QTreeWidgetItem *folder = volumeNode(w.TV, -1002);
+        w.TV->setCurrentItem(folder);
+        w.BtnDirectory->click();
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_TRUE(rec.last().text.startsWith(QStringLiteral("目录表格式不正确"))) << rec.last().text.toStdString();
+        EXPECT_EQ(w.result(), 0);
+    });
+    EXPECT_EQ(server->PJFileConn.queryInt(QStringLiteral("select count(*) from D_TreeStandard")), before);
+    EXPECT_EQ(findById(form->TV3, -1002)->childCount(), 2);
+}
+
 TEST_F(Volumes, SeveralNodesOfOneLevelUnderOneParentOnly)
 {
     withWindow(&TTreeView1Form::Tree_VolumeDirectory, [&](TFRVolumes &w) {
@@ -246,6 +272,11 @@ TEST_F(Volumes, SeveralNodesOfOneLevelUnderOneParentOnly)
 
 TEST_F(Volumes, PackageRefusesWhenNothingIsMarkedForTheParty)
 {
+    QList<QPair<int, int>> progress;
+    form->stoppableProgress = [&progress](int done, int total) {
+        progress.append({done, total});
+        return true;
+    };
     withWindow(&TTreeView1Form::File_SaveAsVolume, [&](TFRVolumes &w) {
         w.BtnNext->click();
         w.setParty(QStringLiteral("监理单位"));
@@ -279,7 +310,27 @@ TEST_F(Volumes, PackageRefusesWhenNothingIsMarkedForTheParty)
         ASSERT_EQ(rec.messages().size(), 1);
         EXPECT_EQ(rec.last().text, QDir::toNativeSeparators(tmp.file(QStringLiteral("旧组卷"))) + QStringLiteral("已存在,是否替换?"));
         EXPECT_TRUE(QFileInfo(tmp.file(QStringLiteral("旧组卷"))).isDir());
+        EXPECT_TRUE(w.PackageFolder.isEmpty());
+
+        // A new name: the window closes and the package is written after it.
+        rec.clear();
+        rec.answerFile(tmp.file(QStringLiteral("新组卷.PSL")));
+        w.BtnStart->click();
+        EXPECT_EQ(w.result(), int(QDialog::Accepted));
+        EXPECT_EQ(w.PackageFolder, tmp.file(QStringLiteral("新组卷")));
+        const VolumePackageRequest request = w.packageRequest();
+        EXPECT_EQ(request.party, QStringLiteral("监理单位"));
+        EXPECT_EQ(request.folder, tmp.file(QStringLiteral("新组卷")));
+        EXPECT_TRUE(request.contentsForm.endsWith(QStringLiteral("/组卷目录表.cll")));
     });
+    // The run ends the progress, and "组卷完毕!" comes only with a package in place.
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.last(), qMakePair(0, 0));
+    ASSERT_EQ(rec.messages().size(), 1);
+    if (rec.last().text == QStringLiteral("组卷完毕!"))
+        EXPECT_TRUE(QFileInfo(tmp.file(QStringLiteral("新组卷"))).isDir());
+    else
+        EXPECT_FALSE(rec.last().text.startsWith(QStringLiteral("没有参与")));
 }
 
 TEST_F(Volumes, PositionChosenForAFolderReachesEveryLotTemplateBelow)

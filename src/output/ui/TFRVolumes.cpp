@@ -2,12 +2,9 @@
 
 #include "output/VolumeFilter.h"
 #include "output/VolumeMarks.h"
-#include "output/VolumePackage.h"
 #include "platform/MessageService.h"
 #include "platform/db/Connection.h"
-#include "platform/db/DatabaseHelpers.h"
 #include "store/ProjectSchema.h"
-#include "store/WorkingCopyState.h"
 #include "store/ui/TBuildTV.h"
 #include "store/ui/TExportTreeNode.h"
 
@@ -38,24 +35,6 @@ namespace {
 
 constexpr int kPartyColumns = TExportNodeData::kParties;
 const QString kAllParties = QStringLiteral("全部");
-
-// The compacted copy of the project for the package: the current state of the working copy
-// under the same key, without the working copy's own record.
-bool copyProjectTo(db::Connection &project, const QString &target, QString *error)
-{
-    if (!project.exportTo(target, db::kDatabasePassword)) {
-        if (error)
-            *error = project.lastError();
-        return false;
-    }
-    db::Connection copy;
-    if (!copy.open(target, db::kDatabasePassword)) {
-        if (error)
-            *error = copy.lastError();
-        return false;
-    }
-    return WorkingCopyState::dropFrom(copy, error);
-}
 
 void addButtons(QVBoxLayout *page, const QList<QPushButton *> &buttons)
 {
@@ -415,36 +394,21 @@ void TFRVolumes::startPackage()
         && Msg::question(kTitleHint, QStringLiteral("%1已存在,是否替换?").arg(QDir::toNativeSeparators(folder)))
                != MsgButton::Yes)
         return;
-    if (storeOpenTable && !storeOpenTable())
-        return;
+    PackageFolder = folder;
+    accept();
+}
 
+VolumePackageRequest TFRVolumes::packageRequest() const
+{
     VolumePackageRequest request;
-    request.folder = folder;
+    request.folder = PackageFolder;
     request.projectTitle = projectTitle;
     request.party = party();
     for (QTreeWidgetItem *item : selectedNodes())
         if (const TExportNodeData *data = TExportTreeNode::dataOf(item))
             request.selectedIds.append(data->id);
     request.contentsForm = contentsForm;
-    db::Connection &project = PJFileConn;
-    request.copyProject = [&project](const QString &target, QString *error) {
-        return copyProjectTo(project, target, error);
-    };
-    const auto bar = progress;
-    request.progress = [bar](int index, int count, const QString &) { return !bar || bar(index - 1, count); };
-    const VolumePackageResult result = writeVolumePackage(PJFileConn, request);
-    if (bar)
-        bar(0, 0);
-    if (result.stopped)
-        return;
-    if (!result.written) {
-        Msg::error(QStringLiteral("组卷没有完成:%1\n%2").arg(QDir::toNativeSeparators(folder), result.error));
-        return;
-    }
-    if (result.failures.isEmpty())
-        Msg::hint(QStringLiteral("组卷完毕!"));
-    else
-        Msg::error(QStringLiteral("以下资料没有组卷成功:\n") + result.failures.join(QLatin1Char('\n')));
+    return request;
 }
 
 } // namespace lumora

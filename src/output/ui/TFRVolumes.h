@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/VolumePackage.h"
 #include "store/TExportNodeData.h"
 
 #include <QDialog>
@@ -79,23 +80,25 @@ public:
     // descendants depth first, each node once.
     QList<Listed> listedNodes() const;
 
-    // "&V生成目录" and "&k开始组卷".
+    // "&V生成目录": the table of contents through directoryMaker. "&k开始组卷": asks for the
+    // package's name (and whether an existing folder may be replaced), then sets PackageFolder
+    // and closes the window; the caller writes the package with packageRequest(), so that the
+    // main window's progress bar and its stop button can be used meanwhile.
     void makeDirectory();
     void startPackage();
 
     // Makes the table of contents of the listed nodes at the first selected node; true when it
     // was made (the window then closes). Set by the document tree window.
     std::function<bool(const QList<int> &selectedIds, const QList<Listed> &listed)> directoryMaker;
-    // Stores the table open in the editor before the package is written; false stops.
-    std::function<bool()> storeOpenTable;
-    // The main window's progress bar with its stop button (done of total; 0 of 0 ends it);
-    // false once the user asked to stop. Unset: no progress is shown.
-    std::function<bool(int done, int total)> progress;
     // The installed table-of-contents form, the folder the save dialog starts in and the
     // project's title for the package.
     QString contentsForm;
     QString userFolder;
     QString projectTitle;
+    // The package folder the user chose; empty until "&k开始组卷" was confirmed.
+    QString PackageFolder;
+    // The package of the chosen party and selected nodes (without copyProject and progress).
+    VolumePackageRequest packageRequest() const;
 
     QTabWidget *PageControl = nullptr;
     QTreeWidget *TV = nullptr;

@@ -374,6 +374,8 @@ private:
     // Volumes (TTreeView1FormVolumes.cpp).
     void createVolumeCommands();
     void showVolumes(TFRVolumes::Use use);
+    // Writes the package the volume window asked for, with the progress bar and its stop button.
+    void writePackage(VolumePackageRequest request);
     // Inspection-lot statistics (TTreeView1FormStatistics.cpp).
     void createStatisticsCommands();
     void runStatistics(int levels);

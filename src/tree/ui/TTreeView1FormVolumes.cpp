@@ -12,8 +12,10 @@
 #include "output/VolumePositions.h"
 #include "output/ui/TFRSelectFenXiangForm.h"
 #include "platform/MessageService.h"
+#include "platform/db/DatabaseHelpers.h"
 #include "store/NodeTypes.h"
 #include "store/TNodeServer.h"
+#include "store/WorkingCopyState.h"
 #include "store/ui/TNodeTree.h"
 #include "store/ui/TTreeNode.h"
 
@@ -36,6 +38,24 @@ QString contentsFormPath()
 {
     const TDirServer *dirs = TDirServer::instance();
     return QDir(dirs ? dirs->VolumePath() : QString()).filePath(kContentsFormName);
+}
+
+// The compacted copy of the project for the package: the current state of the working copy
+// under the same key, without the working copy's own record.
+bool copyProjectTo(db::Connection &project, const QString &target, QString *error)
+{
+    if (!project.exportTo(target, db::kDatabasePassword)) {
+        if (error)
+            *error = project.lastError();
+        return false;
+    }
+    db::Connection copy;
+    if (!copy.open(target, db::kDatabasePassword)) {
+        if (error)
+            *error = copy.lastError();
+        return false;
+    }
+    return WorkingCopyState::dropFrom(copy, error);
 }
 
 } // namespace
@@ -79,8 +99,6 @@ void TTreeView1Form::showVolumes(TFRVolumes::Use use)
     window.contentsForm = contentsFormPath();
     window.userFolder = dirs ? dirs->UserPath() : QString();
     window.projectTitle = QFileInfo(NodeServer.projectFileName()).completeBaseName();
-    window.storeOpenTable = [this] { return FinishAndSaveEdit(); };
-    window.progress = stoppableProgress;
     window.directoryMaker = [this](const QList<int> &selectedIds, const QList<TFRVolumes::Listed> &listed) {
         return makeVolumeDirectory(selectedIds, listed);
     };
@@ -90,6 +108,34 @@ void TTreeView1Form::showVolumes(TFRVolumes::Use use)
         runVolumes(window);
     else
         window.exec();
+    if (!window.PackageFolder.isEmpty())
+        writePackage(window.packageRequest());
+}
+
+void TTreeView1Form::writePackage(VolumePackageRequest request)
+{
+    // The package holds the project as stored: the open table goes in first.
+    if (!FinishAndSaveEdit())
+        return;
+    db::Connection &project = NodeServer.PJFileConn;
+    request.copyProject = [&project](const QString &target, QString *error) {
+        return copyProjectTo(project, target, error);
+    };
+    const auto bar = stoppableProgress;
+    request.progress = [bar](int index, int count, const QString &) { return !bar || bar(index - 1, count); };
+    const VolumePackageResult result = writeVolumePackage(project, request);
+    if (bar)
+        bar(0, 0);
+    if (result.stopped)
+        return;
+    if (!result.written) {
+        Msg::error(QStringLiteral("组卷没有完成:%1\n%2").arg(QDir::toNativeSeparators(request.folder), result.error));
+        return;
+    }
+    if (result.failures.isEmpty())
+        Msg::hint(QStringLiteral("组卷完毕!"));
+    else
+        Msg::error(QStringLiteral("以下资料没有组卷成功:\n") + result.failures.join(QLatin1Char('\n')));
 }
 
 bool TTreeView1Form::makeVolumeDirectory(const QList<int> &selectedIds, const QList<TFRVolumes::Listed> &listed)
