@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
@@ -168,6 +169,28 @@ TEST_F(Volumes, PartyFilterShowsMarkedNodesAndAncestorsOnly)
         EXPECT_EQ(visible().size(), 6);
         EXPECT_FALSE(w.TV->isColumnHidden(2));
     });
+}
+
+TEST_F(Volumes, TheTreeMenusCarryTheVolumeCommands)
+{
+    EXPECT_TRUE(visibleCaptions(*form->ProjectMenu()).contains(QStringLiteral("生成卷内目录")));
+    QAction *position = form->action(QStringLiteral("Tree_SetNodeFenXiang"));
+    ASSERT_NE(position, nullptr);
+    QMenu *admin2 = nullptr;
+    for (QAction *a : form->TemplateMenu()->actions())
+        if (a->menu() && a->text() == QStringLiteral("模板管理2"))
+            admin2 = a->menu();
+    ASSERT_NE(admin2, nullptr);
+    EXPECT_TRUE(admin2->actions().contains(position));
+    // Outside administrator mode the command does nothing, even when triggered.
+    ini->SuperMan = false;
+    form->runFenXiangChooser = [](TFRSelectFenXiangForm &) {
+        ADD_FAILURE() << "no chooser outside administrator mode";
+        return false;
+    };
+    focusNode(form->TV1, 10);
+    form->Tree_SetNodeFenXiang();
+    EXPECT_TRUE(rec.messages().isEmpty());
 }
 
 TEST_F(Volumes, EachCommandNeedsAnOpenProject)
