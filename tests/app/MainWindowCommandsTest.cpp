@@ -15,6 +15,7 @@
 #include "shell/ui/TMainForm.h"
 #include "store/TNodeServer.h"
 #include "store/ui/TTreeNode.h"
+#include "output/ui/TFRVolumes.h"
 #include "tree/ui/TTreeView1Form.h"
 
 #include <QAction>
@@ -31,6 +32,7 @@
 #include <QPrinterInfo>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -99,6 +101,33 @@ TEST_F(MainWindowCommands, ProjectInformationIsOfferedOnlyWhenItCanBeShown)
     window.File_CloseProject();
     ASSERT_EQ(program->files().isProjectOpen(), false);
     EXPECT_FALSE(info->isEnabled());
+}
+
+// "电子组卷(&V)..." and "模板库组卷设置..." are offered; without a project they say to open one,
+// with one they show the volume window on the project and on the library.
+TEST_F(MainWindowCommands, VolumeCommandsShowTheVolumeWindowOnAnOpenProject)
+{
+    TMainForm &window = program->mainForm();
+    QStringList shown;
+    tree().runVolumes = [&shown](TFRVolumes &volumes) {
+        shown << QStringLiteral("%1:%2:%3")
+                     .arg(volumes.TV->topLevelItemCount() > 0 ? QStringLiteral("tree") : QStringLiteral("empty"))
+                     .arg(volumes.BtnStart->isHidden() ? 0 : 1)
+                     .arg(volumes.BtnNext->isHidden() ? 0 : 1);
+    };
+    for (const char *name : {"File_SaveAsVolume", "File_VolumeStep"}) {
+        QAction *command = window.action(QString::fromLatin1(name));
+        ASSERT_NE(command, nullptr) << name;
+        ASSERT_TRUE(command->isEnabled()) << name;
+        rec.clear();
+        command->trigger();
+        EXPECT_EQ(rec.last().text, QStringLiteral("请先打开一个工程文件。")) << name;
+    }
+    EXPECT_TRUE(shown.isEmpty());
+    window.File_NewProject();
+    window.action(QStringLiteral("File_SaveAsVolume"))->trigger();
+    window.action(QStringLiteral("File_VolumeStep"))->trigger();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("tree:1:1"), QStringLiteral("tree:0:0")}));
 }
 
 TEST_F(MainWindowCommands, ThePreviewsPrintButtonTakesTheProgramsPrintPath)

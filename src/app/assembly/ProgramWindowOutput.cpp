@@ -107,6 +107,24 @@ void ProgramWindow::wireOutputCommands(TDirServer &dirs)
             QObject::connect(menu, &QMenu::aboutToShow, window, update);
     QObject::connect(window, &TMainForm::projectOpened, window, update);
     QObject::connect(window, &TMainForm::projectClosed, window, update);
+
+    // The volume window: "电子组卷(&V)..." on the project, "模板库组卷设置..." on the template
+    // library; each tells the user when no project is open.
+    const struct {
+        const char *name;
+        void (TTreeView1Form::*run)();
+    } volumes[] = {
+        {"File_SaveAsVolume", &TTreeView1Form::File_SaveAsVolume},
+        {"File_VolumeStep", &TTreeView1Form::File_VolumeStep},
+    };
+    for (const auto &command : volumes) {
+        QAction *action = window->action(QString::fromLatin1(command.name));
+        if (!action)
+            continue;
+        const auto run = command.run;
+        QObject::connect(action, &QAction::triggered, window, [tree, run] { (tree->*run)(); });
+        action->setEnabled(true);
+    }
 }
 
 } // namespace lumora

@@ -1,13 +1,18 @@
 #include "store/ui/TBuildTV.h"
 
 #include "platform/db/Connection.h"
+#include "store/ExportTree.h"
+#include "store/NodeTypes.h"
 #include "store/TreeRules.h"
+#include "store/ui/TExportTreeNode.h"
 #include "store/ui/TTreeNode.h"
 #include "store/ui/TriStateChecks.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
 #include <QProgressBar>
+#include <QStyle>
 #include <QTreeWidget>
 
 namespace lumora {
@@ -136,6 +141,44 @@ bool TBuildTV::BuildMVCTree(db::Connection &connection, QTreeWidget *tree, QProg
         delete holder;
     if (progress)
         progress->hide();
+    return true;
+}
+
+bool TBuildTV::BuildExportMVCTree(db::Connection &connection, QTreeWidget *tree, const QString &sql,
+                                  QString *error)
+{
+    if (!tree)
+        return false;
+    tree->clear();
+    QList<store::ExportTreeRow> rows;
+    if (!connection.isOpen()) {
+        if (error)
+            *error = QStringLiteral("数据库没有打开");
+        return false;
+    }
+    if (!store::ExportTree::read(connection, sql, &rows, error))
+        return false;
+    QStyle *style = QApplication::style();
+    const QIcon topIcon = style->standardIcon(QStyle::SP_DriveHDIcon);
+    const QIcon tableIcon = style->standardIcon(QStyle::SP_FileIcon);
+    const QIcon folderIcon = style->standardIcon(QStyle::SP_DirIcon);
+    const auto isTable = [](int t) {
+        return t == store::NodeType::Table || t == store::NodeType::InspectionLotTable
+               || (t >= store::NodeType::SubItemTable && t <= store::NodeType::DivisionTable);
+    };
+    QList<QTreeWidgetItem *> items;
+    items.reserve(rows.size());
+    QList<QTreeWidgetItem *> top;
+    for (const store::ExportTreeRow &row : std::as_const(rows)) {
+        auto *node = new TExportTreeNode(row.data);
+        node->setIcon(0, row.parent < 0 ? topIcon : isTable(row.data.NodeType) ? tableIcon : folderIcon);
+        if (row.parent < 0)
+            top.append(node);
+        else
+            items.at(row.parent)->addChild(node);
+        items.append(node);
+    }
+    tree->addTopLevelItems(top);
     return true;
 }
 

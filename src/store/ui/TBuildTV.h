@@ -51,6 +51,13 @@ public:
     // Marks `item` as shown flattened, its stored parent being `storedParent`.
     static void markFlattened(QTreeWidgetItem *item, int storedParent);
 
+    // Fills `tree` with the volume tree read by `sql` on `connection` (store::ExportTree: any row
+    // order, siblings by SortNo, rows without a parent left out), one TExportTreeNode per row.
+    // Node images: the top-level nodes one, tables another, other nodes a third. False with the
+    // reason in `error` when the query cannot run; the tree is then empty.
+    static bool BuildExportMVCTree(db::Connection &connection, QTreeWidget *tree, const QString &sql,
+                                   QString *error = nullptr);
+
     // The node shown for an ID, from this builder's builds; nullptr when none.
     QTreeWidgetItem *nodeFor(int id) const { return FullNodeList.value(id); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/BatchPrinter.h"
+#include "output/ui/TFRVolumes.h"
 #include "store/TNodeData.h"
 #include "tree/TreeCommandStates.h"
 
@@ -29,6 +30,7 @@ struct StatisticsUi;
 class TAppIni;
 class TDocTreeWidget;
 class TFROnlyFileGetSerialNumber;
+class TFRSelectFenXiangForm;
 class TGrid;
 class TNodeAttribForm;
 class TNodeServer;
@@ -231,6 +233,25 @@ public:
     // The ticked table and link nodes of the project tree, in tree order.
     QList<BatchPrinter::Item> tickedTables() const;
 
+    // --- Volumes (TTreeView1FormVolumes.cpp) -------------------------------------------------
+    // The volume window "工程资料输出" on the project with "&k开始组卷" (File_SaveAsVolume), on the
+    // template library for its marks only (File_VolumeStep), and on the project with
+    // "&V生成目录" (Tree_VolumeDirectory). Each needs an open project ("请先打开一个工程文件。").
+    void File_SaveAsVolume();
+    void File_VolumeStep();
+    void Tree_VolumeDirectory();
+    // "选择检验批分项组卷位置" (administrator mode): the volume position chosen in
+    // TFRSelectFenXiangForm for the focused template node and every node below it.
+    void Tree_SetNodeFenXiang();
+    // The table of contents of `listed` as a new node "组卷目录表.cll" at the first of
+    // `selectedIds`, opened in the editor and filled there as one undo step. Nothing is added
+    // when the form is missing or not usable. True when the table was made.
+    bool makeVolumeDirectory(const QList<int> &selectedIds, const QList<TFRVolumes::Listed> &listed);
+    // Runs a prepared volume window; unset: shown modally. Tests replace it to drive the window.
+    std::function<void(TFRVolumes &window)> runVolumes;
+    // Runs the prepared position chooser; true when confirmed. Unset: shown modally.
+    std::function<bool(TFRSelectFenXiangForm &chooser)> runFenXiangChooser;
+
     // Recomputes the command states of the template tree, the project tree, and those of the
     // commands that act on the current tree.
     void UpdataButtonTV1();
@@ -350,6 +371,11 @@ private:
     QPointer<TNodeAttribForm> mAttribForm;
     QPointer<QMenu> FSysTemplateMenuItem;
 
+    // Volumes (TTreeView1FormVolumes.cpp).
+    void createVolumeCommands();
+    void showVolumes(TFRVolumes::Use use);
+    // Writes the package the volume window asked for, with the progress bar and its stop button.
+    void writePackage(VolumePackageRequest request);
     // Inspection-lot statistics (TTreeView1FormStatistics.cpp).
     void createStatisticsCommands();
     void runStatistics(int levels);

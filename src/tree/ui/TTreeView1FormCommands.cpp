@@ -216,6 +216,8 @@ void TTreeView1Form::createMenus()
 
     // The inspection-lot statistics and their template maintenance (TTreeView1FormStatistics.cpp).
     createStatisticsCommands();
+    // The volume window's commands (TTreeView1FormVolumes.cpp).
+    createVolumeCommands();
 
     connect(TV1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { showTreeMenu(TV1, mTemplateMenu, at); });
