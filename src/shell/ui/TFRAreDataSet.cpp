@@ -34,7 +34,7 @@ TFRAreDataSet::TFRAreDataSet(db::Connection &library, TAppIni &ini, QWidget *par
     form->addRow(QStringLiteral("页脚内容:"), Edit1);
 
     auto *note = new QLabel(QStringLiteral("注意: 地区类型决定新建表格的页脚(如\"***监制\"), "
-                                           "请慎重选择地区类型, 选定后按 \"应用(&Y)\" 键."),
+                                           "请慎重选择地区类型, 选定后按 \"应用\" 键."),
                             this);
     note->setWordWrap(true);
     note->setTextFormat(Qt::PlainText);

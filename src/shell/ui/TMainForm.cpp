@@ -276,11 +276,12 @@ void TMainForm::Timer1Timer()
             WhileDoUpdateAre = false;
             // The window is disabled meanwhile; the dialog is modal on its own.
             setEnabled(true);
-            if (askEngineeringInformation)
+            if (askEngineeringInformation) {
                 askEngineeringInformation();
-            // A library that knows regions asks for the new project's region next.
-            if (db::Connection *library = connectedLibrary(); library && RegionFooters(*library).hasRows())
-                SetAreData();
+                // A library that knows regions asks for the new project's region next.
+                if (db::Connection *library = connectedLibrary(); library && RegionFooters(*library).hasRows())
+                    SetAreData();
+            }
         }
     } catch (...) {
     }
