@@ -12,6 +12,7 @@
 #include "info/ui/TFRSelectBaseMessage.h"
 #include "info/ui/TFR_PJBAseMess.h"
 #include "base/TAppIni.h"
+#include "shell/ui/TFRAreDataSet.h"
 #include "shell/ui/TMainForm.h"
 #include "tree/ui/TTreeView1Form.h"
 
@@ -96,8 +97,12 @@ TEST_F(InformationEndToEnd, TheEngineeringInformationTravelsToANewItemAndBack)
             dialog->okButton->click();
         },
         &asked);
+    // The installed library knows regions: their dialog follows (OptionsEndToEndTest walks it).
+    bool regionAsked = false;
+    whenShown<TFRAreDataSet>([](TFRAreDataSet *dialog) { dialog->CancelButton->click(); }, &regionAsked);
     window.File_NewProject();
     ASSERT_TRUE(asked) << "the engineering dialog did not come after 新建工程";
+    EXPECT_TRUE(regionAsked);
     EXPECT_EQ(title, QStringLiteral("Lumora建筑工程资料制作与管理软件 V4.06"));
     const int current = TInfoServer::currentItem();
     TInfoServer info;

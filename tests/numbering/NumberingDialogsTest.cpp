@@ -17,6 +17,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,6 +27,8 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+
+#include <functional>
 
 namespace lumora {
 namespace {
@@ -425,6 +430,44 @@ TEST_F(NumberingDialogs, TheDatePickerGivesTheChosenDay)
     QTest::mouseClick(picker.OkButton, Qt::LeftButton);
     EXPECT_EQ(picker.result(), QDialog::Accepted);
     EXPECT_EQ(picker.date(), QDate(2026, 11, 5));
+}
+
+TEST_F(NumberingDialogs, TheDatePickerAnswersItsKeysButtonsAndMenu)
+{
+    TFR_SeleceDateFrom today;
+    EXPECT_EQ(today.date(), QDate::currentDate());
+    EXPECT_EQ(today.OkButton->text(), QStringLiteral("选择日期(&S)"));
+    EXPECT_EQ(today.TodayButton->text(), QStringLiteral("选择当天(&D)"));
+    EXPECT_EQ(today.CancelButton->text(), QStringLiteral("退    出(&E)"));
+    const QList<QAction *> menu = today.Calendar->actions();
+    ASSERT_EQ(menu.size(), 2);
+    EXPECT_EQ(menu.at(0)->text(), QStringLiteral("选择日期(&S)"));
+    EXPECT_EQ(menu.at(1)->text(), QStringLiteral("选择当天(&D)"));
+
+    const QDate chosen(2025, 3, 5);
+    const struct {
+        const char *how;
+        std::function<void(TFR_SeleceDateFrom &)> act;
+        bool accepted;
+        QDate date;
+    } cases[] = {
+        {"Enter on the calendar", [](TFR_SeleceDateFrom &d) { QTest::keyClick(d.Calendar->findChild<QAbstractItemView *>(), Qt::Key_Return); }, true, chosen},
+        {"the menu's choose", [](TFR_SeleceDateFrom &d) { d.ChooseAction->trigger(); }, true, chosen},
+        {"the choose button", [](TFR_SeleceDateFrom &d) { d.OkButton->click(); }, true, chosen},
+        {"today, then choose", [](TFR_SeleceDateFrom &d) { d.TodayButton->click(); d.OkButton->click(); }, true, QDate::currentDate()},
+        {"the menu's today", [](TFR_SeleceDateFrom &d) { d.TodayAction->trigger(); d.OkButton->click(); }, true, QDate::currentDate()},
+        {"Escape", [](TFR_SeleceDateFrom &d) { QTest::keyClick(&d, Qt::Key_Escape); }, false, chosen},
+        {"退出", [](TFR_SeleceDateFrom &d) { d.CancelButton->click(); }, false, chosen},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        TFR_SeleceDateFrom picker(chosen);
+        picker.show();
+        QApplication::processEvents();
+        c.act(picker);
+        EXPECT_EQ(picker.result() == QDialog::Accepted, c.accepted);
+        EXPECT_EQ(picker.date(), c.date);
+    }
 }
 
 } // namespace

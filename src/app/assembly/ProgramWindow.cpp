@@ -80,6 +80,8 @@ ProgramWindow::ProgramWindow(TDirServer &dirs, std::unique_ptr<TAppIni> ini, Pas
             TFRBuWei dialog(files->PJFileConn, window);
             dialog.exec();
         };
+        // The region command works on the library the tree has connected.
+        window->templateLibrary = [files] { return &files->TemplateFileConn; };
         window->updateCommandStates();
         mTree->progress = [window](int done, int total) { window->showProgress(done, total); };
         mTree->stoppableProgress = [window](int done, int total) {

@@ -9,6 +9,7 @@
 #include "base/WindowMessages.h"
 #include "shell/ui/TFRNearFile.h"
 #include "shell/ui/TFRSelectVolFile.h"
+#include "store/RegionFooters.h"
 #include "base/ui/TMru.h"
 
 #include <QAction>
@@ -275,8 +276,12 @@ void TMainForm::Timer1Timer()
             WhileDoUpdateAre = false;
             // The window is disabled meanwhile; the dialog is modal on its own.
             setEnabled(true);
-            if (askEngineeringInformation)
+            if (askEngineeringInformation) {
                 askEngineeringInformation();
+                // A library that knows regions asks for the new project's region next.
+                if (db::Connection *library = connectedLibrary(); library && RegionFooters(*library).hasRows())
+                    SetAreData();
+            }
         }
     } catch (...) {
     }
@@ -520,6 +525,8 @@ void TMainForm::updateCommandStates()
     action(QStringLiteral("RemovaRredImages"))->setEnabled(false);
     action(QStringLiteral("W1"))->setEnabled(open && bool(projectInformation));
     action(QStringLiteral("ToolButton10"))->setEnabled(open && bool(SetBuWei));
+    action(QStringLiteral("System_SystemOpting"))->setEnabled(true);
+    action(QStringLiteral("SetAreData"))->setEnabled(connectedLibrary() != nullptr);
     if (QMenu *recent = menu(QStringLiteral("重新打开工程")))
         recent->setEnabled(store);
     // The recently edited tables belong to the open project.

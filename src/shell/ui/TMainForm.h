@@ -27,6 +27,10 @@ class TDirServer;
 class TFRNearFile;
 class TMru;
 
+namespace db {
+class Connection;
+}
+
 // The main window: menus, toolbar, six-panel status bar, the left panel that hosts the
 // document tree window and the right panel that hosts the table editor. It keeps the title in
 // step with the open project, runs the periodic backup while a project is open, and serves the
@@ -64,6 +68,10 @@ public:
     void Windows_SetExtWindows();
     void N_Visb_FileBar();
     void System_SetSuPerMan();
+    // 系统选项... (F5): the options window on the settings.
+    void System_SystemOpting();
+    // 地区特性设置: the region footer window on the working template library.
+    void SetAreData();
     void reopenRecentProject(int position);
     // 联机帮助: the user guide (Help/系统/index.html) in the program's own browser window.
     void File_Help();
@@ -124,6 +132,9 @@ public:
     // the command stays disabled; set, it is offered while a project is open. Call
     // updateCommandStates() after setting it.
     std::function<void()> SetBuWei;
+    // The working template library's connection, or null while none is connected. Unset: the
+    // region command stays disabled.
+    std::function<db::Connection *()> templateLibrary;
 
 signals:
     // A project was opened (its trees can be loaded) or closed (they must be emptied).
@@ -164,6 +175,8 @@ private:
     bool projectOpen() const;
     bool storeAvailable() const;
     void resumeBackupTimer();
+    // The working template library when one is connected, else null.
+    db::Connection *connectedLibrary() const;
 
     TDirServer &mDirs;
     std::unique_ptr<TAppIni> mIni;

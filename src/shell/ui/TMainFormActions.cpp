@@ -111,8 +111,10 @@ void TMainForm::createActions()
                 if (mProjects && projectOpen())
                     mProjects->File_ClearPassword();
             });
-    addAction("SetAreData", QStringLiteral("地区特性设置"));
-    addAction("System_SystemOpting", QStringLiteral("系统选项..."), QKeySequence(Qt::Key_F5));
+    connect(addAction("SetAreData", QStringLiteral("地区特性设置")), &QAction::triggered, this,
+            &TMainForm::SetAreData);
+    connect(addAction("System_SystemOpting", QStringLiteral("系统选项..."), QKeySequence(Qt::Key_F5)),
+            &QAction::triggered, this, &TMainForm::System_SystemOpting);
     connect(addAction("System_SetSuPerMan", QStringLiteral("设置为模板管理员(&S)")),
             &QAction::triggered, this, &TMainForm::System_SetSuPerMan);
     connect(addAction("System_OcxReg", QStringLiteral("控件注册")), &QAction::triggered, this, [] {
@@ -220,6 +222,8 @@ void TMainForm::createMenus()
     add(system, "System_ClearPassword");
     system->addSeparator();
     add(system, "SetAreData");
+    // The region command follows the library, which changes without telling the window.
+    connect(system, &QMenu::aboutToShow, this, &TMainForm::updateCommandStates);
     add(system, "System_SystemOpting");
     add(system, "System_SetSuPerMan");
     system->addSeparator();

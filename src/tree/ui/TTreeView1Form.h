@@ -126,6 +126,8 @@ public:
     void Tree_ShowNodeAttribute();
     void Tree_LockDragDrop();
     void SetAredata();
+    // 模板信息设置: the working library's name, region and year (administrators).
+    void SetModuleinfo();
     void UpdateTemplateNodeStor();
     // Dragging the selected project nodes: whether they may be dropped on `onto`, and the drop.
     bool TV3DragOver(QTreeWidgetItem *onto) const;

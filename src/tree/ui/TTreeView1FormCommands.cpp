@@ -124,6 +124,7 @@ void TTreeView1Form::createActions()
     addCommand("SetAredata", QStringLiteral("设置是否要地区特性(多选可一次设置多个表格)"),
                &TTreeView1Form::SetAredata);
     addCommand("Tree_NodeTotal", QStringLiteral("表格模板统计(&T)..."), &TTreeView1Form::Tree_NodeTotal);
+    addCommand("SetModuleinfo", QStringLiteral("模板信息设置"), &TTreeView1Form::SetModuleinfo);
     addCommand("UpdateTemplateNodeStor", QStringLiteral("生成节点排序号"), &TTreeView1Form::UpdateTemplateNodeStor);
     QAction *style = addCommand("WinStyle", QStringLiteral("目录树窗口样式"), &TTreeView1Form::WinStyle);
     style->setCheckable(true);
@@ -180,6 +181,7 @@ void TTreeView1Form::createMenus()
     add(mTemplateAdminMenu2, "Template_addXLG");
     add(mTemplateAdminMenu2, "Tree_NodeTotal");
     add(mTemplateAdminMenu2, "UpdateTemplateNodeStor");
+    add(mTemplateAdminMenu2, "SetModuleinfo");
     mTemplateMenu->addSeparator();
     add(mTemplateMenu, "WinStyle");
     add(mTemplateMenu, "Tree_OnlyShowUserNode");

@@ -10,6 +10,7 @@
 #include "store/NodeTypes.h"
 #include "store/TNodeServer.h"
 #include "store/ui/TNearGridS.h"
+#include "store/ui/TFRModuleinfoForm1.h"
 #include "store/ui/TNodeTree.h"
 #include "store/ui/TTreeNode.h"
 #include "tree/ui/TDocTreeWidget.h"
@@ -400,6 +401,14 @@ void TTreeView1Form::UpdateTemplateNodeStor()
         return;
     }
     Msg::hint(QStringLiteral("完成"));
+}
+
+void TTreeView1Form::SetModuleinfo()
+{
+    if (!templateAdministrator() || !NodeServer.TemplateFileConn.isOpen())
+        return;
+    TFRModuleinfoForm1 dialog(NodeServer.TemplateFileConn, this);
+    dialog.exec();
 }
 
 } // namespace lumora
