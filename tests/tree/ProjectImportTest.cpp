@@ -338,6 +338,22 @@ TEST_F(ProjectImportTest, AFailureHalfWayLeavesEveryRowAsItWas)
     EXPECT_TRUE(rec.last().text.startsWith(QStringLiteral("导入工程项目文件时发生错误"))) << rec.last().text.toStdString();
 }
 
+TEST_F(ProjectImportTest, AFailedSmallestIdQueryStopsBeforeTheDialog)
+{
+    makeSource();
+    exec(server->PJFileConn, QStringLiteral("alter table D_TreeStandard rename to D_TreeStandard_away"));
+    bool shown = false;
+    command->showDialog = [&shown](TFRimporttoPJ &) {
+        shown = true;
+        return int(QDialog::Accepted);
+    };
+    EXPECT_FALSE(command->importFrom(sourceFile));
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(rec.last().title, QStringLiteral("错误"));
+    EXPECT_EQ(rec.last().text, QStringLiteral("Error in  getMaxid"));
+    exec(server->PJFileConn, QStringLiteral("alter table D_TreeStandard_away rename to D_TreeStandard"));
+}
+
 TEST_F(ProjectImportTest, UnsoundSourcesAreRefusedAndTheProjectStaysAsItWas)
 {
     const auto corrupt = [this](const std::function<void(QByteArray &)> &damage) {

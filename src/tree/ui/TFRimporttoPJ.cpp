@@ -271,6 +271,7 @@ void TFRimporttoPJ::addSelected(bool removeFromLeft)
         else
             setUsable(item, false);
     }
+    mLeft->clearSelection();
     target->setExpanded(true);
     updateActions();
 }
