@@ -323,6 +323,41 @@ TEST_F(ProjectImportTest, RemovingAgainAndCancellingWriteNoNodes)
     EXPECT_FALSE(command->importFrom(sourceFile));
 }
 
+TEST_F(ProjectImportTest, MovingNodesAcrossAndBackInTheDialogOnly)
+{
+    makeSource();
+    const QString before = snapshot();
+    command->showDialog = [](TFRimporttoPJ &d) {
+        d.show();
+        // ">>": the added source folder leaves the left view.
+        select(d.TV2(), {-1011});
+        select(d.TV1(), {-1002});
+        d.action(QStringLiteral("Action3"))->trigger();
+        EXPECT_EQ(findById(d.TV1(), -1002), nullptr);
+        EXPECT_EQ(findById(d.TV2(), -1011)->childCount(), 2);
+        // "<<": the new folder and the existing table go below the left item; the folder can
+        // be added again, the project's table cannot (it is no source row).
+        QTreeWidgetItem *target = findById(d.TV2(), -1011);
+        select(d.TV1(), {-1001});
+        d.TV2()->clearSelection();
+        target->child(0)->setSelected(true);
+        target->child(1)->setSelected(true);
+        d.action(QStringLiteral("Action4"))->trigger();
+        EXPECT_EQ(findById(d.TV2(), -1011)->childCount(), 0);
+        EXPECT_EQ(findById(d.TV2(), -1012), nullptr);
+        QTreeWidgetItem *back = findById(d.TV1(), -1002);
+        EXPECT_TRUE(back && !back->isDisabled() && back->text(0) == QStringLiteral("来料资料"));
+        QTreeWidgetItem *table = findById(d.TV1(), -1012);
+        EXPECT_TRUE(table && table->isDisabled());
+        EXPECT_FALSE(d.placedNodes().isEmpty());
+        for (const ImportPlacedNode &node : d.placedNodes())
+            EXPECT_FALSE(node.isNew);
+        return int(QDialog::Rejected);
+    };
+    EXPECT_FALSE(command->importFrom(sourceFile));
+    EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(ProjectImportTest, AFailureHalfWayLeavesEveryRowAsItWas)
 {
     makeSource();
