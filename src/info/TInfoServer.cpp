@@ -463,11 +463,13 @@ bool TInfoServer::readAllRows(QList<InfoRow> *rows, QString *error)
     return readRows(project(), QString(), 0, rows, error);
 }
 
-std::optional<int> TInfoServer::newIds(db::Connection *connection, int pjid, int count, QString *error)
+std::optional<int> TInfoServer::newIds(db::Connection *connection, int pjid, int count, QString *error,
+                                       const QString &table)
 {
     bool ok = false;
+    const QString from = table.isEmpty() ? D_ItemInfo : table;
     const qint64 greatest = connection
-        ? connection->queryInt(QStringLiteral("SELECT MAX(ID) FROM %1").arg(D_ItemInfo), {}, 0, &ok)
+        ? connection->queryInt(QStringLiteral("SELECT MAX(ID) FROM %1").arg(from), {}, 0, &ok)
         : 0;
     if (!ok) {
         *error = withError(kMaxIdError, connection);
@@ -486,6 +488,17 @@ std::optional<int> TInfoServer::newIds(db::Connection *connection, int pjid, int
 std::optional<int> TInfoServer::newItemIds(int pjid, int count, QString *error)
 {
     return newIds(project(), pjid, count, error);
+}
+
+std::optional<int> TInfoServer::newItemIds(const QString &table, int pjid, int count, QString *error)
+{
+    const bool known = table == D_ItemInfo || table == store::tbl::D_ItemInfoSub
+                       || table == store::tbl::D_ItemInfoGZ;
+    if (!known) {
+        *error = kMaxIdError + QStringLiteral("\n") + table;
+        return std::nullopt;
+    }
+    return newIds(project(), pjid, count, error, table);
 }
 
 std::optional<InfoRow> TInfoServer::addRow(int pjid, int parentId, const QString &shortName,

@@ -127,6 +127,9 @@ public:
     // The first of `count` consecutive new IDs for item `pjid`; nothing on failure (`error` =
     // "Error in PJmessageUnit getMaxid" and the reason on a second line).
     std::optional<int> newItemIds(int pjid, int count, QString *error);
+    // The same for the item's participant tables (`table` D_ItemInfoSub or D_ItemInfoGZ; also
+    // D_ItemInfo): the greatest ID of that table + 1, at least 1001 for items other than 0.
+    std::optional<int> newItemIds(const QString &table, int pjid, int count, QString *error);
 
     // Appends a row under the row with ID `parentId` (-1: at the top level) of item `pjid`,
     // after its last sibling. Its full name is the parent's full name followed by `shortName`.
@@ -164,7 +167,8 @@ private:
                  bool *failed = nullptr);
     bool readRows(db::Connection *connection, const QString &where, int pjid, QList<InfoRow> *rows,
                   QString *error);
-    std::optional<int> newIds(db::Connection *connection, int pjid, int count, QString *error);
+    std::optional<int> newIds(db::Connection *connection, int pjid, int count, QString *error,
+                              const QString &table = QString());
 
     TConfigConn &mConnections;
     db::Connection *mCachedFor = nullptr;

@@ -25,11 +25,8 @@ using namespace store;
 
 namespace {
 
-struct Problem {
-    QString id; // empty for problems of the whole file
-    QString name;
-    QString what;
-};
+using Problem = ProjectCheckFinding;
+using Kind = ProjectCheckFinding::Kind;
 
 struct Node {
     int UID = -1;
@@ -78,10 +75,10 @@ public:
     int tables = 0;
 
 private:
-    void fileProblem(const QString &what) { problems.append({QString(), QString(), what}); }
-    void nodeProblem(int id, const QString &what)
+    void fileProblem(const QString &what) { problems.append({Kind::File, QString(), QString(), what}); }
+    void nodeProblem(int id, const QString &what, Kind kind = Kind::Document)
     {
-        problems.append({QString::number(id), mNodes.value(id).NodeName, what});
+        problems.append({kind, QString::number(id), mNodes.value(id).NodeName, what});
     }
     void checkFileSize();
     bool checkSchema();
@@ -243,7 +240,7 @@ void Checker::checkParents()
                 break;
             }
             if (s == 1) {
-                nodeProblem(id, QStringLiteral("节点的上级形成循环"));
+                nodeProblem(id, QStringLiteral("节点的上级形成循环"), Kind::Tree);
                 result = 3;
                 break;
             }
@@ -253,7 +250,7 @@ void Checker::checkParents()
             if (parent == -1)
                 break;
             if (!mNodes.contains(parent)) {
-                nodeProblem(id, QStringLiteral("上级节点 %1 不存在").arg(parent));
+                nodeProblem(id, QStringLiteral("上级节点 %1 不存在").arg(parent), Kind::Tree);
                 result = 3;
                 break;
             }
@@ -274,7 +271,7 @@ void Checker::checkParents()
     }
     // The windows show no more levels than this; a deeper tree is named, at its deepest node.
     if (deepest > TreeRules::kMaxShownDepth)
-        nodeProblem(deepestId, QStringLiteral("目录层次过深: %1 层").arg(deepest));
+        nodeProblem(deepestId, QStringLiteral("目录层次过深: %1 层").arg(deepest), Kind::Tree);
 }
 
 void Checker::checkDocuments()
@@ -304,7 +301,7 @@ void Checker::checkDocuments()
         stored.insert(id);
         const auto node = mNodes.constFind(id);
         if (node == mNodes.constEnd()) {
-            problems.append({QString::number(id), QString(),
+            problems.append({Kind::Orphan, QString::number(id), QString(),
                              QStringLiteral("文档没有对应的节点")});
             continue;
         }
@@ -370,33 +367,77 @@ void Checker::checkDocument(int id, int NodeType)
 
 } // namespace
 
+QString ProjectCheckFinding::line() const
+{
+    return id + QLatin1Char('\t') + oneLine(name) + QLatin1Char('\t') + oneLine(what);
+}
+
+bool ProjectCheckResult::unsoundAsWhole() const
+{
+    for (const Problem &p : problems)
+        if (p.kind == Kind::File || p.kind == Kind::Tree)
+            return true;
+    return false;
+}
+
+QSet<int> ProjectCheckResult::damagedNodes() const
+{
+    QSet<int> ids;
+    for (const Problem &p : problems)
+        if (p.kind == Kind::Document)
+            ids.insert(p.id.toInt());
+    return ids;
+}
+
+QStringList ProjectCheckResult::lines() const
+{
+    QStringList out;
+    for (const Problem &p : problems)
+        out << p.line();
+    return out;
+}
+
+ProjectCheckResult checkProject(PrivateProjectCopy &project, const TDocumentValidator &validateDocument)
+{
+    Checker checker(project, validateDocument);
+    checker.run();
+    ProjectCheckResult result;
+    result.version = checker.version;
+    result.nodes = checker.nodes;
+    result.tables = checker.tables;
+    result.problems = checker.problems;
+    return result;
+}
+
 bool checkProjectFile(const QString &projectFile, QTextStream &out,
                       const TDocumentValidator &validateDocument, const QString &key)
 {
     out << QStringLiteral("工程文件: ") << projectFile << '\n';
-    const auto finish = [&out](const QList<Problem> &problems) {
-        for (const Problem &p : problems)
-            out << p.id << '\t' << oneLine(p.name) << '\t' << oneLine(p.what) << '\n';
-        out << (problems.isEmpty() ? QStringLiteral("结论: 完好")
-                                   : QStringLiteral("结论: 有 %1 个问题").arg(problems.size()))
+    const auto finish = [&out](const QStringList &lines) {
+        for (const QString &line : lines)
+            out << line << '\n';
+        out << (lines.isEmpty() ? QStringLiteral("结论: 完好")
+                                : QStringLiteral("结论: 有 %1 个问题").arg(lines.size()))
             << '\n';
         out.flush();
-        return problems.isEmpty();
+        return lines.isEmpty();
+    };
+    const auto fileProblem = [](const QString &what) {
+        return Problem{Kind::File, QString(), QString(), what}.line();
     };
     if (!QFileInfo(projectFile).isFile())
-        return finish({{QString(), QString(), QStringLiteral("没有找到文件: ") + projectFile}});
+        return finish({fileProblem(QStringLiteral("没有找到文件: ") + projectFile)});
     // The file is read where it lies; only an older schema makes the check work on a copy.
     PrivateProjectCopy project(key);
     QString openError;
     if (!project.openFile(projectFile, &openError))
-        return finish({{QString(), QString(), openError}});
-    Checker checker(project, validateDocument);
-    checker.run();
-    out << QStringLiteral("版本: ") << oneLine(checker.version) << '\n'
-        << QStringLiteral("节点: ") << checker.nodes << '\n'
-        << QStringLiteral("表格文档: ") << checker.tables << '\n'
-        << QStringLiteral("问题: ") << checker.problems.size() << '\n';
-    return finish(checker.problems);
+        return finish({fileProblem(openError)});
+    const ProjectCheckResult result = checkProject(project, validateDocument);
+    out << QStringLiteral("版本: ") << oneLine(result.version) << '\n'
+        << QStringLiteral("节点: ") << result.nodes << '\n'
+        << QStringLiteral("表格文档: ") << result.tables << '\n'
+        << QStringLiteral("问题: ") << result.problems.size() << '\n';
+    return finish(result.lines());
 }
 
 QStringList checkProjectConnection(db::Connection &connection,
@@ -406,10 +447,9 @@ QStringList checkProjectConnection(db::Connection &connection,
         return {QStringLiteral("\t\t") + QStringLiteral("打开文件时发生错误: ") + connection.lastError()};
     Checker checker(connection, validateDocument);
     checker.run();
-    QStringList lines;
-    for (const Problem &p : std::as_const(checker.problems))
-        lines << p.id + QLatin1Char('\t') + oneLine(p.name) + QLatin1Char('\t') + oneLine(p.what);
-    return lines;
+    ProjectCheckResult result;
+    result.problems = checker.problems;
+    return result.lines();
 }
 
 } // namespace lumora

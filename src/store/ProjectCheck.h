@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <QList>
+#include <QSet>
+
 #include <functional>
 
 class QTextStream;
@@ -15,12 +18,53 @@ namespace lumora {
 namespace db {
 class Connection;
 }
+class PrivateProjectCopy;
 
 // Loads one uncompressed table document the way the spreadsheet engine would: true when it
 // loads, otherwise false with the reason in `error`. `id` and `NodeType` say which node the
 // document belongs to.
 using TDocumentValidator =
     std::function<bool(int id, int NodeType, const QByteArray &document, QString *error)>;
+
+// One problem the project check found: the node's ID and name (both empty for a problem of the
+// whole file) and what is wrong.
+struct ProjectCheckFinding {
+    enum class Kind {
+        File,     // pages, schema, version: the file as a whole
+        Tree,     // a node's parent missing, a loop, a tree too deep
+        Document, // a node's stored document
+        Orphan,   // a stored document without a node
+    };
+    Kind kind = Kind::File;
+    QString id;
+    QString name;
+    QString what;
+    // The line --check prints: "ID<tab>name<tab>what", tabs and line breaks inside made blanks.
+    QString line() const;
+};
+
+// What the project check found. --check prints it; the project import refuses a source whose
+// file or tree is unsound and blocks only the nodes whose documents are damaged.
+struct ProjectCheckResult {
+    QString version;
+    int nodes = 0;
+    int tables = 0;
+    QList<ProjectCheckFinding> problems;
+
+    bool sound() const { return problems.isEmpty(); }
+    // True when a problem concerns the file or its tree, not only single documents.
+    bool unsoundAsWhole() const;
+    // The IDs of the nodes whose stored documents are damaged.
+    QSet<int> damagedNodes() const;
+    // The problems as --check prints them, one line each.
+    QStringList lines() const;
+};
+
+// Runs every check of checkProjectFile on a project opened with `project.openFile` (or open):
+// its size, its pages, its schema (upgraded on a private copy when old), its version, its tree
+// and its documents. The file is never changed.
+ProjectCheckResult checkProject(PrivateProjectCopy &project,
+                                const TDocumentValidator &validateDocument = {});
 
 // Checks a project file without a window and says whether it is sound: the database's pages,
 // the schema (as the program upgrades it on open), the file version, every tree row's parent

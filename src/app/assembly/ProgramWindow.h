@@ -7,6 +7,7 @@
 namespace lumora {
 
 class PasswordPrompt;
+class ProjectImportCommand;
 class TAppIni;
 class TDirServer;
 class TInfoServer;
@@ -43,6 +44,8 @@ private:
     // Overlay printing ("表格套打...") and the sheet import and export items
     // (ProgramWindowOutput.cpp).
     void wireOutputCommands(TDirServer &dirs);
+    // "导入工程项目文件(&i)", offered while a project is open (ProgramWindowImport.cpp).
+    void wireImportCommand(TDirServer &dirs, PasswordPrompt *prompt);
 
     std::unique_ptr<TNodeServer> mFiles;
     std::unique_ptr<TNearGridS> mRecentTables;
@@ -50,6 +53,7 @@ private:
     std::unique_ptr<TMainForm> mMainForm;
     TTreeView1Form *mTree = nullptr; // owned by the main window's left panel
     TFRprintf *mPrintDialog = nullptr; // "打印表格", owned by the main window, made on first use
+    std::unique_ptr<ProjectImportCommand> mImport;
 };
 
 } // namespace lumora

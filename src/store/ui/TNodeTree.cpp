@@ -549,7 +549,8 @@ bool TNodeTree::RenumberChildren(QTreeWidget *tree, QTreeWidgetItem *parent, QSt
     return mServer.UpdateNodeSortNos(entries, error);
 }
 
-TNodeTree::SiblingMove TNodeTree::MoveSelected(QTreeWidget *tree, bool up)
+TNodeTree::SiblingMove TNodeTree::moveBlock(QTreeWidget *tree, bool up, QTreeWidgetItem **parentOut,
+                                            QTreeWidgetItem **neighbourOut, int *fromOut)
 {
     QList<QTreeWidgetItem *> block;
     for (QTreeWidgetItem *item : tree->selectedItems()) {
@@ -582,6 +583,28 @@ TNodeTree::SiblingMove TNodeTree::MoveSelected(QTreeWidget *tree, bool up)
         // The sibling after the block goes right before its first node.
         moveWithin(tree, neighbour, indexIn(tree, parent, first));
     }
+    *parentOut = parent;
+    *neighbourOut = neighbour;
+    *fromOut = from;
+    return SiblingMove::Moved;
+}
+
+TNodeTree::SiblingMove TNodeTree::MoveSelectedInView(QTreeWidget *tree, bool up)
+{
+    QTreeWidgetItem *parent = nullptr;
+    QTreeWidgetItem *neighbour = nullptr;
+    int from = 0;
+    return moveBlock(tree, up, &parent, &neighbour, &from);
+}
+
+TNodeTree::SiblingMove TNodeTree::MoveSelected(QTreeWidget *tree, bool up)
+{
+    QTreeWidgetItem *parent = nullptr;
+    QTreeWidgetItem *neighbour = nullptr;
+    int from = 0;
+    const SiblingMove moved = moveBlock(tree, up, &parent, &neighbour, &from);
+    if (moved != SiblingMove::Moved)
+        return moved;
     QString error;
     if (!RenumberChildren(tree, parent, &error)) {
         moveWithin(tree, neighbour, from);

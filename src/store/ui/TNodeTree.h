@@ -87,6 +87,8 @@ public:
     // then every child of the parent takes its position from 0 as SortNo. On Failed the reason
     // was shown and the order is as before.
     SiblingMove MoveSelected(QTreeWidget *tree, bool up);
+    // The same move in the view only: nothing is written (Failed never happens).
+    static SiblingMove MoveSelectedInView(QTreeWidget *tree, bool up);
     // Writes every child of `parent` (top level when null) its position from 0 as SortNo.
     bool RenumberChildren(QTreeWidget *tree, QTreeWidgetItem *parent, QString *error = nullptr);
 
@@ -119,6 +121,8 @@ public:
                                        const QString &ANodeName, int ANodeType);
 
 private:
+    static SiblingMove moveBlock(QTreeWidget *tree, bool up, QTreeWidgetItem **parent,
+                                 QTreeWidgetItem **neighbour, int *from);
     // The tree node that shows the row with ID `parentId`: `T` or its parent.
     static QTreeWidgetItem *parentItemFor(QTreeWidgetItem *T, int parentId);
     TTreeNode *show(QTreeWidget *tree, QTreeWidgetItem *T, const TNewNode &node, bool select);
