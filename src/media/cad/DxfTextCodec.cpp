@@ -75,7 +75,7 @@ DxfTextCodec DxfTextCodec::forFile(const QByteArray &acadVersion, const QByteArr
     if (!named.isEmpty())
         return DxfTextCodec(named);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)utf8.decode(wholeFile);
+    const QString decoded = utf8.decode(wholeFile);  // converting is what checks
     return DxfTextCodec(utf8.hasError() ? QByteArrayLiteral("GB18030") : QByteArrayLiteral("UTF-8"));
 }
 
