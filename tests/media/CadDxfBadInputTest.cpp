@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "0\nBLOCK\n2\nSELF\n70\n0\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
                          "0\nINSERT\n8\n0\n2\nSELF\n10\n1\n20\n0\n70\n3\n71\n3\n44\n1\n45\n1\n"
                          "0\nINSERT\n8\n0\n2\nSELF\n10\n0\n20\n1\n0\nENDBLK\n"),
-                nullptr, nullptr},
+                nullptr, "块自引用"},
         BadCase{"LongText", entities("0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n1\n" + QByteArray(5000, 'x') + "\n"), nullptr, "文字过长"},
         BadCase{"InvalidGbkBytes", entities("0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n1\n\xff\xfe\x81\n"), nullptr, "无效字节"},
         BadCase{"HatchOverLimit", entities(manyHatchEdges(DxfReader::kMaxHatchEdges + 1)), nullptr, "填充边界过多"}),

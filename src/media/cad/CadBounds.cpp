@@ -47,6 +47,29 @@ QTransform CadBounds::insertTransform(const CadEntity &e, double baseX, double b
     return t;
 }
 
+QRectF CadBounds::blockBox(const QString &name, int depth) const
+{
+    const QString key = name.toLower();
+    if (const auto it = mBlockBoxes.constFind(key); it != mBlockBoxes.cend())
+        return *it;
+    const CadBlock *b = mDrawing.block(name);
+    if (!b || mOpen.contains(key))
+        return {};
+    mOpen.insert(key);
+    QRectF box;
+    bool any = false;
+    for (const CadEntity &child : b->entities)
+        if (layerShown(mDrawing, child.layer))
+            add(box, any, child, QTransform(), depth);
+    mOpen.remove(key);
+    if (!any)
+        box = QRectF();
+    else if (box.width() == 0 && box.height() == 0)
+        box.setSize(QSizeF(1e-9, 1e-9));  // a single point still counts
+    mBlockBoxes.insert(key, box);
+    return box;
+}
+
 QRectF CadBounds::ofEntities(const QVector<CadEntity> &entities) const
 {
     QRectF box;
@@ -130,15 +153,19 @@ void CadBounds::add(QRectF &box, bool &boxAny, const CadEntity &e, const QTransf
         const CadBlock *b = mDrawing.block(e.name);
         if (!b || depth >= kMaxDepth)
             break;
+        const QRectF inner = blockBox(b->name, depth + 1);
+        if (inner.isNull())
+            break;
         // The corner copies of an array give its extent.
         const int cols[] = {0, std::max(0, e.columns - 1)};
         const int rows[] = {0, std::max(0, e.rows - 1)};
         for (int c : cols)
             for (int r : rows) {
                 const QTransform bt = insertTransform(e, b->baseX, b->baseY, c, r) * t;
-                for (const CadEntity &child : b->entities)
-                    if (layerShown(mDrawing, child.layer))
-                        add(box, boxAny, child, bt, depth + 1);
+                addPoint(own, any, bt, inner.left(), inner.top());
+                addPoint(own, any, bt, inner.right(), inner.top());
+                addPoint(own, any, bt, inner.left(), inner.bottom());
+                addPoint(own, any, bt, inner.right(), inner.bottom());
             }
         break;
     }

@@ -2,7 +2,9 @@
 
 #include "media/cad/CadEntity.h"
 
+#include <QHash>
 #include <QRectF>
+#include <QSet>
 #include <QTransform>
 
 namespace lumora::media::cad {
@@ -11,8 +13,9 @@ class CadDrawing;
 
 // The extent of entities in world coordinates, block inserts expanded through their blocks.
 // Entities on layers that are off or frozen count for nothing. Nested inserts are followed at
-// most `kMaxDepth` levels deep (a block inserting itself stops there), and an array insert
-// counts its corner copies only, so the cost stays bounded on any drawing.
+// most `kMaxDepth` levels deep, a block inside its own insert chain counts for nothing, each
+// block's extent is found once, and an array insert counts its corner copies only, so the cost
+// stays bounded on any drawing.
 class CadBounds
 {
 public:
@@ -30,8 +33,12 @@ public:
 
 private:
     void add(QRectF &box, bool &boxAny, const CadEntity &e, const QTransform &t, int depth) const;
+    // The extent of a block's entities in its own coordinates; null when empty or cyclic.
+    QRectF blockBox(const QString &name, int depth) const;
 
     const CadDrawing &mDrawing;
+    mutable QHash<QString, QRectF> mBlockBoxes;
+    mutable QSet<QString> mOpen;
 };
 
 } // namespace lumora::media::cad

@@ -480,8 +480,10 @@ private:
             break;
         case CadKind::Insert: {
             const CadBlock *b = mDrawing.block(e.name);
-            if (!b || depth >= CadBounds::kMaxDepth)
+            // A block already being drawn further up inserts itself: drawn once only.
+            if (!b || depth >= CadBounds::kMaxDepth || mOpenBlocks.contains(b))
                 break;
+            mOpenBlocks.append(b);
             Style inner{colorIndex(e, parent), e.lineweight == -1 ? layerWeight(e) : e.lineweight,
                         e.linetype};
             for (int r = 0; r < e.rows; ++r)
@@ -489,10 +491,11 @@ private:
                     const QTransform bt = CadBounds::insertTransform(e, b->baseX, b->baseY, c, r) * t;
                     for (const CadEntity &child : b->entities) {
                         if (drawn >= mOptions.maxPrimitives)
-                            return;
+                            break;
                         draw(child, bt, inner, depth + 1);
                     }
                 }
+            mOpenBlocks.removeLast();
             break;
         }
         }
@@ -518,6 +521,7 @@ private:
     const CadRenderOptions &mOptions;
     double mScale = 1, mOx = 0, mOy = 0, mCx = 0, mCy = 0;
     QRectF mTarget;
+    QVector<const CadBlock *> mOpenBlocks;
 };
 
 } // namespace

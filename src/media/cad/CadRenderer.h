@@ -20,7 +20,7 @@ struct CadRenderOptions
     double pixelsPerMm = 96 / 25.4; // for lineweights
     bool fillBackground = true;     // white
     int maxHatchLines = 100'000;    // a pattern needing more lines is filled grey instead
-    qint64 maxPrimitives = 5'000'000; // drawing stops after this many entity copies
+    qint64 maxPrimitives = 2'000'000; // drawing stops after this many entity copies
     // The picture of an IMAGE entity's file; a null image draws a frame with the file's name.
     std::function<QImage(const QString &)> loadImage;
 };
@@ -30,8 +30,8 @@ struct CadRenderOptions
 // the middle of the world rectangle in double precision before scaling, so survey coordinates
 // (x about 500,000, y about 3,000,000) draw without jitter. The background is white and colour 7
 // black; texts use the installed CJK font whatever font their style names. Layers off or frozen
-// are not drawn; nested inserts stop at 16 levels (a block inserting itself draws once per level
-// at most) and the number of entity copies drawn is bounded.
+// are not drawn; nested inserts stop at 16 levels, a block inserting itself (directly or through
+// others) is drawn once, and the number of entity copies drawn is bounded.
 class CadRenderer
 {
 public:

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cmath>
 #include <memory>
@@ -50,6 +51,35 @@ public:
         link(entities);
         for (CadBlock &b : blocks)
             link(b.entities);
+        countSelfInserts();
+    }
+
+    // Blocks that insert themselves, directly or through others: kept (the renderer draws them
+    // once) and counted.
+    void countSelfInserts()
+    {
+        QHash<QString, QStringList> uses;
+        for (const CadBlock &b : blocks)
+            for (const CadEntity &e : b.entities)
+                if (e.kind == CadKind::Insert)
+                    uses[b.name.toLower()].append(e.name.toLower());
+        for (const CadBlock &b : blocks) {
+            const QString start = b.name.toLower();
+            QSet<QString> seen;
+            QStringList todo = uses.value(start);
+            bool cyclic = false;
+            while (!todo.isEmpty() && !cyclic && seen.size() < 100'000) {
+                const QString next = todo.takeLast();
+                if (next == start)
+                    cyclic = true;
+                else if (!seen.contains(next)) {
+                    seen.insert(next);
+                    todo += uses.value(next);
+                }
+            }
+            if (cyclic)
+                mReport.countRepaired(QStringLiteral("块自引用"));
+        }
     }
 
     void addLayer(const DL_LayerData &d) override
