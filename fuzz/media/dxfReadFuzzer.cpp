@@ -14,6 +14,12 @@
 
 using namespace lumora::media::cad;
 
+// The font library keeps its caches for the life of the process; they are no leak of ours.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

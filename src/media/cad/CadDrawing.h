@@ -1,7 +1,10 @@
 #pragma once
 
 #include "media/cad/CadEntity.h"
-#include "media/cad/CadTables.h"
+#include "media/cad/CadBlock.h"
+#include "media/cad/CadLayer.h"
+#include "media/cad/CadLinetype.h"
+#include "media/cad/CadTextStyle.h"
 
 #include <QObject>
 #include <QRectF>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/cad/CadTables.h"
+#include "media/cad/CadLayer.h"
 
 #include <QUndoCommand>
 
