@@ -131,6 +131,28 @@ INSTANTIATE_TEST_SUITE_P(
         ChineseCase{"NoCodePageUtf8", "AC1015", "", Encoding::Utf8, "板厚120", "板厚120"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A long MTEXT cut into chunks inside a two-byte character still reads exactly.
+TEST(DxfChineseMText, ChunksCutInsideACharacter)
+{
+    QStringEncoder gbk("GB18030");
+    const QString content = QStringLiteral("混凝土浇筑前钢筋隐蔽验收").repeated(30);
+    const QByteArray bytes = gbk.encode(content);
+    QByteArray chunks;
+    qsizetype pos = 0;
+    for (; bytes.size() - pos > 249; pos += 249)  // odd: every cut falls inside a character
+        chunks += "3\r\n" + bytes.mid(pos, 249) + "\r\n";
+    const QByteArray file = "0\r\nSECTION\r\n2\r\nHEADER\r\n9\r\n$ACADVER\r\n1\r\nAC1015\r\n9\r\n$DWGCODEPAGE\r\n3\r\n"
+                            "ANSI_936\r\n0\r\nENDSEC\r\n0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nMTEXT\r\n8\r\n0\r\n10\r\n0\r\n"
+                            "20\r\n0\r\n40\r\n2.5\r\n"
+                            + chunks + "1\r\n" + bytes.mid(pos) + "\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n";
+    CadDrawing d;
+    DxfReadReport report;
+    ASSERT_TRUE(DxfReader::readBytes(file, QStringLiteral("长说明.dxf"), d, report, nullptr));
+    ASSERT_EQ(d.entities().size(), 1);
+    EXPECT_EQ(d.entities()[0].text, content);
+    EXPECT_TRUE(report.repaired.isEmpty()) << report.summary().toStdString();
+}
+
 // Writing: GBK bytes, every character GBK lacks as \U+XXXX.
 TEST(DxfTextCodec, EncodesGbkAndEscapesTheRest)
 {

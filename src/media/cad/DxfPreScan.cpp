@@ -92,7 +92,8 @@ bool isKnownEntity(const QByteArray &type)
 struct Group
 {
     int code;
-    QByteArray value;  // raw bytes (strings) or the clean number
+    QByteArray value;      // raw bytes (strings) or the clean number
+    bool utf8 = false;     // a text already decoded to UTF-8
 };
 
 class Cleaner
@@ -139,6 +140,8 @@ public:
             for (const Group &g : body)
                 if (g.code == (type == "POLYLINE" ? 40 : 43))
                     mResult.polylineWidths.insert(mOrdinal, g.value.toDouble());
+        if (type == "MTEXT")
+            joinMTextChunks(body);
         if (type == "TEXT" || type == "MTEXT" || type == "ATTRIB")
             for (const Group &g : body)
                 if (g.code == 50)
@@ -156,7 +159,7 @@ public:
         put(opener.code, type);
         for (const Group &g : body) {
             if (typeOf(g.code) == ValueType::String)
-                put(g.code, textBytes(g.value));
+                put(g.code, g.utf8 ? g.value : textBytes(g.value));
             else
                 put(g.code, g.value);
         }
@@ -248,6 +251,40 @@ private:
             }
         if (!found && items > 0)
             body.prepend(Group{countCode, QByteArray::number(items)});
+    }
+
+    // An MTEXT's chunks (3) and last part (1) are one text cut at byte counts, often inside a
+    // two-byte character: decode them together and cut again between characters.
+    void joinMTextChunks(QVector<Group> &body)
+    {
+        QByteArray raw;
+        qsizetype at = -1;
+        QVector<Group> rest;
+        for (const Group &g : body) {
+            if (g.code == 3 || g.code == 1) {
+                raw += g.value;
+                if (at < 0)
+                    at = rest.size();
+                continue;
+            }
+            rest.append(g);
+        }
+        if (at < 0)
+            return;
+        const QString all = text(raw);
+        QVector<Group> parts;
+        qsizetype pos = 0;
+        while (all.size() - pos > 250) {
+            qsizetype n = 250;
+            if (all[pos + n - 1].isHighSurrogate())
+                --n;
+            parts.append(Group{3, all.mid(pos, n).toUtf8(), true});
+            pos += n;
+        }
+        parts.append(Group{1, all.mid(pos).toUtf8(), true});
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            rest.insert(at + i, parts[i]);
+        body = rest;
     }
 
     QString text(const QByteArray &raw) { return mCodec.decode(raw); }
