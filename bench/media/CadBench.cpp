@@ -1,0 +1,189 @@
+// A drawing of 50,000 entities the bench makes and writes as DXF (about 10 MB): 20,000 lines,
+// 10,000 polylines, 6,500 arcs, 6,500 circles, 4,000 Chinese texts, 1,000 dimensions, 500
+// hatches and 1,500 inserts of 20 blocks, at survey coordinates. Measured: reading the file
+// with the first full render at 1280 x 800 (goal 1.5 s), saving it (goal 1 s), a full render
+// alone, and the resident memory with the drawing open (reported as a counter).
+// Run by hand:  build/bench/media/cad_bench
+#include "media/cad/CadDrawing.h"
+#include "media/cad/CadRenderer.h"
+#include "media/cad/DxfReader.h"
+#include "media/cad/DxfWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+using namespace lumora::media::cad;
+
+namespace {
+
+constexpr double kX = 500000, kY = 3000000;
+
+CadEntity entity(CadKind kind, const QString &layer, QVector<CadVertex> points)
+{
+    CadEntity e;
+    e.kind = kind;
+    e.layer = layer;
+    e.points = std::move(points);
+    return e;
+}
+
+void makeDrawing(CadDrawing &d)
+{
+    d.clear();
+    const QStringList layers = {QStringLiteral("墙体"), QStringLiteral("钢筋"), QStringLiteral("标注"),
+                                QStringLiteral("填充"), QStringLiteral("门窗")};
+    for (int i = 0; i < layers.size(); ++i)
+        d.layersRef().append(CadLayer{layers[i], i + 1});
+    for (int b = 0; b < 20; ++b) {
+        CadBlock block;
+        block.name = QStringLiteral("构件%1").arg(b);
+        for (int k = 0; k < 8; ++k)
+            block.entities.append(entity(CadKind::Line, layers[4], {{0, double(k * 10), 0}, {200, double(k * 10 + 5), 0}}));
+        CadEntity c = entity(CadKind::Circle, layers[4], {{100, 40, 0}});
+        c.radius = 30;
+        block.entities.append(c);
+        d.blocksRef().append(block);
+    }
+    QVector<CadEntity> &es = d.entitiesRef();
+    es.reserve(50000);
+    auto at = [](int i, int cols) { return CadVertex{kX + (i % cols) * 5.0, kY + (i / cols) * 5.0, 0}; };
+    for (int i = 0; i < 20000; ++i) {
+        const CadVertex p = at(i, 200);
+        es.append(entity(CadKind::Line, layers[i % 2], {p, {p.x + 3, p.y + 2, 0}}));
+    }
+    for (int i = 0; i < 10000; ++i) {
+        const CadVertex p = at(i, 100);
+        CadEntity e = entity(CadKind::Polyline, layers[0], {p, {p.x + 2, p.y, 0.3}, {p.x + 2, p.y + 2, 0}, {p.x, p.y + 2, 0}});
+        e.flags = 1;
+        es.append(e);
+    }
+    for (int i = 0; i < 6500; ++i) {
+        CadEntity a = entity(CadKind::Arc, layers[1], {at(i, 100)});
+        a.radius = 1.5;
+        a.angle1 = 10;
+        a.angle2 = 250;
+        es.append(a);
+        CadEntity c = entity(CadKind::Circle, layers[1], {at(i + 50, 100)});
+        c.radius = 0.8;
+        es.append(c);
+    }
+    for (int i = 0; i < 4000; ++i) {
+        CadEntity t = entity(CadKind::Text, layers[2], {at(i, 80), at(i, 80)});
+        t.text = QStringLiteral("钢筋隐蔽验收%1").arg(i);
+        t.height = 0.5;
+        es.append(t);
+    }
+    for (int i = 0; i < 1000; ++i) {
+        const CadVertex p = at(i, 40);
+        CadEntity dim = entity(CadKind::Dimension, layers[2], {{p.x, p.y + 2, 0}, {p.x + 2, p.y + 2.2, 0}, p, {p.x + 4, p.y, 0}});
+        dim.text = QStringLiteral("<>");
+        dim.style = QStringLiteral("Standard");
+        es.append(dim);
+    }
+    for (int i = 0; i < 500; ++i) {
+        const CadVertex p = at(i, 25);
+        CadEntity h = entity(CadKind::Hatch, layers[3], {});
+        h.solidFill = i % 2;
+        h.name = h.solidFill ? QStringLiteral("SOLID") : QStringLiteral("ANSI31");
+        h.patternScale = 0.1;
+        CadHatchLoop loop;
+        const double xs[] = {p.x, p.x + 4, p.x + 4, p.x};
+        const double ys[] = {p.y, p.y, p.y + 3, p.y + 3};
+        for (int k = 0; k < 4; ++k) {
+            CadHatchEdge edge;
+            edge.x1 = xs[k], edge.y1 = ys[k], edge.x2 = xs[(k + 1) % 4], edge.y2 = ys[(k + 1) % 4];
+            loop.edges.append(edge);
+        }
+        h.loops = {loop};
+        es.append(h);
+    }
+    for (int i = 0; i < 1500; ++i) {
+        CadEntity in = entity(CadKind::Insert, layers[4], {at(i, 50)});
+        in.name = QStringLiteral("构件%1").arg(i % 20);
+        in.scaleX = in.scaleY = 0.02;
+        in.rotation = i % 360;
+        es.append(in);
+    }
+}
+
+const QByteArray &fileBytes()
+{
+    static const QByteArray bytes = [] {
+        CadDrawing d;
+        makeDrawing(d);
+        return DxfWriter::toBytes(d);
+    }();
+    return bytes;
+}
+
+void renderFull(const CadDrawing &d)
+{
+    QImage image(1280, 800, QImage::Format_RGB32);
+    QPainter p(&image);
+    CadRenderer(d).render(p, d.extents(), QRectF(0, 0, 1280, 800));
+}
+
+double residentMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = statm.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024) : 0;
+}
+
+void BM_OpenToFirstPaint(benchmark::State &state)
+{
+    const QByteArray &bytes = fileBytes();
+    for (auto _ : state) {
+        CadDrawing d;
+        DxfReadReport report;
+        DxfReader::readBytes(bytes, QStringLiteral("bench.dxf"), d, report, nullptr);
+        renderFull(d);
+        state.counters["entities"] = double(d.entities().size());
+        state.counters["resident_MB"] = residentMb();
+    }
+    state.counters["file_MB"] = double(bytes.size()) / (1024 * 1024);
+}
+BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_Save(benchmark::State &state)
+{
+    CadDrawing d;
+    DxfReadReport report;
+    DxfReader::readBytes(fileBytes(), QStringLiteral("bench.dxf"), d, report, nullptr);
+    QTemporaryDir dir;
+    for (auto _ : state)
+        DxfWriter::writeFile(dir.filePath(QStringLiteral("保存.dxf")), d);
+}
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_FullRender(benchmark::State &state)
+{
+    CadDrawing d;
+    DxfReadReport report;
+    DxfReader::readBytes(fileBytes(), QStringLiteral("bench.dxf"), d, report, nullptr);
+    for (auto _ : state)
+        renderFull(d);
+}
+BENCHMARK(BM_FullRender)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
