@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -275,6 +276,41 @@ TEST_F(Volumes, DirectoryRefusesAFormWithoutItsLastRowAndAddsNoNode)
     });
     EXPECT_EQ(server->PJFileConn.queryInt(QStringLiteral("select count(*) from D_TreeStandard")), before);
     EXPECT_EQ(findById(form->TV3, -1002)->childCount(), 2);
+}
+
+// With the installed form: the contents table is added at the selected folder, opens in the
+// editor and lists the folder and its tables with their pages, as one step the editor can undo.
+TEST_F(Volumes, DirectoryWritesTheContentsTableIntoTheEditor)
+{
+    QDir().mkpath(dirs->VolumePath());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LUMORA_STAGE_DIR "/Volume/组卷目录表.cll"),
+                            dirs->VolumePath() + QStringLiteral("/组卷目录表.cll")));
+    withWindow(&TTreeView1Form::Tree_VolumeDirectory, [&](TFRVolumes &w) {
+        w.BtnNext->click();
+        w.setParty(QStringLiteral("全部"));
+        QTreeWidgetItem *folder = volumeNode(w.TV, -1002);
+        w.TV->setCurrentItem(folder);
+        folder->setSelected(true);
+        w.BtnDirectory->click();
+    });
+    EXPECT_TRUE(rec.messages().isEmpty()) << rec.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(server->PJFileConn.queryInt(QStringLiteral("select count(*) from D_TreeStandard where NodeName = :n and NodeType = 6"),
+                                          {{"n", QStringLiteral("组卷目录表.cll")}}),
+              1);
+    cell::TCell *contents = table();
+    ASSERT_NE(contents, nullptr);
+    QStringList texts;
+    for (int r = 1; r < contents->GetRows(0); ++r)
+        for (int c = 1; c < contents->GetCols(0); ++c)
+            if (const QString t = contents->GetCellString(c, r, 0).trimmed(); !t.isEmpty())
+                texts << t;
+    for (const QString &title : {QStringLiteral("开工资料"), QStringLiteral("开工报告"), QStringLiteral("开工报审表"),
+                                 QStringLiteral("共1页 第1页")})
+        EXPECT_TRUE(texts.contains(title)) << title.toStdString() << ": " << texts.join(u'|').toStdString();
+    EXPECT_EQ(contents->GetSheetLabel(0), QStringLiteral("1"));
+    ASSERT_TRUE(contents->CanUndo());
+    contents->Undo();
+    EXPECT_FALSE(contents->CanUndo());
 }
 
 TEST_F(Volumes, SeveralNodesOfOneLevelUnderOneParentOnly)
