@@ -1,5 +1,7 @@
 #include "batch/RenameAll.h"
 
+#include "batch/NumberText.h"
+
 #include "platform/db/Transaction.h"
 #include "store/TNodeServer.h"
 
@@ -44,10 +46,7 @@ std::optional<QList<RenameAll::Renamed>> RenameAll::plan(const QList<Node> &node
         QString name = fields.prefix;
         if (numbered) {
             const qint64 value = base + step * k;
-            QString digits = QString::number(qAbs(value)).rightJustified(fields.pattern.size(), QLatin1Char('0'));
-            if (value < 0)
-                digits.prepend(QLatin1Char('-'));
-            name += digits;
+            name += NumberText::padded(value, int(fields.pattern.size()));
         }
         name += fields.suffix;
         if (!name.isEmpty() && name != nodes.at(k).caption)

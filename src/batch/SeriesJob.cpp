@@ -1,5 +1,7 @@
 #include "batch/SeriesJob.h"
 
+#include "batch/NumberText.h"
+
 #include "cell/TCell.h"
 #include "cell/formula/CellAddress.h"
 
@@ -59,10 +61,7 @@ QString SeriesJob::textFor(const Row &row, int n)
     if (row.start.trimmed().isEmpty() || row.step.trimmed().isEmpty())
         return row.prefix + row.suffix;
     const qint64 value = row.step.trimmed().toLongLong() * n + row.start.trimmed().toLongLong();
-    QString digits = QString::number(qAbs(value)).rightJustified(row.format.size(), QLatin1Char('0'));
-    if (value < 0)
-        digits.prepend(QLatin1Char('-'));
-    return row.prefix + digits + row.suffix;
+    return row.prefix + NumberText::padded(value, int(row.format.size())) + row.suffix;
 }
 
 BatchJob::Verdict SeriesJob::visit(const BatchTable &table, cell::TCell &cell)

@@ -2,6 +2,7 @@
 
 #include "batch/BatchRunner.h"
 #include "batch/BatchScope.h"
+#include "batch/NumberText.h"
 #include "cell/TCell.h"
 #include "editor/CellDefinitions.h"
 #include "numbering/TAxisServer.h"
@@ -119,9 +120,7 @@ bool TableRenumber::generate(QList<Row> &rows, const Numbering &numbering, QStri
         return false;
     }
     for (Row &row : rows) {
-        QString digits = QString::number(qAbs(value)).rightJustified(numbering.pattern.size(), QLatin1Char('0'));
-        if (value < 0)
-            digits.prepend(QLatin1Char('-'));
+        QString digits = NumberText::padded(value, int(numbering.pattern.size()));
         if (numbering.boxed)
             digits = TAxisServer::instance().IntStrToBoxText(digits);
         row.newText = numbering.prefix + digits + numbering.suffix;

@@ -216,6 +216,8 @@ void TTreeView1Form::createMenus()
 
     // The inspection-lot statistics and their template maintenance (TTreeView1FormStatistics.cpp).
     createStatisticsCommands();
+    // Find and replace, renaming, renumbering, page setup and refresh (TTreeView1FormBatch.cpp).
+    createBatchCommands();
 
     connect(TV1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { showTreeMenu(TV1, mTemplateMenu, at); });
