@@ -342,7 +342,8 @@ BatchSummary TFRFindetextinGridNode::startSeries()
 
 void TFRFindetextinGridNode::fillSeriesFromSelection()
 {
-    cell::TCell *open = mHost.openTable ? mHost.openTable() : nullptr;
+    // Only a table that is open has a selection to take (the editor's empty page has none).
+    cell::TCell *open = mHost.openTable && mHost.openTableId && mHost.openTableId() != 0 ? mHost.openTable() : nullptr;
     if (!open)
         return;
     int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
