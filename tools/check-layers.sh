@@ -22,6 +22,7 @@ layers=(
   "store"
   "info numbering lots media"
   "editor output"
+  "batch"
   "tree"
   "shell"
   "app"

@@ -228,11 +228,14 @@ int CellDefinitions::UpdataEngineeringInfo(TCell &cell, TInfoServer &info, int p
                 }
                 if (!refresh && !current.trimmed().isEmpty())
                     continue;
-                if (key == QStringLiteral("星期") && !weekday.isEmpty())
-                    write(col, row, sheet, weekday);
+                if (key == QStringLiteral("星期")) {
+                    if (!weekday.isEmpty())
+                        write(col, row, sheet, weekday);
+                    continue;
+                }
                 // The program's own keys are never information items (a learned "顺序码"
                 // would otherwise number every later table).
-                if (key != QStringLiteral("星期") && isProgramKey(key))
+                if (isProgramKey(key))
                     continue;
                 QString value;
                 if (info.DefaultSubcontractorValue(key, pjid, &value) && !value.isEmpty())

@@ -33,6 +33,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 
 #include <functional>
 
@@ -159,11 +160,17 @@ void ProgramWindow::wireInformationCommands(TDirServer &dirs)
     mInfo = std::make_unique<TInfoServer>(TConfigConn::instance());
     TMainForm *window = mMainForm.get();
     TInfoServer *info = mInfo.get();
-    const auto open = [window, files, info, &dirs] {
+    TTreeView1Form *tree = mTree;
+    const auto open = [window, files, info, tree, &dirs] {
         if (!files->isProjectOpen())
             return;
         TFR_PJBAseMess dialog(*info, window->appIni().SuperMan, dirs.UserPath(), window);
         dialog.setPJID(TInfoServer::currentItem());
+        // "刷新到已填表格" brings the information into the tables filled earlier.
+        dialog.refreshButton->setEnabled(true);
+        QObject::connect(dialog.refreshButton, &QPushButton::clicked, &dialog, [tree] {
+            tree->File_Updata_ProjectBaseMessage();
+        });
         dialog.exec();
     };
     auto *baseInfo = new QAction(QStringLiteral("工程基本信息..."), window);

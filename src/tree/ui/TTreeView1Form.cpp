@@ -2,6 +2,9 @@
 #include "tree/ui/TTreeView1Form.h"
 
 #include "base/TextHelpers.h"
+#include "batch/ui/BatchHost.h"
+#include "batch/ui/TFRFindetextinGridNode.h"
+#include "batch/ui/TFRRenameAll.h"
 #include "cell/TCell.h"
 #include "cell/view/CellView.h"
 #include "editor/ui/TGrid.h"
@@ -192,6 +195,9 @@ TTreeView1Form::~TTreeView1Form()
 {
     saveSearchHistory();
     delete mAttribForm.data();
+    // The batch windows work through this window's host: they go with it.
+    delete mFindForm.data();
+    delete mRenameForm.data();
 }
 
 void TTreeView1Form::createPanels()

@@ -27,6 +27,14 @@ namespace lots {
 struct CreatedTable;
 struct StatisticsUi;
 }
+namespace batch {
+class BatchHost;
+class TFRFindetextinGridNode;
+class TFRRenameAll;
+class TFRresBase;
+class TFRSheetSetup;
+class TFRTableNO;
+} // namespace batch
 class TAppIni;
 class TDocTreeWidget;
 class TFROnlyFileGetSerialNumber;
@@ -254,6 +262,27 @@ public:
     // Runs the prepared position chooser; true when confirmed. Unset: shown modally.
     std::function<bool(TFRSelectFenXiangForm &chooser)> runFenXiangChooser;
 
+    // --- Batch commands (TTreeView1FormBatch.cpp) ----------------------------------------------
+    // The find window (F3), renaming many nodes, renumbering the tables of the focused folder,
+    // the page setup of the selected branches and the information refresh (Ctrl+G). Jobs run
+    // on the stored documents; the open table is stored first and reloaded when changed.
+    void FindtextbyGrid();
+    void RenameALLNodeName();
+    void Tree_UpdataNodeNO();
+    void ALLSheetSetup();
+    void File_Updata_ProjectBaseMessage();
+    // What the batch dialogs use of this window (made on first use).
+    batch::BatchHost &batchHost();
+    batch::TFRFindetextinGridNode *findForm() const;
+    batch::TFRRenameAll *renameForm() const;
+    // Called with true when a batch run starts and false when it ends (the main window's
+    // command states); may be unset.
+    std::function<void(bool running)> batchRunning;
+    // The modal batch dialogs; unset: shown with exec(). Tests answer them (true: confirmed).
+    std::function<bool(batch::TFRTableNO &dialog)> askTableNumbers;
+    std::function<bool(batch::TFRSheetSetup &dialog)> askSheetSetup;
+    std::function<void(batch::TFRresBase &dialog)> askRefresh;
+
     // Recomputes the command states of the template tree, the project tree, and those of the
     // commands that act on the current tree.
     void UpdataButtonTV1();
@@ -393,6 +422,14 @@ private:
     bool prepareNewTable(QTreeWidgetItem *item);
     QWidget *mNameSetForm = nullptr;
     bool mStatisticsRunning = false;
+
+    // Batch commands (TTreeView1FormBatch.cpp).
+    void createBatchCommands();
+    bool batchAllowed();
+    void reloadOpenTable(const QList<int> &changed);
+    std::unique_ptr<batch::BatchHost> mBatchHost;
+    QPointer<batch::TFRFindetextinGridNode> mFindForm;
+    QPointer<batch::TFRRenameAll> mRenameForm;
 };
 
 } // namespace lumora

@@ -220,6 +220,8 @@ void TTreeView1Form::createMenus()
     createStatisticsCommands();
     // The volume window's commands (TTreeView1FormVolumes.cpp).
     createVolumeCommands();
+    // Find and replace, renaming, renumbering, page setup and refresh (TTreeView1FormBatch.cpp).
+    createBatchCommands();
 
     connect(TV1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { showTreeMenu(TV1, mTemplateMenu, at); });
