@@ -1,11 +1,13 @@
 #include "output/BatchPrinter.h"
 
 #include "cell/TCell.h"
+#include "cell/render/CellImageCache.h"
 #include "cell/render/PrintOutput.h"
 #include "store/TStreamZip.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QThread>
 
 namespace lumora {
@@ -15,6 +17,9 @@ BatchPrinter::Result BatchPrinter::run(const QList<Item> &items, cell::PrintOutp
                                        const QString &pages, int copies, bool background)
 {
     Result result;
+    // The pictures decoded for this run are of no use to the next: the cache is emptied when
+    // the run ends, however it ends, so a long session of runs keeps its memory flat.
+    const auto emptyPictures = qScopeGuard([] { cell::CellImageCache::clear(); });
     const int count = int(items.size());
     for (int i = 0; i < count; ++i) {
         const Item &item = items.at(i);
