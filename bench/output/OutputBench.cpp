@@ -3,6 +3,7 @@
 // into one PDF as the batch print does, one table in memory at a time. The resident memory is
 // reported as a counter (peak of the process, in MB).
 #include "../cell/TypicalForm.h"
+#include "../store/LargeProject.h"
 
 #include "cell/TCell.h"
 #include "cell/model/Book.h"
@@ -10,6 +11,8 @@
 #include "output/BatchPrinter.h"
 #include "output/SheetFileIO.h"
 #include "store/TStreamZip.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseHelpers.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,7 +21,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace lumora;
 
@@ -111,6 +117,72 @@ void BM_BatchPrint500Tables(benchmark::State &state)
     state.counters["peak_rss_mb"] = peakResidentMb();
 }
 BENCHMARK(BM_BatchPrint500Tables)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The resident memory now, in MB.
+double residentMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? double(fields.at(1).toLongLong()) * double(getpagesize()) / (1024.0 * 1024.0) : 0;
+}
+
+// 500 tables of the large project (real forms, their pictures included) printed six times in
+// one process, as a clerk prints batch after batch: each run must end where it began in memory.
+// Counters: the largest growth of one run and of all six (MB), and the memory at the end.
+void BM_BatchPrint500ProjectTablesSixTimes(benchmark::State &state)
+{
+    const QString project = bench::largeProject();
+    db::Connection c;
+    if (project.isEmpty() || !c.open(project, db::kDatabasePassword, db::Connection::OpenMode::ReadOnly)) {
+        state.SkipWithError("no large project");
+        return;
+    }
+    QList<BatchPrinter::Item> items;
+    {
+        db::Statement q = c.prepare(QStringLiteral(
+            "select t.ID, t.NodeName from D_TreeStandard t join D_DataResources d on d.ID = t.ID "
+            "where d.OLE is not null order by t.ID desc limit 500"));
+        while (q.next())
+            items.append({int(q.integer(0)), q.text(1), false});
+    }
+    QTemporaryDir dir;
+    double worstRun = 0;
+    double first = -1;
+    double last = 0;
+    for (auto _ : state) {
+        for (int run = 0; run < 6; ++run) {
+            const double before = residentMb();
+            if (first < 0)
+                first = before;
+            cell::PrintOutput out;
+            out.openPdf(dir.filePath(QStringLiteral("batch.pdf")), QStringLiteral("批量打印"));
+            BatchPrinter printer;
+            printer.fetch = [&c](int id, QByteArray *bytes, QString *why) {
+                db::Statement q = c.prepare(QStringLiteral("select OLE from D_DataResources where ID = :id"));
+                q.bindInt(QStringLiteral("id"), id);
+                if (!q.next()) {
+                    *why = c.lastError();
+                    return false;
+                }
+                *bytes = q.blob(0);
+                return true;
+            };
+            const BatchPrinter::Result r =
+                printer.run(items, out, cell::PrintJob::All, BatchPrinter::FirstSheet, QString(), 1, true);
+            if (r.printed != int(items.size()) || r.outputFailed)
+                state.SkipWithError("batch print failed");
+            last = residentMb();
+            worstRun = std::max(worstRun, last - before);
+        }
+    }
+    state.counters["worst_run_growth_mb"] = worstRun;
+    state.counters["six_runs_growth_mb"] = last - first;
+    state.counters["rss_end_mb"] = last;
+    state.counters["peak_rss_mb"] = peakResidentMb();
+}
+BENCHMARK(BM_BatchPrint500ProjectTablesSixTimes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

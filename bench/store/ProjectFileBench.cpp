@@ -12,6 +12,7 @@
 #include "base/TDirServer.h"
 #include "store/TFileServer.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,9 +31,9 @@ struct Fixture {
     std::unique_ptr<TFileServer> files;
     MessageRecorder messages;
 
-    bool make()
+    bool make(int tables = 20000)
     {
-        const QString source = bench::largeProject();
+        const QString source = bench::largeProject(tables);
         if (source.isEmpty())
             return false;
         project = dir.filePath(QStringLiteral("工程.PST"));
@@ -44,11 +45,13 @@ struct Fixture {
     }
 };
 
+// A later open of the day: the dated copy exists, the working copy's record vouches for the
+// project file.
 void BM_OpenProjectFile(benchmark::State &state)
 {
     Fixture f;
     ScopedMessageService scope(&f.messages);
-    if (!f.make()) {
+    if (!f.make(int(state.range(0)))) {
         state.SkipWithError("cannot make the project file");
         return;
     }
@@ -63,11 +66,35 @@ void BM_OpenProjectFile(benchmark::State &state)
     }
 }
 
+// The first open of a day: the dated copy is made.
+void BM_FirstOpenOfADay(benchmark::State &state)
+{
+    Fixture f;
+    ScopedMessageService scope(&f.messages);
+    if (!f.make(int(state.range(0)))) {
+        state.SkipWithError("cannot make the project file");
+        return;
+    }
+    const QString dated = TFileServer::dailyBackupName(f.project, QDate::currentDate());
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(dated);
+        state.ResumeTiming();
+        if (!f.files->OpenProject(f.project) || !QFileInfo::exists(dated)) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        state.PauseTiming();
+        f.files->closeProject();
+        state.ResumeTiming();
+    }
+}
+
 void BM_SaveProjectFile(benchmark::State &state)
 {
     Fixture f;
     ScopedMessageService scope(&f.messages);
-    if (!f.make() || !f.files->OpenProject(f.project)) {
+    if (!f.make(int(state.range(0))) || !f.files->OpenProject(f.project)) {
         state.SkipWithError("cannot open the project file");
         return;
     }
@@ -112,7 +139,8 @@ void BM_StoreTypedForm(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_StoreTypedForm)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OpenProjectFile)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SaveProjectFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenProjectFile)->Arg(20000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstOpenOfADay)->Arg(20000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveProjectFile)->Arg(20000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QImage>
+#include <QScopeGuard>
 #include <QThread>
 
 namespace lumora {
@@ -17,6 +18,9 @@ BatchPrinter::Result BatchPrinter::run(const QList<Item> &items, cell::PrintOutp
                                        const QString &pages, int copies, bool background)
 {
     Result result;
+    // The pictures decoded for this run are of no use to the next: the cache is emptied when
+    // the run ends, however it ends, so a long session of runs keeps its memory flat.
+    const auto emptyPictures = qScopeGuard([] { cell::CellImageCache::clear(); });
     const int count = int(items.size());
     result.startPages.fill(0, count);
     for (int i = 0; i < count; ++i) {
@@ -104,9 +108,6 @@ BatchPrinter::Result BatchPrinter::run(const QList<Item> &items, cell::PrintOutp
         if (out.pageCount() > before)
             result.startPages[i] = before + 1;
         ++result.printed;
-        // The cache knows decoded pictures by the storage of their bytes, which goes with this
-        // table: its entries can never be found again, and a long run would pile them up.
-        cell::CellImageCache::clear();
     }
     result.pages = out.pageCount();
     if (result.stopped || result.outputFailed) {

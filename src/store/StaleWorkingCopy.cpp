@@ -61,6 +61,12 @@ StaleWorkingCopy::Finding StaleWorkingCopy::examine(const QString &workingCopy,
         return finding;
     }
     const WorkingCopyState::Record record = WorkingCopyState::read(copy);
+    finding.trustedProjectDigest = record.trustedDigestOf(projectFile);
+    if (!finding.trustedProjectDigest.isEmpty())
+        finding.trustedIdentity = record.projectIdentity;
+    const auto digestOfProject = [&]() {
+        return finding.trustedProjectDigest.isEmpty() ? projectDigest() : finding.trustedProjectDigest;
+    };
     // Cut off in the middle of its first transaction, a fresh copy is the project file again
     // once SQLite has rolled that transaction back.
     if (!record.present && WorkingCopyState::fileDigest(workingCopy) == projectDigest()) {
@@ -78,7 +84,7 @@ StaleWorkingCopy::Finding StaleWorkingCopy::examine(const QString &workingCopy,
         finding.kind = Kind::Replaceable;
         return finding;
     }
-    const QByteArray digest = projectDigest();
+    const QByteArray digest = digestOfProject();
     if (!record.projectDigest.isEmpty() && record.projectDigest == digest) {
         finding.savedPending = false;
     } else if (!record.pendingProjectDigest.isEmpty() && record.pendingProjectDigest == digest) {

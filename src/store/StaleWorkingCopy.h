@@ -41,6 +41,10 @@ public:
         // For Recoverable: the project file was last replaced by a save of this copy whose
         // record was not completed (the pending digests are the ones that hold).
         bool savedPending = false;
+        // The project file's digest as the copy's record holds it, when the file's identity is
+        // still the one recorded with it (empty otherwise): the file need not be read.
+        QByteArray trustedProjectDigest;
+        FileIdentity trustedIdentity;
     };
 
     // Looks at `workingCopy`, the copy of `projectFile`. `projectDigest` gives the digest of

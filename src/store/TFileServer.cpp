@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <cerrno>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -200,9 +201,16 @@ bool TFileServer::OpenProject(const QString &SFileName)
     bool recovered = false;
     bool savedPending = false;
     bool movedAside = false;
+    // The old copy's record may vouch for the project file's digest (its identity unchanged
+    // since the copy was made or saved), sparing a read of the whole file.
+    FileIdentity trusted;
     if (held.isLocked()) {
         const StaleWorkingCopy::Finding found =
             StaleWorkingCopy::examine(workingCopy, SFileName, digestOfProject, mValidator);
+        if (!found.trustedProjectDigest.isEmpty() && projectDigest.isEmpty()) {
+            projectDigest = found.trustedProjectDigest;
+            trusted = found.trustedIdentity;
+        }
         if (found.kind == StaleWorkingCopy::Kind::Recoverable) {
             recovered = Msg::question(kTitleHint, kRecoverQuestion) == MsgButton::Yes;
             savedPending = found.savedPending;
@@ -234,13 +242,14 @@ bool TFileServer::OpenProject(const QString &SFileName)
         }
     }
 
+    FileIdentity copiedIdentity;
     if (recovered) {
         mLock = std::move(held);
     } else {
         bool inUse = false;
         // Once the old copy went aside its name is free, and free it must still be.
-        if (!makeWorkingCopy(SFileName, workingCopy, held.isLocked() && !movedAside, &projectDigest, &why,
-                             &inUse)) {
+        if (!makeWorkingCopy(SFileName, workingCopy, held.isLocked() && !movedAside, &projectDigest, trusted,
+                             &copiedIdentity, &why, &inUse)) {
             if (inUse)
                 Msg::error(QStringLiteral("打开文件时发生错误,其他程序正在使用该文件: ") + SFileName);
             else
@@ -278,7 +287,8 @@ bool TFileServer::OpenProject(const QString &SFileName)
                         && (recovered ? WorkingCopyState::markReopened(PJFileConn, &why)
                                             && (savedPending ? WorkingCopyState::markSaved(PJFileConn, &why)
                                                              : WorkingCopyState::dropPending(PJFileConn, &why))
-                                      : WorkingCopyState::markOpened(PJFileConn, SFileName, projectDigest, &why));
+                                      : WorkingCopyState::markOpened(PJFileConn, SFileName, projectDigest, &why,
+                                                                     copiedIdentity));
         if (!recorded) {
             Msg::error(withDetail(QStringLiteral("打开文件时发生错误: ") + SFileName, why));
             return fail();
@@ -300,7 +310,7 @@ bool TFileServer::OpenProject(const QString &SFileName)
         return fail();
     // The dated copy is made once the file has proved to be a project of ours, so that a
     // refused open leaves nothing behind.
-    dailyBackup(SFileName, QDate::currentDate());
+    dailyBackup(SFileName, QDate::currentDate(), copiedIdentity);
 
     mWorkingCopy = workingCopy;
     mDirs.ProjectFileName = SFileName;
@@ -327,7 +337,8 @@ bool TFileServer::changedSinceSave() const
 }
 
 bool TFileServer::makeWorkingCopy(const QString &projectFile, const QString &workingCopy, bool replacing,
-                                  QByteArray *digest, QString *error, bool *inUse)
+                                  QByteArray *digest, const FileIdentity &trusted,
+                                  FileIdentity *copied, QString *error, bool *inUse)
 {
     // The copy is written under a name of its own, held from the start, and takes the working
     // copy's name in one rename: it never meets a journal SQLite kept beside the old copy.
@@ -338,18 +349,30 @@ bool TFileServer::makeWorkingCopy(const QString &projectFile, const QString &wor
     QFile in(projectFile);
     QFile out(temp);
     bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    const FileIdentity before = FileIdentity::ofDescriptor(in.handle());
+    // The digest is taken while the bytes go by, unless the record vouches for them.
+    const bool hashing = digest->isEmpty() || !trusted.isValid() || before != trusted;
     WorkingCopyState::FileDigest bytes;
     while (ok && !in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
         ok = !(chunk.isEmpty() && in.error() != QFile::NoError) && out.write(chunk) == chunk.size();
-        bytes.add(chunk);
+        if (hashing)
+            bytes.add(chunk);
     }
-    if (ok && digest->isEmpty())
+    if (ok && hashing)
         *digest = bytes.result();
     ok = ok && out.flush() && ::fsync(out.handle()) == 0;
     if (!ok && error)
         *error = in.error() != QFile::NoError ? projectFile + QStringLiteral(": ") + in.errorString()
                                                : temp + QStringLiteral(": ") + out.errorString();
+    // A file written while it was copied gives a copy of no state it ever had.
+    if (ok && FileIdentity::ofDescriptor(in.handle()) != before) {
+        ok = false;
+        if (error)
+            *error = projectFile + QStringLiteral(": 复制时文件被其他程序改写");
+    }
+    if (copied)
+        *copied = before;
     out.close();
     // The working copy is ours to write, whatever the project file allows.
     ok = ok && QFile::setPermissions(temp, in.permissions() | QFile::ReadOwner | QFile::WriteOwner);
@@ -606,8 +629,11 @@ bool TFileServer::writeBack(const QString &target)
     }
     QByteArray digest;
     if (written) {
+        // The digest is read from the page cache while the disk takes the file: the two
+        // overlap instead of adding up.
+        auto digestTaken = std::async(std::launch::async, [temp] { return WorkingCopyState::fileDigest(temp); });
         written = FileOps::syncFile(temp);
-        digest = WorkingCopyState::fileDigest(temp);
+        digest = digestTaken.get();
         written = written && !digest.isEmpty();
     }
     if (!connectWorkingCopy(workingCopy)) {
@@ -636,13 +662,17 @@ bool TFileServer::writeBack(const QString &target)
         if (ok)
             FileOps::syncFolderOf(target);
     }
+    // Taken once the file has its name (a rename moves the status-change time): the next open
+    // trusts the digest only while the file keeps this identity.
+    const FileIdentity savedIdentity =
+        ok ? FileIdentity::of(target) : FileIdentity();
     if (!ok) {
         db::DatabaseFiles::removeWithCompanions(temp);
         Msg::error(QStringLiteral("保存时发生错误:存盘失败!"));
     }
     if (ownFile) {
         if (ok)
-            WorkingCopyState::markSaved(PJFileConn);
+            WorkingCopyState::markSaved(PJFileConn, nullptr, savedIdentity);
         else
             WorkingCopyState::dropPending(PJFileConn);
     }

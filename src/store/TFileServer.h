@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "base/ProjectFileService.h"
 #include "store/ProjectCheck.h"
+#include "store/WorkingCopyState.h"
 
 #include <QDate>
 #include <QString>
@@ -101,8 +102,12 @@ public:
     // The copy of the .PST made on the first open of a day: "<folder>/备份/<name>_备份yy-mm-dd.PST".
     static QString dailyBackupName(const QString &projectFile, const QDate &day);
     // Makes today's copy of `projectFile` unless there is one, keeping the latest ten dated
-    // copies. False only when a copy was due and could not be made.
-    static bool dailyBackup(const QString &projectFile, const QDate &today);
+    // copies. False only when a copy was due and could not be made. The copy is of the file's
+    // bytes (no one writes a project file in place); `expected`, when valid, is the identity
+    // the file had when its working copy was made, and a file that changed since is not
+    // copied: the backup would not be of what was opened.
+    static bool dailyBackup(const QString &projectFile, const QDate &today,
+                            const FileIdentity &expected = {});
     // Numbered copy k (1 … 7) of the working copy `workingCopy`.
     static QString numberedBackupName(const QString &workingCopy, int k);
 
@@ -135,10 +140,13 @@ private:
     bool connectWorkingCopy(const QString &workingCopy);
     // Copies the project file to a fresh working copy and takes its lock (mLock). `replacing`:
     // the caller holds the old working copy, which the new one replaces; otherwise the name
-    // must still be free, and `inUse` says when it was not. An empty `digest` is set to the
-    // digest of the bytes copied.
+    // must still be free, and `inUse` says when it was not. `digest` is set to the digest of
+    // the bytes copied, unless it holds the digest recorded for the file with identity
+    // `trusted` and the file still has that identity. `copied` is the identity of the file
+    // copied.
     bool makeWorkingCopy(const QString &projectFile, const QString &workingCopy, bool replacing,
-                         QByteArray *digest, QString *error, bool *inUse);
+                         QByteArray *digest, const FileIdentity &trusted,
+                         FileIdentity *copied, QString *error, bool *inUse);
 
     TDirServer &mDirs;
     PasswordPrompt *mPrompt;

@@ -1,5 +1,6 @@
 // The daily and the numbered backups of TFileServer.
 #include "store/TFileServer.h"
+#include "store/DatabaseFileCopy.h"
 
 #include "base/TDirServer.h"
 #include "platform/MessageService.h"
@@ -20,25 +21,6 @@ namespace {
 const QString kBackupFolder = QStringLiteral("备份");
 constexpr int kDailyCopiesKept = 10;
 constexpr int kNumberedCopies = 7;
-
-// Writes a consistent copy of `source` to `target`: first to "<target>.new" through SQLite's
-// backup, then renamed over `target` in one step, so a backup is never left half-written and
-// an older one stays whole until the new one is complete. Nobody connects to a backup file,
-// so whatever SQLite left beside these names (a journal of a copy cut off earlier) is stale.
-bool backupInto(db::Connection &source, const QString &target, QString *error, bool *sourceDamaged)
-{
-    const QString temp = target + QStringLiteral(".new");
-    db::DatabaseFiles::removeWithCompanions(temp);
-    if (!db::DatabaseFiles::backupTo(source, temp, db::kDatabasePassword, error, sourceDamaged))
-        return false;
-    db::DatabaseFiles::removeCompanions(target);
-    if (!FileOps::moveFile(temp, target, true, error)) {
-        db::DatabaseFiles::removeWithCompanions(temp);
-        return false;
-    }
-    FileOps::syncFolderOf(target);
-    return true;
-}
 
 // The message for a backup that failed because the file backed up has a damaged page: the
 // file is named as damaged, which is what the user must know, not as a failed backup.
@@ -114,16 +96,25 @@ QString TFileServer::dailyBackupName(const QString &projectFile, const QDate &da
            + QStringLiteral(".PST");
 }
 
-bool TFileServer::dailyBackup(const QString &projectFile, const QDate &today)
+bool TFileServer::dailyBackup(const QString &projectFile, const QDate &today,
+                              const FileIdentity &expected)
 {
     if (!QFileInfo::exists(projectFile) || !DiskSpaceEnough(projectFile))
         return true;
     const QFileInfo info(projectFile);
     const QString folder = info.absolutePath() + QLatin1Char('/') + kBackupFolder;
-    QDir().mkpath(folder);
+    const QString target = dailyBackupName(projectFile, today);
+    const auto failed = [&target](const QString &why) {
+        Msg::error(QStringLiteral("自动保存文件时发生错误") + target + QLatin1Char('\n') + why);
+        return false;
+    };
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
+        return failed(folder + QStringLiteral(": 不能建立备份文件夹"));
 
-    // Keep the newest dated copies: today's and nine before it.
-    const QRegularExpression dated(QStringLiteral("^%1_备份(\\d\\d-\\d\\d-\\d\\d)\\.PST$")
+    // Keep the newest dated copies: today's and nine before it. A copy cut off by the end of
+    // the program (only an open of this project writes one, and it holds the project's
+    // working copy meanwhile) is thrown away.
+    const QRegularExpression dated(QStringLiteral("^%1_备份(\\d\\d-\\d\\d-\\d\\d)\\.PST(\\.new)?$")
                                        .arg(QRegularExpression::escape(info.completeBaseName())));
     QList<QPair<QDate, QString>> older;
     const QStringList names = QDir(folder).entryList(QDir::Files);
@@ -131,6 +122,10 @@ bool TFileServer::dailyBackup(const QString &projectFile, const QDate &today)
         const QRegularExpressionMatch m = dated.match(name);
         if (!m.hasMatch())
             continue;
+        if (!m.captured(2).isEmpty()) {
+            db::DatabaseFiles::removeWithCompanions(folder + QLatin1Char('/') + name);
+            continue;
+        }
         QDate day = QDate::fromString(m.captured(1), QStringLiteral("yy-MM-dd"));
         if (!day.isValid())
             continue;
@@ -144,24 +139,11 @@ bool TFileServer::dailyBackup(const QString &projectFile, const QDate &today)
     for (qsizetype i = kDailyCopiesKept - 1; i < older.size(); ++i)
         db::DatabaseFiles::removeWithCompanions(older.at(i).second);
 
-    const QString target = dailyBackupName(projectFile, today);
     if (QFileInfo::exists(target))
         return true;
-    // The project file is read through SQLite, so the copy is a committed state even if some
-    // other program were writing the file.
-    db::Connection source;
     QString why;
-    bool damaged = false;
-    const bool ok = source.open(projectFile, db::kDatabasePassword, db::Connection::OpenMode::ReadOnly)
-                        ? backupInto(source, target, &why, &damaged)
-                        : (why = source.lastError(), false);
-    if (!ok) {
-        if (damaged)
-            Msg::error(damagedFileText(projectFile, why));
-        else
-            Msg::error(QStringLiteral("自动保存文件时发生错误") + target + QLatin1Char('\n') + why);
-        return false;
-    }
+    if (!DatabaseFileCopy::copyBytes(projectFile, target, expected, &why))
+        return failed(why);
     return true;
 }
 

@@ -21,6 +21,7 @@ const QString kState = QStringLiteral("State");
 const QString kProjectFile = QStringLiteral("ProjectFile");
 const QString kProject = QStringLiteral("ProjectDigest");
 const QString kPendingProject = QStringLiteral("PendingProjectDigest");
+const QString kIdentity = QStringLiteral("ProjectIdentity");
 const QString kOpen = QStringLiteral("open");
 const QString kClosed = QStringLiteral("closed");
 
@@ -119,6 +120,8 @@ WorkingCopyState::Record WorkingCopyState::read(db::Connection &connection)
             record.projectDigest = digest;
         else if (name == kPendingProject)
             record.pendingProjectDigest = digest;
+        else if (name == kIdentity)
+            record.projectIdentity = FileIdentity::fromText(value);
     }
     if (q.hasError())
         record.present = false;
@@ -126,13 +129,15 @@ WorkingCopyState::Record WorkingCopyState::read(db::Connection &connection)
 }
 
 bool WorkingCopyState::markOpened(db::Connection &connection, const QString &projectFile,
-                                  const QByteArray &projectDigest, QString *error)
+                                  const QByteArray &projectDigest, QString *error,
+                                  const FileIdentity &identity)
 {
     return write(connection,
                  {{kState, kOpen},
                   {kProjectFile, QFileInfo(projectFile).absoluteFilePath()},
                   {kProject, hex(projectDigest)},
-                  {kPendingProject, QString()}},
+                  {kPendingProject, QString()},
+                  {kIdentity, identity.isValid() ? identity.toText() : QString()}},
                  error);
 }
 
@@ -142,14 +147,18 @@ bool WorkingCopyState::markSaving(db::Connection &connection, const QByteArray &
     return write(connection, {{kPendingProject, hex(projectDigest)}}, error);
 }
 
-bool WorkingCopyState::markSaved(db::Connection &connection, QString *error)
+bool WorkingCopyState::markSaved(db::Connection &connection, QString *error, const FileIdentity &identity)
 {
     const Record record = read(connection);
     if (record.pendingProjectDigest.isEmpty()) {
         setError(error, QStringLiteral("没有待完成的保存"));
         return false;
     }
-    return write(connection, {{kProject, hex(record.pendingProjectDigest)}, {kPendingProject, QString()}}, error);
+    return write(connection,
+                 {{kProject, hex(record.pendingProjectDigest)},
+                  {kPendingProject, QString()},
+                  {kIdentity, identity.isValid() ? identity.toText() : QString()}},
+                 error);
 }
 
 bool WorkingCopyState::dropPending(db::Connection &connection, QString *error)
@@ -247,6 +256,14 @@ QByteArray WorkingCopyState::contentDigest(db::Connection &connection, QString *
         }
     }
     return hash.result();
+}
+
+QByteArray WorkingCopyState::Record::trustedDigestOf(const QString &projectFile) const
+{
+    if (!present || projectDigest.isEmpty() || !projectIdentity.isValid()
+        || this->projectFile != QFileInfo(projectFile).absoluteFilePath())
+        return {};
+    return FileIdentity::of(projectFile) == projectIdentity ? projectDigest : QByteArray();
 }
 
 WorkingCopyState::FileDigest::FileDigest() : mHash(kAlgorithm) {}

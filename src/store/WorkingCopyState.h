@@ -4,6 +4,8 @@
 #include <QCryptographicHash>
 #include <QString>
 
+#include "store/FileIdentity.h"
+
 namespace lumora {
 
 namespace db {
@@ -39,6 +41,11 @@ public:
         QString projectFile;             // the project file's full name when the copy was made
         QByteArray projectDigest;        // the project file it was made from or saved to
         QByteArray pendingProjectDigest; // a save in progress: the file about to be the project
+        FileIdentity projectIdentity;    // the project file's identity along with projectDigest
+
+        // The digest of `projectFile` as recorded, when its identity now is the recorded one;
+        // empty when it must be read.
+        QByteArray trustedDigestOf(const QString &projectFile) const;
     };
 
     // The name of the table holding the record.
@@ -50,12 +57,15 @@ public:
     // A new working copy made from `projectFile`, whose bytes have `projectDigest`: marked
     // open.
     static bool markOpened(db::Connection &connection, const QString &projectFile,
-                           const QByteArray &projectDigest, QString *error = nullptr);
+                           const QByteArray &projectDigest, QString *error = nullptr,
+                           const FileIdentity &identity = {});
     // A save is about to replace the project file with a file of digest `projectDigest`.
     static bool markSaving(db::Connection &connection, const QByteArray &projectDigest,
                            QString *error = nullptr);
-    // The save replaced the project file: the pending digest becomes the record's.
-    static bool markSaved(db::Connection &connection, QString *error = nullptr);
+    // The save replaced the project file: the pending digest becomes the record's, along with
+    // the identity of the file now in the project's place (invalid: none recorded).
+    static bool markSaved(db::Connection &connection, QString *error = nullptr,
+                          const FileIdentity &identity = {});
     // The save did not replace the project file: the pending digest is dropped.
     static bool dropPending(db::Connection &connection, QString *error = nullptr);
     // A recovered copy taken up again: marked open, its record kept (it still differs from

@@ -2,6 +2,7 @@
 
 #include "cell/TCell.h"
 #include "cell/render/CellExport.h"
+#include "cell/render/CellImageCache.h"
 #include "store/NodeTypes.h"
 #include "store/PrivateProjectCopy.h"
 #include "store/StoredValue.h"
@@ -9,6 +10,7 @@
 #include "store/TreeReader.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -56,6 +58,8 @@ bool exportProjectToPdf(const QString &projectFile, const QString &pdfFile, int 
         order.prepend(self);
     }
 
+    // Pictures decoded for this export are let go when it ends.
+    const auto emptyPictures = qScopeGuard([] { cell::CellImageCache::clear(); });
     // The tables are loaded one at a time as the PDF is written, and each is let go when the
     // next one is loaded: a project of many large tables never has more than one in memory.
     qsizetype position = 0;

@@ -63,6 +63,27 @@ TEST(Crc32c, KnownValues)
         EXPECT_EQ(Crc32c::of(c.data), c.crc) << c.data.toHex().constData();
 }
 
+// Every length and start (the sum is taken several bytes a step where the processor can)
+// gives the sum of the definition, bit by bit.
+TEST(Crc32c, EveryLengthAndAlignmentMatchesTheDefinition)
+{
+    const QByteArray buffer = QByteArray("Lumora 表格文档 CRC-32C ").repeated(8);
+    const auto reference = [](QByteArrayView data) {
+        quint32 crc = 0xFFFFFFFFu;
+        for (const char ch : data) {
+            crc ^= static_cast<unsigned char>(ch);
+            for (int k = 0; k < 8; ++k)
+                crc = (crc & 1) ? (crc >> 1) ^ 0x82F63B78u : crc >> 1;
+        }
+        return crc ^ 0xFFFFFFFFu;
+    };
+    for (int start = 0; start < 8; ++start)
+        for (int length = 0; length + start <= buffer.size(); length += (length < 40 ? 1 : 13)) {
+            const QByteArrayView part = QByteArrayView(buffer).sliced(start, length);
+            ASSERT_EQ(Crc32c::of(part), reference(part)) << start << " " << length;
+        }
+}
+
 TEST(DocumentChecksum, EverySingleBitFlipOfASavedTableIsRefused)
 {
     lumora::test::TempDir tmp;

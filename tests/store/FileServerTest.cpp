@@ -476,22 +476,23 @@ TEST_F(FileServerTest, ADamagedProjectIsNamedDamagedNotAFailedBackup)
     ASSERT_TRUE(test::damagePageFromEnd(pst, 3));
     const QByteArray before = readAll(pst);
 
+    // The dated copy of the day is the file's bytes, damage and all: a faithful copy, made
+    // without reading a page through the engine, so the open does not stop at the damage.
     server->OpenProject(pst);
     const QString said = rec.texts().join(QLatin1Char('\n'));
-    EXPECT_TRUE(said.contains(QStringLiteral("工程文件已损坏"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(pst)) << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("自动保存文件时发生错误"))) << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("Cannot"))) << said.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(TFileServer::dailyBackupName(pst, QDate::currentDate())));
+    EXPECT_EQ(readAll(TFileServer::dailyBackupName(pst, QDate::currentDate())), before);
 
-    // The numbered backup runs on a timer: its first failure names the damage, later ticks
-    // do not repeat it.
+    // The numbered backup reads every page: its first failure names the damage and the file,
+    // later ticks do not repeat it.
     const auto toldDamaged = [&] { return rec.texts().filter(QStringLiteral("工程文件已损坏")).size(); };
     const qsizetype atOpen = toldDamaged();
     EXPECT_FALSE(server->File_BackSaveProject());
     EXPECT_FALSE(server->File_BackSaveProject());
     EXPECT_FALSE(server->File_BackSaveProject());
     EXPECT_EQ(toldDamaged(), atOpen + 1);
+    EXPECT_TRUE(rec.texts().filter(QStringLiteral("工程文件已损坏")).last().contains(pst));
     server->closeProject();
     EXPECT_EQ(readAll(pst), before);
 }

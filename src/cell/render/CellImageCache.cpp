@@ -16,11 +16,12 @@ namespace {
 
 constexpr int kMaxSide = 16384;
 constexpr qint64 kMaxPixels = 64ll * 1024 * 1024;
-constexpr int kBudgetKb = 256 * 1024;  // decoded images kept, in kilobytes
+// Everything the caches hold, in kilobytes: decoded images, and vector pictures.
+constexpr int kBudgetKb = 96 * 1024;
+constexpr int kVectorBudgetKb = 16 * 1024;
 
 struct Entry
 {
-    QByteArray data;  // kept so that the key can be checked against the real bytes
     QImage image;
 };
 
@@ -36,15 +37,20 @@ QCache<QByteArray, Entry> &cache()
     return c;
 }
 
-// Identity of the bytes: their length, the address of their shared storage and a digest of
-// their head. Two documents holding the same file share nothing but still decode alike.
+// The cost of holding `bytes` bytes, in the caches' kilobytes (at least one: an entry is never
+// free).
+int costOf(qint64 bytes)
+{
+    return int(qMin<qint64>(qMax<qint64>(1, (bytes + 1023) / 1024), kBudgetKb));
+}
+
+// The key of a picture: a digest of all its bytes, with their length. Pictures with the same
+// bytes decode alike, wherever they come from.
 QByteArray keyOf(const QByteArray &data)
 {
-    QByteArray key = QByteArray::number(data.size()) + '/'
-        + QByteArray::number(quintptr(data.constData()), 16) + '/';
-    key += QCryptographicHash::hash(QByteArrayView(data).first(qMin<qsizetype>(data.size(), 4096)),
-                                    QCryptographicHash::Md5);
-    return key;
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+    hash.addData(data);
+    return QByteArray::number(data.size()) + '/' + hash.result();
 }
 
 // Parsed vector pictures, by the same identity as decoded ones. A renderer is used under the
@@ -57,13 +63,13 @@ QMutex &vectorMutex()
 
 struct VectorEntry
 {
-    QByteArray data;
     std::shared_ptr<QSvgRenderer> renderer;
 };
 
+// Counted by the bytes the renderer was parsed from: its tree is of that order.
 QCache<QByteArray, VectorEntry> &vectorCache()
 {
-    static QCache<QByteArray, VectorEntry> c(200);
+    static QCache<QByteArray, VectorEntry> c(kVectorBudgetKb);
     return c;
 }
 
@@ -71,16 +77,16 @@ QCache<QByteArray, VectorEntry> &vectorCache()
 QSvgRenderer *rendererOf(const QByteArray &data)
 {
     const QByteArray key = keyOf(data);
-    if (VectorEntry *e = vectorCache().object(key); e && e->data.size() == data.size()
-        && e->data.constData() == data.constData())
+    if (VectorEntry *e = vectorCache().object(key))
         return e->renderer.get();
     auto renderer = std::make_shared<QSvgRenderer>(data);
     const QSize size = renderer->defaultSize();
     if (!renderer->isValid() || size.isEmpty() || size.width() > kMaxSide
         || size.height() > kMaxSide)
         renderer.reset();
-    vectorCache().insert(key, new VectorEntry{data, renderer});
-    return renderer.get();
+    QSvgRenderer *result = renderer.get();
+    vectorCache().insert(key, new VectorEntry{renderer}, qMin(costOf(data.size()), kVectorBudgetKb));
+    return result;
 }
 
 QImage decode(const QByteArray &data)
@@ -121,14 +127,13 @@ QImage CellImageCache::image(const QByteArray &data)
     const QByteArray key = keyOf(data);
     {
         QMutexLocker lock(&cacheMutex());
-        if (Entry *e = cache().object(key); e && e->data.size() == data.size()
-            && e->data.constData() == data.constData())
+        if (Entry *e = cache().object(key))
             return e->image;
     }
     QImage image = decode(data);
     QMutexLocker lock(&cacheMutex());
-    const int cost = qMax(1, int(image.sizeInBytes() / 1024));
-    cache().insert(key, new Entry{data, image}, qMin(cost, kBudgetKb));
+    // The key is held too; an image bigger than the whole budget is given back, not kept.
+    cache().insert(key, new Entry{image}, costOf(image.sizeInBytes() + key.size()));
     return image;
 }
 
@@ -140,6 +145,22 @@ void CellImageCache::clear()
     }
     QMutexLocker lock(&vectorMutex());
     vectorCache().clear();
+}
+
+qint64 CellImageCache::heldBytes()
+{
+    qint64 held = 0;
+    {
+        QMutexLocker lock(&cacheMutex());
+        held += qint64(cache().totalCost()) * 1024;
+    }
+    QMutexLocker lock(&vectorMutex());
+    return held + qint64(vectorCache().totalCost()) * 1024;
+}
+
+qint64 CellImageCache::budgetBytes()
+{
+    return qint64(kBudgetKb + kVectorBudgetKb) * 1024;
 }
 
 bool CellImageCache::isVector(const QByteArray &data)
