@@ -8,6 +8,7 @@
 #include "output/VolumeMarks.h"
 #include "output/ui/TFRSelectFenXiangForm.h"
 #include "output/ui/TFRVolumes.h"
+#include "store/TStreamZip.h"
 #include "store/ui/TExportTreeNode.h"
 
 #include <QAction>
@@ -308,6 +309,17 @@ TEST_F(Volumes, DirectoryWritesTheContentsTableIntoTheEditor)
                                  QStringLiteral("共1页 第1页")})
         EXPECT_TRUE(texts.contains(title)) << title.toStdString() << ": " << texts.join(u'|').toStdString();
     EXPECT_EQ(contents->GetSheetLabel(0), QStringLiteral("1"));
+    // Leaving the table stores it into its node like any table, and it reads back filled.
+    ASSERT_TRUE(form->FinishAndSaveEdit());
+    const int id = int(server->PJFileConn.queryInt(QStringLiteral("select ID from D_TreeStandard where NodeName = :n"),
+                                                   {{"n", QStringLiteral("组卷目录表.cll")}}));
+    QByteArray stream, document;
+    ASSERT_TRUE(server->LoadNodeDocument(id, 6, &stream));
+    ASSERT_TRUE(TStreamZip::storedDocument(stream, &document));
+    cell::TCell back;
+    ASSERT_GT(back.ReadFromBuffer(document), 0);
+    EXPECT_EQ(back.GetCellString(1, 1, 0), contents->GetCellString(1, 1, 0));
+    EXPECT_EQ(back.SaveToBuffer(), contents->SaveToBuffer());
     ASSERT_TRUE(contents->CanUndo());
     contents->Undo();
     EXPECT_FALSE(contents->CanUndo());
@@ -331,6 +343,10 @@ TEST_F(Volumes, SeveralNodesOfOneLevelUnderOneParentOnly)
 
 TEST_F(Volumes, PackageRefusesWhenNothingIsMarkedForTheParty)
 {
+    // The installed contents form, so that a package can be written to the end.
+    QDir().mkpath(dirs->VolumePath());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LUMORA_STAGE_DIR "/Volume/组卷目录表.cll"),
+                            dirs->VolumePath() + QStringLiteral("/组卷目录表.cll")));
     QList<QPair<int, int>> progress;
     form->stoppableProgress = [&progress](int done, int total) {
         progress.append({done, total});
@@ -386,10 +402,12 @@ TEST_F(Volumes, PackageRefusesWhenNothingIsMarkedForTheParty)
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_EQ(progress.last(), qMakePair(0, 0));
     ASSERT_EQ(rec.messages().size(), 1);
-    if (rec.last().text == QStringLiteral("组卷完毕!"))
-        EXPECT_TRUE(QFileInfo(tmp.file(QStringLiteral("新组卷"))).isDir());
-    else
-        EXPECT_FALSE(rec.last().text.startsWith(QStringLiteral("没有参与")));
+    EXPECT_EQ(rec.last().text, QStringLiteral("组卷完毕!"));
+    const QDir package(tmp.file(QStringLiteral("新组卷")));
+    EXPECT_TRUE(package.exists(QStringLiteral("index.html")));
+    EXPECT_TRUE(package.exists(QStringLiteral("查看说明.txt")));
+    const QStringList pdfs = package.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    EXPECT_EQ(pdfs.size(), 2) << pdfs.join(u'|').toStdString();
 }
 
 TEST_F(Volumes, PositionChosenForAFolderReachesEveryLotTemplateBelow)

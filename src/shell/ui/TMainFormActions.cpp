@@ -154,7 +154,8 @@ void TMainForm::createActions()
     addAction("TB_RandomFill", QStringLiteral("随机数据"))->setVisible(false);
     addAction("TB_CloseWord", QStringLiteral("关闭Word"))->setVisible(false);
 
-    // Commands whose parts are not in this program yet stay disabled.
+    // These start disabled: the command states enable them once a project, a library or a table
+    // is open (updateCommandStates); those whose parts are not in this program yet stay so.
     const char *const later[] = {
         "RemovaRredImages", "File_ImportExcel", "File_ImportCellFile", "File_ImprotToProjrct",
         "File_ExportExcel", "File_ExportPdf", "File_ExportCellFile", "File_ExportJpg",

@@ -605,10 +605,14 @@ void TTreeView1Form::openNode(QTreeWidget *tree, QTreeWidgetItem *node, QTreeWid
     NodeServer.Modified = true;
     const int t = data->NodeType;
     bool stay = true;
-    if (opensAsTable(t)) {
+    // A linked table file (".XLG", ".CLL", ".CLT") opens in the editor as a table.
+    const bool linkedTable = t == NodeType::LinkedFile && isLinkedTable(data->id);
+    if (opensAsTable(t) || linkedTable) {
         if (isTableTemplate(t) || data->id != FGrid_Frame->ID())
             stay = CreateXLGChild(*data);
-        if (stay) {
+        if (stay && linkedTable) {
+            loadExampleTree(-1);
+        } else if (stay) {
             const bool fromProject = t == NodeType::Table || t == NodeType::InspectionLotTable
                                      || (t >= NodeType::SubItemTable && t <= NodeType::DivisionTable);
             loadExampleTree(fromProject ? data->ModelID : data->id);
@@ -683,6 +687,19 @@ bool TTreeView1Form::CreateXLGChild(const TNodeData &Pdata)
     if (cell::CellView *view = FGrid_Frame->GetCellView())
         view->viewport()->update();
     return true;
+}
+
+bool TTreeView1Form::isLinkedTable(int id)
+{
+    if (!NodeServer.PJFileConn.isOpen())
+        return false;
+    db::Statement q = NodeServer.PJFileConn.prepare(
+        QStringLiteral("select postfix from D_DataResources where ID = :id"));
+    if (!q.isValid() || !q.bind(QStringLiteral("id"), id) || !q.next())
+        return false;
+    const QString postfix = q.text(0).trimmed().toUpper();
+    return postfix == QLatin1String(".XLG") || postfix == QLatin1String(".CLL")
+           || postfix == QLatin1String(".CLT");
 }
 
 bool TTreeView1Form::openOutsideDocument(const TNodeData &data)

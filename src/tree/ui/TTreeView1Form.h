@@ -336,6 +336,8 @@ private:
     void openNode(QTreeWidget *tree, QTreeWidgetItem *node, QTreeWidgetItem *previous);
     // Linked files and embedded documents open on the editor's other pages.
     bool openOutsideDocument(const TNodeData &data);
+    // Whether the linked file `id` of the project is a table file (".XLG", ".CLL", ".CLT").
+    bool isLinkedTable(int id);
     // Stores the embedded document of the open node when its working file changed.
     bool storePendingEmbeddedDocument();
     // Stores the shown table into the project as leaving it does. `whileTyping`: the store
