@@ -5,6 +5,7 @@
 #include "cell/model/Book.h"
 #include "cell/render/CellText.h"
 #include "cell/render/PagePlan.h"
+#include "cell/render/SheetPrinter.h"
 #include "numbering/TAxisServer.h"
 #include "platform/FileOps.h"
 
@@ -455,12 +456,11 @@ void Writer::writePage(int index, lxw_worksheet *ws)
     const QString header = band(p.header), footer = band(p.footer);
     // The header and footer distances go with the texts (the workbook format keeps them in
     // pageMargins); without a distance of our own, where we print them: centred in the margin.
-    const double textMm = qBound(1, p.headerFontSize, 400) * 25.4 / 72.0 * 1.4;
-    auto centred = [&](int margin) { return (qMax(margin / 10.0, textMm) - textMm) / 2 / 25.4; };
+    const double paperH = (p.orientation == 1 ? p.paperWidth : p.paperHeight) / 10.0;
     lxw_header_footer_options headOpt{};
-    headOpt.margin = p.headerMargin >= 0 ? p.headerMargin / 254.0 : centred(p.margins[1]);
+    headOpt.margin = SheetPrinter::bandDistanceMm(p, true, p.margins[1] / 10.0, paperH) / 25.4;
     lxw_header_footer_options footOpt{};
-    footOpt.margin = p.footerMargin >= 0 ? p.footerMargin / 254.0 : centred(p.margins[3]);
+    footOpt.margin = SheetPrinter::bandDistanceMm(p, false, p.margins[3] / 10.0, paperH) / 25.4;
     worksheet_set_header_opt(ws, mStrings.keep(header), &headOpt);
     worksheet_set_footer_opt(ws, mStrings.keep(footer), &footOpt);
     if (p.titleRow1 >= 1 && p.titleRow2 >= p.titleRow1 && p.titleRow2 < sheet.rows())

@@ -1,31 +1,18 @@
 #include "output/VolumeTree.h"
 
+#include "output/VolumeMarks.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Statement.h"
 #include "store/NodeTypes.h"
+#include "store/TExportNodeData.h"
 
 namespace lumora {
 
-namespace {
-
-struct PartyColumn {
-    const char16_t *party;
-    const char *column;
-};
-
-// The parties in the window's caption order with the node records' mark column of each.
-constexpr PartyColumn kParties[] = {
-    {u"施工单位", "shigong_zj"}, {u"监理单位", "jianli_zj"},     {u"建设单位", "jianshe_zj"},
-    {u"档案馆", "danganguan_zj"}, {u"设计单位", "shiji_zj"},      {u"管理单位", "guanli_zj"},
-};
-
-} // namespace
-
 QString VolumeTree::markColumn(const QString &party)
 {
-    for (const PartyColumn &p : kParties) {
-        if (party == QStringView(p.party))
-            return QString::fromLatin1(p.column);
+    for (int p = 0; p < TExportNodeData::kParties; ++p) {
+        if (party == TExportNodeData::partyCaption(p))
+            return TExportNodeData::markColumn(p);
     }
     return {};
 }
@@ -67,7 +54,7 @@ bool VolumeTree::read(db::Connection &project, const QString &party, QString *er
             return false;
         }
         while (q.next()) {
-            if (!q.isNull(1) && !q.text(1).trimmed().isEmpty())
+            if (!q.isNull(1) && VolumeMarks::isMarked(q.text(1)))
                 taking.insert(int(q.integer(0)));
         }
         if (q.hasError()) {

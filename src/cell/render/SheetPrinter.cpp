@@ -51,6 +51,21 @@ QPageLayout layoutOf(const PagePlan &plan)
 
 } // namespace
 
+double SheetPrinter::bandTextHeightMm(const PrintSetup &setup)
+{
+    return qBound(1, setup.headerFontSize, 400) * 25.4 / 72.0 * 1.4;
+}
+
+double SheetPrinter::bandDistanceMm(const PrintSetup &setup, bool header, double marginMm,
+                                    double paperHeightMm)
+{
+    const int own = header ? setup.headerMargin : setup.footerMargin;
+    if (own >= 0)
+        return qMin(own / 10.0, paperHeightMm / 2);
+    const double textMm = bandTextHeightMm(setup);
+    return (qMax(marginMm, textMm) - textMm) / 2;
+}
+
 SheetPaintOptions SheetPrinter::outputOptions(const Book &book, int sheet, double pixelsPerMm)
 {
     SheetPaintOptions o;
@@ -111,22 +126,16 @@ void SheetPrinter::paintPage(QPainter *painter, const Book &book, const PagePlan
                                               p.headerFontStyle, pixelsPerMm, painter->device());
     const QColor color = p.headerFontColor < 0 ? QColor(Qt::black)
                                                : SheetPainter::fromColorRef(p.headerFontColor);
-    const double textMm = p.headerFontSize * 25.4 / 72.0 * 1.4;
+    const double textMm = bandTextHeightMm(p);
     const double x = plan.margins.left() * pixelsPerMm;
     const double w = (plan.paper.width() - plan.margins.left() - plan.margins.right())
         * pixelsPerMm;
-    const double footH = qMax(plan.margins.bottom(), textMm);
-    const double headH = qMax(plan.margins.top(), textMm);
-    // With a distance of its own the text starts that far from the paper's edge (as a workbook's
-    // header and footer margins say); else it is centred in its margin.
     const double paperH = plan.paper.height();
-    const QRectF footRect = p.footerMargin >= 0
-        ? QRectF(x, (paperH - qMin(p.footerMargin / 10.0, paperH / 2) - textMm) * pixelsPerMm, w,
-                 textMm * pixelsPerMm)
-        : QRectF(x, (paperH - footH) * pixelsPerMm, w, footH * pixelsPerMm);
-    const QRectF headRect = p.headerMargin >= 0
-        ? QRectF(x, qMin(p.headerMargin / 10.0, paperH / 2) * pixelsPerMm, w, textMm * pixelsPerMm)
-        : QRectF(x, 0, w, headH * pixelsPerMm);
+    const double footTop =
+        paperH - bandDistanceMm(p, false, plan.margins.bottom(), paperH) - textMm;
+    const QRectF footRect(x, footTop * pixelsPerMm, w, textMm * pixelsPerMm);
+    const QRectF headRect(x, bandDistanceMm(p, true, plan.margins.top(), paperH) * pixelsPerMm, w,
+                          textMm * pixelsPerMm);
     if (!(p.footer[0] + p.footer[1] + p.footer[2]).isEmpty())
         paintBand(painter, footRect, p.footer, font, color, pageNumber, pageTotal);
     if (!(p.header[0] + p.header[1] + p.header[2]).isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cell/model/PrintSetup.h"
 #include "cell/render/PagePlan.h"
 #include "cell/render/SheetPainter.h"
 
@@ -21,6 +22,15 @@ class PrintJob;
 class SheetPrinter
 {
 public:
+    // The height of the header and footer text on paper, in millimetres.
+    static double bandTextHeightMm(const PrintSetup &setup);
+    // Where the header (`header`) or footer text stands as printed: the distance in millimetres
+    // of its top (bottom) from the paper's top (bottom) edge. With a distance of its own the
+    // text stands there; else it is centred in its margin (`marginMm`), at the edge when the
+    // margin is smaller than the text.
+    static double bandDistanceMm(const PrintSetup &setup, bool header, double marginMm,
+                                 double paperHeightMm);
+
     // The output options of a sheet's print set-up: PrintPara's four flags are lines (borders
     // and diagonals), values (texts and pictures), background colours and the light grid; the
     // background also needs PrintPara1's 0. Nothing of the screen is drawn.
