@@ -26,6 +26,10 @@ using namespace lumora;
 
 namespace {
 
+// The import is measured as the clerk meets it: a 5,000-table source (about 50 MB) imported into
+// an open project of 5,000 tables.
+constexpr int kTables = 5000;
+
 using Installation = bench::ScratchInstallation;
 std::unique_ptr<Installation> gInstallation;
 
@@ -33,6 +37,7 @@ Installation &installation()
 {
     if (!gInstallation) {
         gInstallation = std::make_unique<Installation>();
+        gInstallation->tables = kTables;
         if (!gInstallation->open()) {
             std::fprintf(stderr, "the large project or the installed library could not be opened\n");
             std::exit(1);
@@ -68,7 +73,7 @@ void BM_ShowImportDialog(benchmark::State &state)
     for (auto _ : state) {
         ProjectImportSource source;
         QString message;
-        if (source.open(bench::largeProject(), nullptr, loads, &message) != ProjectImportSource::Outcome::Opened) {
+        if (source.open(bench::largeProject(kTables), nullptr, loads, &message) != ProjectImportSource::Outcome::Opened) {
             state.SkipWithError(message.toStdString().c_str());
             return;
         }
@@ -90,7 +95,7 @@ void BM_WriteImportOf1000Tables(benchmark::State &state)
     db::Connection &project = in.files->PJFileConn;
     ProjectImportSource source;
     QString message;
-    if (source.open(bench::largeProject(), nullptr, {}, &message) != ProjectImportSource::Outcome::Opened) {
+    if (source.open(bench::largeProject(kTables), nullptr, {}, &message) != ProjectImportSource::Outcome::Opened) {
         state.SkipWithError(message.toStdString().c_str());
         return;
     }

@@ -24,6 +24,8 @@ struct ScratchInstallation {
     std::unique_ptr<TDirServer> dirs;
     std::unique_ptr<TNodeServer> files;
     std::unique_ptr<TTreeView1Form> tree;
+    // The size of the large project opened (see largeProject).
+    int tables = 20000;
 
     bool open(const std::function<void(TDirServer &)> &beforeStore = {})
     {
@@ -36,7 +38,7 @@ struct ScratchInstallation {
         if (beforeStore)
             beforeStore(*dirs);
         files = std::make_unique<TNodeServer>(*dirs, nullptr);
-        const QString project = largeProject();
+        const QString project = largeProject(tables);
         if (project.isEmpty() || !files->OpenProject(project))
             return false;
         tree = std::make_unique<TTreeView1Form>(*files);

@@ -1,4 +1,4 @@
-// Making tables in a project of 5,000 tables: a numbered table from the installed template
+// Making tables in the large project of 20,000 tables: a numbered table from the installed template
 // 技术交底记录 with its number, its example and the information fill, stored and shown (the
 // new-table dialog answered without its modal loop); and 快速增加 of one table for 300 positions.
 #include "../store/LargeProject.h"

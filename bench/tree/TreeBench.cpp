@@ -1,4 +1,4 @@
-// Loading the template and project trees of a project of 5,000 tables in 250 folders, as the
+// Loading the template and project trees of the large project (20,000 tables in 200 folders), as the
 // tree window does when a project opens or the library is switched; and the resident memory of
 // the process with that project open and a form of the installed library shown.
 #include "../store/LargeProject.h"

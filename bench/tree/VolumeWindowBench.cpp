@@ -1,4 +1,4 @@
-// The volume window "工程资料输出" on the project of 5,000 tables in 250 folders: building its
+// The volume window "工程资料输出" on the large project of 20,000 tables in 200 folders: building its
 // tree and showing it, and switching to the output page with a party filter.
 #include "../store/LargeProject.h"
 #include "ScratchInstallation.h"
