@@ -2,6 +2,7 @@
 
 #include "media/cad/CadEntity.h"
 #include "media/cad/CadBlock.h"
+#include "media/cad/CadCurrentStyle.h"
 #include "media/cad/CadLayer.h"
 #include "media/cad/CadLinetype.h"
 #include "media/cad/CadTextStyle.h"
@@ -58,6 +59,10 @@ public:
 
     QUndoStack &undoStack() { return mUndo; }
 
+    // The layer, colour, linetype, lineweight and text style new entities get.
+    CadCurrentStyle &current() { return mCurrent; }
+    const CadCurrentStyle &current() const { return mCurrent; }
+
     // The extent of what is drawn (visible layers, inserts expanded); null when nothing is.
     QRectF extents() const;
 
@@ -79,6 +84,7 @@ private:
     QVector<CadTextStyle> mStyles;
     QVector<CadBlock> mBlocks;
     QUndoStack mUndo;
+    CadCurrentStyle mCurrent;
 };
 
 } // namespace lumora::media::cad
