@@ -577,7 +577,7 @@ TEST_F(GridMenuCommands, TheFormatToolbarWaitsForTheToolbarDialog)
 {
     ASSERT_NE(form->ToolBar2(), nullptr);
     EXPECT_TRUE(form->ToolBar2()->isHidden());
-    EXPECT_FALSE(form->toolAction(QStringLiteral("插图"))->isEnabled());
+    EXPECT_TRUE(form->toolAction(QStringLiteral("插图"))->isEnabled());
     EXPECT_FALSE(form->toolAction(QStringLiteral("横向求和"))->isEnabled());
     EXPECT_TRUE(form->toolAction(QStringLiteral("插入条形码"))->isEnabled());
     answerNext<QDialog>([](QDialog *d) {

@@ -8,6 +8,7 @@
 #include "base/TDirServer.h"
 #include "base/WindowMessages.h"
 #include "editor/ui/GridCommandParts.h"
+#include "media/ui/TFR_Vecad.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -217,8 +218,14 @@ void TGridForm::createToolBar1(QWidget *page)
         mCellView->FillSerialDlg();
     }, QStringLiteral("序列"));
     mToolBar1->addSeparator();
-    // The drawing editor comes with its own command set.
-    addCommand(mToolBar1, QStringLiteral("插图"), QStringLiteral("TB_Drawing"), nullptr);
+    // The drawing editor (one window for the program, kept between uses) puts its pictures into
+    // this table's selection.
+    addCommand(mToolBar1, QStringLiteral("插图"), QStringLiteral("TB_Drawing"), [this] {
+        mCellView->commitEdit();
+        media::ui::TFR_Vecad::instance(window())->showFor(cell());
+        refreshToolbarState();
+        mCellView->update();
+    });
     addCommand(mToolBar1, QStringLiteral("查找替换"), QStringLiteral("TB_FindReplace"), [this] { findReplace(1); },
                QStringLiteral("查找"));
     addCommand(mToolBar1, QStringLiteral("公式输入"), QStringLiteral("TB_Formula"), [this] { formulaInput(); },

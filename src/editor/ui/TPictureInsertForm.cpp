@@ -1,6 +1,7 @@
 #include "editor/ui/TPictureInsertForm.h"
 
 #include "cell/TCell.h"
+#include "media/TablePictureInsert.h"
 #include "platform/MessageService.h"
 
 #include <QButtonGroup>
@@ -38,19 +39,6 @@ QGroupBox *choiceGroup(const QString &title, const QStringList &captions, int ch
         b->setChecked(i == checked);
     }
     return box;
-}
-
-int highestFloatNumber(cell::TCell &cell, int sheet)
-{
-    int highest = -1;
-    for (QString name = cell.GetFirstFloatImage(sheet); !name.isEmpty(); name = cell.GetNextFloatImage(sheet)) {
-        const QStringList parts = name.split(u'-');
-        bool ok = false;
-        const int n = parts.size() >= 5 ? parts.at(4).toInt(&ok) : 0;
-        if (ok)
-            highest = qMax(highest, n);
-    }
-    return highest;
 }
 
 } // namespace
@@ -289,9 +277,7 @@ bool TPictureInsertForm::insertInto(cell::TCell &cell, int sheet, const QRect &s
                     cell.SetCellImage(col, row, sheet, index, style, halign, valign);
             }
     } else if (done) {
-        const QString name = QStringLiteral("Folat-%1-%2-%3-%4")
-                                 .arg(selection.left()).arg(selection.top()).arg(sheet)
-                                 .arg(highestFloatNumber(cell, sheet) + 1);
+        const QString name = media::TablePictureInsert::nextFloatName(cell, selection.left(), selection.top(), sheet);
         done = cell.SetCellFloatImage(selection.left(), selection.top(), sheet, name, index) > 0;
         int x = 0, y = 0, w = 0, h = 0;
         if (done && cell.GetFloatImagePos(sheet, name, x, y, w, h) > 0) {
