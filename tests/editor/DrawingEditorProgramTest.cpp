@@ -83,13 +83,13 @@ void slabSection(cad::CadDrawing &d)
     dim.flags = 0;
     dim.points = {{3000, -300, 0}, {1500, -300, 0}, {0, 0, 0}, {3000, 0, 0}};
     cad::CadEntity thick = dim;
-    thick.rotation = 90;
-    thick.points = {{3300, 0, 0}, {3300, 60, 0}, {3000, 0, 0}, {3000, 120, 0}};
+    thick.flags = 1;  // aligned, along the slab's edge
+    thick.points = {{3300, 120, 0}, {3300, 60, 0}, {3000, 0, 0}, {3000, 120, 0}};
     d.entitiesRef() += {dim, thick};
     cad::CadEntity note;
     note.kind = cad::CadKind::Text;
     note.layer = notes.name;
-    note.height = 100;
+    note.height = 60;
     note.points = {{0, 300, 0}, {0, 300, 0}};
     note.text = QStringLiteral("3层顶板 板厚120 底筋Φ10@150 上筋Φ8@200 保护层15");
     d.entitiesRef() += note;
@@ -153,6 +153,9 @@ TEST_F(DrawingEditorTried, DISABLED_SampleProjectHiddenWorkRecord)
         rec.answer(MsgButton::Yes);
         w->runCommand(ui::VecadCommandTable::SaveAs);
         EXPECT_TRUE(QFile::exists(saved));
+        // The saved file is a GBK-coded R2000 drawing, as Chinese CAD programs write them.
+        EXPECT_TRUE(w->openDrawing(saved));
+        shoot(QStringLiteral("vecad-reopened.png"));
         w->runCommand(ui::VecadCommandTable::Exit);
     });
     QAction *drawing = grid().gridForm()->toolAction(QStringLiteral("插图"));

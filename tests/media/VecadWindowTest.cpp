@@ -161,6 +161,7 @@ TEST_F(VecadWindow, MenusAndToolbarsComeFromTheCommandTableInTheirOrder)
     }
     for (const char *name : {"ToolBar3", "ToolBar4"})
         EXPECT_EQ(frame->toolBarArea(w->toolBar(QString::fromLatin1(name))), Qt::LeftToolBarArea) << name;
+    EXPECT_LT(w->toolBar(QStringLiteral("ToolBar3"))->x(), w->toolBar(QStringLiteral("ToolBar4"))->x());
     auto numbers = [](QToolBar *bar) {
         QStringList out;
         for (QAction *a : bar->actions()) {
@@ -187,6 +188,7 @@ TEST_F(VecadWindow, MenusAndToolbarsComeFromTheCommandTableInTheirOrder)
     EXPECT_EQ(w->statusPanel(1)->width(), 50);
     EXPECT_TRUE(w->interaction()->commandLine()->isVisible());
     EXPECT_EQ(w->interaction()->commandLine()->parentWidget()->objectName(), QStringLiteral("CommandLineArea"));
+    EXPECT_EQ(w->interaction()->commandLine()->parentWidget()->height(), 35);
 
     // Without a table the export is not offered.
     EXPECT_FALSE(w->commandAction(VecadCommandTable::Export)->isEnabled());

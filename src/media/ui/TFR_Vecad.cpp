@@ -81,11 +81,16 @@ TFR_Vecad::TFR_Vecad(QWidget *parent)
     commandArea->setObjectName(QStringLiteral("CommandLineArea"));
     auto *commandLayout = new QVBoxLayout(commandArea);
     commandLayout->setContentsMargins(0, 0, 0, 0);
+    // The area is 35 pixels high to start with; the splitter lets the user make it larger.
+    mInteraction->commandLine()->setMinimumHeight(20);
+    commandArea->setMinimumHeight(20);
     commandLayout->addWidget(mInteraction->commandLine());
     splitter->addWidget(commandArea);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 0);
-    splitter->setSizes({700, 35});
+    splitter->setCollapsible(0, false);
+    splitter->setCollapsible(1, false);
+    mSplitter = splitter;
     mFrame->setCentralWidget(splitter);
 
     mStatus1 = new QLabel(QStringLiteral(" "));
@@ -203,6 +208,9 @@ void TFR_Vecad::buildToolBars()
         bar->setIconSize(QSize(20, 20));
         bar->setMovable(true);
         if (t.vertical) {
+            // Side by side down the left: the drawing bar, then the modifying bar.
+            if (!mToolBars.isEmpty() && mToolBars.last()->orientation() == Qt::Vertical)
+                mFrame->addToolBarBreak(Qt::LeftToolBarArea);
             bar->setOrientation(Qt::Vertical);
             mFrame->addToolBar(Qt::LeftToolBarArea, bar);
         } else {
@@ -422,6 +430,11 @@ void TFR_Vecad::applyCaptions()
 void TFR_Vecad::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    if (!mSplitterPlaced) {
+        mSplitterPlaced = true;
+        const int total = mSplitter->height() - mSplitter->handleWidth();
+        mSplitter->setSizes({std::max(1, total - kCommandLineHeight), kCommandLineHeight});
+    }
     mView->setFocus();
 }
 

@@ -17,6 +17,7 @@ class QLabel;
 class QMainWindow;
 class QMenuBar;
 class QPrinter;
+class QSplitter;
 class QToolBar;
 
 namespace lumora::cell {
@@ -146,7 +147,11 @@ private:
     void printPreview();
     void printDrawing();
 
+    static constexpr int kCommandLineHeight = 35;
+
     QMainWindow *mFrame = nullptr;
+    QSplitter *mSplitter = nullptr;
+    bool mSplitterPlaced = false;
     CadView *mView = nullptr;
     CadInteraction *mInteraction = nullptr;
     VecadNavigator *mNavigator = nullptr;
