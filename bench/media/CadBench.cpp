@@ -2,9 +2,13 @@
 // 10,000 polylines, 6,500 arcs, 6,500 circles, 4,000 Chinese texts, 1,000 dimensions, 500
 // hatches and 1,500 inserts of 20 blocks, at survey coordinates. Measured: reading the file
 // with the first full render at 1280 x 800 (goal 1.5 s), saving it (goal 1 s), a full render
-// alone, and the resident memory with the drawing open (reported as a counter).
+// alone, the resident memory with the drawing open (reported as a counter), and the export of
+// the whole drawing into a table's merged cell of 180 × 80 mm (goal 1.5 s).
 // Run by hand:  build/bench/media/cad_bench
+#include "cell/TCell.h"
+#include "media/TablePictureInsert.h"
 #include "media/cad/CadDrawing.h"
+#include "media/cad/CadPictureExport.h"
 #include "media/cad/CadRenderer.h"
 #include "media/cad/DxfReader.h"
 #include "media/cad/DxfWriter.h"
@@ -174,6 +178,36 @@ void BM_FullRender(benchmark::State &state)
         renderFull(d);
 }
 BENCHMARK(BM_FullRender)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The export as the drawing editor runs it: render the region for the target's paper size,
+// check it is not blank, write the picture file, put it into the table as one undo step.
+void BM_ExportIntoTable(benchmark::State &state)
+{
+    CadDrawing d;
+    DxfReadReport report;
+    DxfReader::readBytes(fileBytes(), QStringLiteral("bench.dxf"), d, report, nullptr);
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("Vecadtemp.png"));
+    lumora::cell::TCell table;
+    table.SetCols(13, 0);
+    table.SetRows(13, 0);
+    for (int c = 1; c <= 12; ++c)
+        table.SetColWidth(0, 150, c, 0);
+    table.SetRowHeight(0, 800, 7, 0);
+    table.MergeCells(1, 7, 12, 7, 0);
+    table.SetSelectRange(1, 7, 1, 7);
+    lumora::media::TablePictureInsert::Target target;
+    for (auto _ : state) {
+        const QImage image = CadPictureExport::render(d, d.extents(), lumora::media::TablePictureInsert::targetSize(table),
+                                                      true);
+        if (CadPictureExport::isBlank(image) || !CadPictureExport::writePng(image, picture)
+            || lumora::media::TablePictureInsert::insert(table, picture, target)
+                   != lumora::media::TablePictureInsert::Outcome::Inserted)
+            state.SkipWithError("the export failed");
+        state.counters["pixels"] = double(image.width()) * image.height();
+    }
+}
+BENCHMARK(BM_ExportIntoTable)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -29,6 +29,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPrinterInfo>
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
@@ -514,6 +515,15 @@ TEST_F(VecadWindow, ExportPutsTheViewIntoTheSelectionAndRefusesWhatItMust)
             red = coloured.pixelColor(x, y).red() > 200 && coloured.pixelColor(x, y).green() < 80;
     EXPECT_TRUE(red) << "按线条颜色输出";
 
+    // 插入为浮动图片: one floating picture over the selection, showing the same image.
+    t.SetSelectRange(3, 3, 5, 4);
+    messages.answer(MsgButton::Yes);
+    ASSERT_TRUE(w->runCommand(VecadCommandTable::ExportFloating));
+    const QString floating = t.GetFirstFloatImage(0);
+    EXPECT_EQ(floating, QStringLiteral("Folat-3-3-0-0"));
+    EXPECT_EQ(t.GetFloatImageAttribute(0, floating, 5), 0);
+    EXPECT_EQ(t.GetImageCount(), 1);
+
     // Read-only: refused before asking, nothing changed.
     t.WorkbookReadonly = true;
     messages.clear();
@@ -522,6 +532,24 @@ TEST_F(VecadWindow, ExportPutsTheViewIntoTheSelectionAndRefusesWhatItMust)
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("不能修改只读表格!")});
     EXPECT_EQ(t.SaveToBuffer(), before);
     w->Cell1 = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VecadWindow, PrintWithoutAPrinterWritesTheViewToAPdfPage)
+{
+    w->drawing()->addEntities({lineOf(0, 0, 100, 0, 1), lineOf(0, 0, 0, 50, 3)});
+    w->runCommand(102);
+    const QString pdf = root.file(QStringLiteral("图形.pdf"));
+    w->pdfFileChooser = [&] { return pdf; };
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is installed: the print dialog would be shown";
+    ASSERT_TRUE(w->runCommand(VecadCommandTable::PrintCmd));
+    const QByteArray bytes = test::readAll(pdf);
+    EXPECT_TRUE(bytes.startsWith("%PDF")) << "the print went to the PDF file";
+    EXPECT_TRUE(bytes.contains("/Type /Page") || bytes.contains("/Type/Page"));
 }
 
 } // namespace
