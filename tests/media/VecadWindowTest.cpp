@@ -446,6 +446,13 @@ TEST_F(VecadWindow, SavingOverAFileWhoseOpenSkippedContentAsksFirst)
     EXPECT_TRUE(test::readAll(r12).contains("AC1009"));
     EXPECT_TRUE(messages.last().text.contains(QStringLiteral("R12"))) << messages.last().text.toStdString();
     EXPECT_TRUE(w->drawing()->undoStack().isClean());
+    // Opened again and saved, an R12 file stays R12.
+    ASSERT_TRUE(w->openDrawing(r12, false));
+    w->drawing()->addEntities({lineOf(0, 0, 2, 2)});
+    messages.clear();
+    ASSERT_TRUE(w->runCommand(VecadCommandTable::Save));
+    EXPECT_TRUE(test::readAll(r12).contains("AC1009"));
+    EXPECT_TRUE(messages.fileDialogs().isEmpty());
 
     // A file with an entity the reader leaves out.
     QByteArray text = test::readAll(writeDxf(QStringLiteral("skip.dxf"), false));

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -138,7 +139,15 @@ bool TFR_Vecad::openDrawing(const QString &path, bool askFirst)
 void TFR_Vecad::afterOpen(const QString &path)
 {
     mFileName = QFileInfo(path).absoluteFilePath();
+    // "保存" writes the file back in the version it came in: R12 stays R12, anything else R2000.
     mVersion = cad::DxfWriter::Version::R2000;
+    QFile file(mFileName);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray head = file.read(64 * 1024);
+        const qsizetype at = head.indexOf("$ACADVER");
+        if (at >= 0 && head.mid(at, 64).contains("AC1009"))
+            mVersion = cad::DxfWriter::Version::R12;
+    }
     mRecent.add(mFileName);
     mDrawingsFolder = QFileInfo(mFileName).absolutePath();
     mView->zoomExtents();
