@@ -91,6 +91,8 @@ TFR_Vecad::TFR_Vecad(QWidget *parent)
     splitter->setCollapsible(0, false);
     splitter->setCollapsible(1, false);
     mSplitter = splitter;
+    mSplitter->installEventFilter(this);
+    connect(mSplitter, &QSplitter::splitterMoved, this, [this] { mSplitterMoved = true; });
     mFrame->setCentralWidget(splitter);
 
     mStatus1 = new QLabel(QStringLiteral(" "));
@@ -430,12 +432,19 @@ void TFR_Vecad::applyCaptions()
 void TFR_Vecad::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!mSplitterPlaced) {
-        mSplitterPlaced = true;
-        const int total = mSplitter->height() - mSplitter->handleWidth();
-        mSplitter->setSizes({std::max(1, total - kCommandLineHeight), kCommandLineHeight});
-    }
+    placeCommandLine();
     mView->setFocus();
+}
+
+void TFR_Vecad::placeCommandLine()
+{
+    // Until the user moves the splitter the command-line area keeps its 35 pixels, whatever
+    // size the window is laid out or resized to.
+    if (mSplitterMoved)
+        return;
+    const int total = mSplitter->height() - mSplitter->handleWidth();
+    if (total > kCommandLineHeight)
+        mSplitter->setSizes({total - kCommandLineHeight, kCommandLineHeight});
 }
 
 void TFR_Vecad::keyPressEvent(QKeyEvent *event)
@@ -452,6 +461,8 @@ void TFR_Vecad::keyPressEvent(QKeyEvent *event)
 
 bool TFR_Vecad::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == mSplitter && event->type() == QEvent::Resize)
+        placeCommandLine();
     // The program ends with the main window: a modified drawing is offered for saving first,
     // and Cancel keeps the program running.
     if (watched == parent() && event->type() == QEvent::Close && !askToSave()) {

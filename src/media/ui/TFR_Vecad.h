@@ -132,6 +132,7 @@ private:
     void setStatus(const QString &text);
     void showCursor(const QPointF &world);
     void applyCaptions();
+    void placeCommandLine();
 
     // File commands (TFR_VecadFile.cpp).
     void fileNew();
@@ -151,7 +152,7 @@ private:
 
     QMainWindow *mFrame = nullptr;
     QSplitter *mSplitter = nullptr;
-    bool mSplitterPlaced = false;
+    bool mSplitterMoved = false;
     CadView *mView = nullptr;
     CadInteraction *mInteraction = nullptr;
     VecadNavigator *mNavigator = nullptr;
