@@ -29,7 +29,9 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPrintPreviewDialog>
 #include <QPrinterInfo>
+#include <QTimer>
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
@@ -557,6 +559,34 @@ TEST_F(VecadWindow, PrintWithoutAPrinterWritesTheViewToAPdfPage)
     const QByteArray bytes = test::readAll(pdf);
     EXPECT_TRUE(bytes.startsWith("%PDF")) << "the print went to the PDF file";
     EXPECT_TRUE(bytes.contains("/Type /Page") || bytes.contains("/Type/Page"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VecadWindow, PreviewAndPageSetupOpenTheirDialogs)
+{
+    w->drawing()->addEntities({lineOf(0, 0, 100, 0, 1)});
+    QStringList shown;
+    auto closeNext = [&shown] {
+        auto *timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [timer, &shown] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                shown << d->windowTitle();
+                timer->stop();
+                timer->deleteLater();
+                d->reject();
+            }
+        });
+        timer->start();
+    };
+    closeNext();
+    EXPECT_TRUE(w->runCommand(VecadCommandTable::PrintPreview));
+    closeNext();
+    EXPECT_TRUE(w->runCommand(VecadCommandTable::PageSetup));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("打印预览"), QStringLiteral("打印设置")}));
 }
 
 } // namespace
