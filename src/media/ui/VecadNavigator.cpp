@@ -12,7 +12,6 @@ namespace lumora::media::ui {
 
 namespace {
 constexpr int kMaxHistory = 50;
-constexpr double kZoomStep = 2.0;
 } // namespace
 
 VecadNavigator::VecadNavigator(CadView *view, QObject *parent)
