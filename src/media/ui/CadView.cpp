@@ -106,6 +106,8 @@ void CadView::paintEvent(QPaintEvent *)
     if (mPanning)
         painter.fillRect(rect(), Qt::white);
     painter.drawImage(mPanOffset, mPicture);
+    if (mOverlay && !mPanning)
+        mOverlay(painter);
 }
 
 void CadView::resizeEvent(QResizeEvent *)

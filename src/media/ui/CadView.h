@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace lumora::media::ui {
 
 // The drawing's view: paints the drawing through the renderer on white paper and lets the user
@@ -31,6 +33,10 @@ public:
     // Zooms by `factor` keeping the world point under `pixel` where it is.
     void zoomAt(const QPointF &pixel, double factor);
     void panPixels(const QPointF &delta);
+
+    // Paints over the kept picture after every repaint (rubber bands, snap markers, the grid);
+    // empty for none. The picture itself is not redrawn for it.
+    void setOverlay(std::function<void(QPainter &)> paint) { mOverlay = std::move(paint); }
 
     QPointF worldToPixel(const QPointF &world) const;
     QPointF pixelToWorld(const QPointF &pixel) const;
@@ -61,6 +67,7 @@ private:
     bool mPanning = false;
     QPointF mPanStart;
     QPointF mPanOffset;
+    std::function<void(QPainter &)> mOverlay;
 };
 
 } // namespace lumora::media::ui
