@@ -2,17 +2,22 @@
 // 10,000 polylines, 6,500 arcs, 6,500 circles, 4,000 Chinese texts, 1,000 dimensions, 500
 // hatches and 1,500 inserts of 20 blocks, at survey coordinates. Measured: reading the file
 // with the first full render at 1280 x 800 (goal 1.5 s), saving it (goal 1 s), a full render
-// alone, and the resident memory with the drawing open (reported as a counter).
+// alone, the resident memory with the drawing open (reported as a counter), and a mouse move
+// with every object snap on (goal 5 ms) with the whole drawing in view and at 10x, with the
+// building of the snap index it needs after each change; the view's repaint after a pan step
+// and after a wheel-zoom step at 1280 x 800 (goal 16 ms), whole drawing in view and at 10x.
 // Run by hand:  build/bench/media/cad_bench
 #include "media/cad/CadDrawing.h"
+#include "media/cad/CadObjectSnap.h"
 #include "media/cad/CadRenderer.h"
 #include "media/cad/DxfReader.h"
 #include "media/cad/DxfWriter.h"
+#include "media/ui/CadView.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -175,13 +180,83 @@ void BM_FullRender(benchmark::State &state)
 }
 BENCHMARK(BM_FullRender)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
+void BM_SnapIndexBuild(benchmark::State &state)
+{
+    CadDrawing d;
+    makeDrawing(d);
+    CadObjectSnap snap(d);
+    for (auto _ : state)
+        snap.rebuild();
+    state.counters["primitives"] = snap.primitiveCount();
+}
+BENCHMARK(BM_SnapIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// One mouse move: the snap query at the cursor with every mode on and a last point given, the
+// aperture 10 pixels of a 1280 x 800 view showing the whole drawing (range 0) or a tenth of it
+// (range 1). The cursor walks over the drawing's dense part.
+void BM_SnapMouseMove(benchmark::State &state)
+{
+    CadDrawing d;
+    makeDrawing(d);
+    CadObjectSnap snap(d);
+    snap.rebuild();
+    const QRectF box = d.extents();
+    const double zoom = state.range(0) ? 10 : 1;
+    const double pixelsPerUnit = std::min(1280 / box.width(), 800 / box.height()) * zoom;
+    const double aperture = 10 / pixelsPerUnit;
+    const QPointF from(kX + 333.3, kY + 222.2);
+    quint32 seed = 12345;
+    qint64 found = 0, moves = 0;
+    for (auto _ : state) {
+        seed = seed * 1664525u + 1013904223u;
+        const double u = (seed >> 8) / double(1 << 24);
+        seed = seed * 1664525u + 1013904223u;
+        const double v = (seed >> 8) / double(1 << 24);
+        const QPointF cursor(kX + u * 1000, kY + v * 500);
+        const CadSnapResult hit = snap.find(cursor, aperture, SnapAll, &from);
+        benchmark::DoNotOptimize(hit);
+        found += hit.found;
+        ++moves;
+    }
+    state.counters["found_share"] = moves ? double(found) / moves : 0;
+    state.counters["aperture"] = aperture;
+}
+BENCHMARK(BM_SnapMouseMove)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The view's repaint after one pan step (range 0: whole drawing, 1: at 10x) or one wheel step
+// (range 2 and 3), painted at once into a picture of the view. That is the kept picture moved
+// and scaled; the sharp picture that follows the pause is one full render (BM_FullRender).
+void BM_ViewRepaint(benchmark::State &state)
+{
+    CadDrawing d;
+    makeDrawing(d);
+    lumora::media::ui::CadView view;
+    view.resize(1280, 800);
+    view.setDrawing(&d);
+    view.show();
+    const QPointF middle(640, 400);
+    if (state.range(0) % 2)
+        view.zoomAt(middle, 10);
+    benchmark::DoNotOptimize(view.grab());
+    const bool zoom = state.range(0) >= 2;
+    int n = 0;
+    for (auto _ : state) {
+        if (zoom)
+            view.zoomAt(middle + QPointF(37, -21), n++ % 2 ? 1 / 1.25 : 1.25);
+        else
+            view.panPixels(QPointF(n++ % 2 ? -40 : 40, 0));
+        benchmark::DoNotOptimize(view.grab());
+    }
+}
+BENCHMARK(BM_ViewRepaint)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QTimer;
+
 #include <functional>
 
 namespace lumora::media::ui {
@@ -16,13 +18,17 @@ namespace lumora::media::ui {
 // and the keys + and - zoom, the arrow keys pan and Home shows the whole drawing. The view keeps
 // its centre in world coordinates (double precision) and a scale in pixels per drawing unit.
 // The picture is rendered once per change of drawing, size or view and kept; a pan in progress
-// moves the kept picture until the button is released.
+// moves the kept picture until the button is released. A pan or zoom step first shows the kept
+// picture moved and scaled to the new view (a few milliseconds on any drawing) and renders the
+// sharp picture once the steps pause for `kSharpDelayMs`.
 class CadView : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit CadView(QWidget *parent = nullptr);
+
+    static constexpr int kSharpDelayMs = 40;
 
     void setDrawing(cad::CadDrawing *drawing);
     cad::CadDrawing *drawing() const { return mDrawing; }
@@ -42,6 +48,10 @@ public:
     QPointF pixelToWorld(const QPointF &pixel) const;
     double scale() const { return mScale; }
 
+    // Whether the kept picture was rendered for the view as it is now (false right after a pan
+    // or zoom step, until the sharp picture follows).
+    bool pictureIsSharp() const { return mPictureValid && !mQuick; }
+
 signals:
     // The world position under the cursor, for the status bar.
     void cursorMoved(const QPointF &world);
@@ -57,6 +67,8 @@ protected:
 
 private:
     void invalidate();
+    // The view moved: show the kept picture moved and scaled now, the sharp one soon.
+    void viewMoved();
     QRectF visibleWorld() const;
 
     QPointer<cad::CadDrawing> mDrawing;
@@ -64,6 +76,10 @@ private:
     double mScale = 1;
     QImage mPicture;
     bool mPictureValid = false;
+    bool mQuick = false;
+    QPointF mPictureCenter;
+    double mPictureScale = 1;
+    QTimer *mSharpTimer = nullptr;
     bool mPanning = false;
     QPointF mPanStart;
     QPointF mPanOffset;
