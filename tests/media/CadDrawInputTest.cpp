@@ -1,10 +1,14 @@
 // Typed input of the drawing's command line, object snaps, ortho and grid snap, and the shapes
 // the drawing commands make: all headless, on the drawing model alone.
+#include "CadDrawingSample.h"
+
 #include "media/cad/CadDrawAids.h"
 #include "media/cad/CadDrawing.h"
 #include "media/cad/CadInputParser.h"
 #include "media/cad/CadObjectSnap.h"
 #include "media/cad/CadShapes.h"
+#include "media/cad/DxfReader.h"
+#include "media/cad/DxfWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -355,6 +359,45 @@ TEST(CadShapes, DimensionsAndHatches)
     open.flags = 0;
     EXPECT_FALSE(CadShapes::hatch(open, QStringLiteral("SOLID"), 1, 0));
     EXPECT_FALSE(CadShapes::hatch(CadShapes::line(QPointF(), QPointF(1, 1)), QStringLiteral("SOLID"), 1, 0));
+}
+
+// What the drawing commands make is saved and read back as it was (at survey coordinates, with
+// Chinese texts), so nothing drawn is lost to the file.
+TEST(CadShapes, WhatTheCommandsMakeSurvivesADxfRoundTrip)
+{
+    const QPointF o(500000.125, 3000000.5);
+    CadDrawing d;
+    d.clear();
+    QVector<CadEntity> made = {
+        CadShapes::point(o),
+        CadShapes::line(o, o + QPointF(100, 50)),
+        CadShapes::polyline({{o.x(), o.y(), 0}, {o.x() + 10, o.y(), 0}, {o.x() + 10, o.y() + 5, 0}}, false, 0.5),
+        CadShapes::rectangle(o, o + QPointF(30, 20)),
+        CadShapes::polygon(o, 10, 6, false),
+        CadShapes::circle(o, 12.5),
+        *CadShapes::arc(o + QPointF(10, 0), o + QPointF(0, 10), o + QPointF(-10, 0)),
+        CadShapes::text(o, 3.5, 30, QStringLiteral("板厚120, 双层双向Φ10@150"), QStringLiteral("Standard")),
+        *CadShapes::hatch(CadShapes::rectangle(o, o + QPointF(30, 20)), QStringLiteral("ANSI31"), 2, 45),
+        *CadShapes::hatch(CadShapes::circle(o, 12.5), QStringLiteral("SOLID"), 1, 0),
+        CadShapes::linearDimension(o, o + QPointF(100, 20), o + QPointF(50, 40)),
+        CadShapes::alignedDimension(o, o + QPointF(30, 40), o + QPointF(-8, 6)),
+    };
+    CadBlock block;
+    block.name = QStringLiteral("钢筋");
+    block.entities.append(CadShapes::line(QPointF(0, 0), QPointF(10, 0)));
+    d.blocksRef().append(block);
+    made.append(CadShapes::insert(block.name, o, 2, 90));
+    d.entitiesRef() = made;
+
+    const QByteArray bytes = DxfWriter::toBytes(d);
+    CadDrawing back;
+    DxfReadReport report;
+    QString error;
+    ASSERT_TRUE(DxfReader::readBytes(bytes, QStringLiteral("画图.dxf"), back, report, &error)) << error.toStdString();
+    ASSERT_EQ(back.entities().size(), made.size());
+    for (qsizetype i = 0; i < made.size(); ++i)
+        EXPECT_EQ(lumora::test::dumpEntity(made[i]).toStdString(),
+                  lumora::test::dumpEntity(back.entities()[i]).toStdString()) << "entity " << i;
 }
 
 } // namespace
