@@ -83,6 +83,14 @@ void CadDrawCommands::say(const QString &line) const
         report(line);
 }
 
+bool CadDrawCommands::positive(double value) const
+{
+    if (value > 0)
+        return true;
+    say(kPositive);
+    return false;
+}
+
 void CadDrawCommands::ask(Want want, const QString &prompt, int step)
 {
     mWant = want;
@@ -439,29 +447,23 @@ void CadDrawCommands::takeValue(double value)
             ask(Want::Point, QStringLiteral("指定正多边形的中心点:"), 1);
             return;
         }
-        if (value <= 0) {
-            say(kPositive);
+        if (!positive(value))
             return;
-        }
         commit({CadShapes::polygon(mPoints.value(0), value, mSides, mInscribed)}, caption(210));
         finish();
         return;
     case 221:
     case 222:
-        if (value <= 0) {
-            say(kPositive);
+        if (!positive(value))
             return;
-        }
         commit({CadShapes::circle(mPoints.value(0), mCommand == 222 || mStep == 2 ? value / 2 : value)},
                caption(mCommand));
         finish();
         return;
     case 245:
         if (mStep == 1) {
-            if (value <= 0) {
-                say(kPositive);
+            if (!positive(value))
                 return;
-            }
             mTextHeight = value;
             ask(Want::Distance, QStringLiteral("指定文字的旋转角度 <%1>:").arg(num(mTextRotation)), 2);
         } else if (mStep == 2) {
@@ -471,10 +473,8 @@ void CadDrawCommands::takeValue(double value)
         return;
     case 246:
         if (mStep == 2) {
-            if (value <= 0) {
-                say(kPositive);
+            if (!positive(value))
                 return;
-            }
             mPatternScale = value;
             ask(Want::Number, QStringLiteral("指定图案角度 <%1>:").arg(num(mPatternAngle)), 3);
             return;
@@ -484,10 +484,8 @@ void CadDrawCommands::takeValue(double value)
         return;
     case 252:
         if (mStep == 2) {
-            if (value <= 0) {
-                say(kPositive);
+            if (!positive(value))
                 return;
-            }
             mScale = value;
             ask(Want::Distance, QStringLiteral("指定旋转角度 <0>:"), 3);
             return;
@@ -496,10 +494,8 @@ void CadDrawCommands::takeValue(double value)
         finish();
         return;
     case 253:
-        if (value <= 0) {
-            say(kPositive);
+        if (!positive(value))
             return;
-        }
         commit({CadShapes::image(mPicture, mPoints.value(0), mPictureWidth, mPictureHeight, value)}, caption(253));
         finish();
         return;

@@ -80,6 +80,8 @@ private:
     void finish();
     void commit(QVector<cad::CadEntity> entities, const QString &undoText);
     void say(const QString &line) const;
+    // Whether a value that must be positive is; says so when not.
+    bool positive(double value) const;
     void takePoint(const QPointF &p);
     void takeValue(double value);
     void takeWord(const QString &word);
