@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -362,6 +363,12 @@ TEST(CadInteraction, MouseTakesSnappedOrthoAndGridPoints)
     ASSERT_EQ(es.size(), 6);
     EXPECT_EQ(es[5].points, (QVector<CadVertex>{{10, 20, 0}, {35, 10, 0}}));
 
+    // The function keys toggle the aids.
+    QTest::keyClick(&b.view, Qt::Key_F8);
+    EXPECT_TRUE(b.draw->isChecked(295));
+    QTest::keyClick(&b.view, Qt::Key_F8);
+    EXPECT_FALSE(b.draw->isChecked(295));
+
     // Typing in the view goes to the command line.
     QTest::keyClicks(&b.view, QStringLiteral("c"));
     QTest::keyClick(&b.view, Qt::Key_Return);
@@ -373,6 +380,15 @@ TEST(CadInteraction, MouseTakesSnappedOrthoAndGridPoints)
     ASSERT_EQ(es.size(), 7);
     EXPECT_EQ(es[6].radius, 2.5);
     EXPECT_EQ(b.draw->commandLine()->findChild<QLabel *>(QStringLiteral("cadPrompt"))->text(), QStringLiteral("命令:"));
+
+    // A text step hands the focus to the command line, where the input method composes.
+    b.draw->commandLine()->show();
+    b.draw->startCommand(245);
+    b.type({"0,0", "", ""});
+    EXPECT_EQ(b.draw->commandLine()->focusWidget(), b.draw->commandLine()->findChild<QLineEdit *>(QStringLiteral("cadInput")));
+    b.type({"说明: 板底筋"});
+    EXPECT_EQ(es.last().text, QStringLiteral("说明: 板底筋"));
+    EXPECT_EQ(es.last().height, 2.5);
 
     if (const QByteArray shots = qgetenv("LUMORA_SHOTS"); !shots.isEmpty()) {
         b.draw->startCommand(952);

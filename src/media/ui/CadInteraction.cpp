@@ -218,6 +218,13 @@ void CadInteraction::setGridSpacing(double spacing)
 void CadInteraction::updatePrompt()
 {
     mPrompt->setText(prompt());
+    // A text is typed in the command line itself, where the input method composes Chinese;
+    // points go back to the view.
+    const bool wantsText = mCommands.active() && mCommands.want() == Want::Text;
+    if (wantsText && mInput->isVisible())
+        mInput->setFocus();
+    else if (!wantsText && mInput->hasFocus() && mView && mView->isVisible())
+        mView->setFocus();
     if (!mView)
         return;
     if (mCommands.active())
@@ -449,6 +456,14 @@ bool CadInteraction::eventFilter(QObject *watched, QEvent *event)
             submit(text);
             return true;
         }
+        case Qt::Key_F3:
+        case Qt::Key_F7:
+        case Qt::Key_F8:
+        case Qt::Key_F9:
+            // The function keys CAD users toggle the aids with.
+            startCommand(ke->key() == Qt::Key_F3 ? 963 : ke->key() == Qt::Key_F7 ? 952
+                         : ke->key() == Qt::Key_F8 ? 295 : 953);
+            return true;
         case Qt::Key_Backspace:
             if (mInput->text().isEmpty())
                 return false;

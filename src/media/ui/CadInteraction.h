@@ -29,9 +29,11 @@ class CadView;
 // itself.
 //
 // Toggles: 290 end, 291 middle, 292 centre, 293 intersection, 294 perpendicular snap; 295 ortho;
-// 952 grid; 953 grid snap; 963 object snaps on/off. While a command runs, the left button gives
+// 952 grid; 953 grid snap; 963 object snaps on/off (also F8 ortho, F7 grid, F9 grid snap, F3
+// snaps in the view). While a command runs, the left button gives
 // a point, the right button or Enter ends (or takes the default), Escape cancels, and typing in
-// the view goes to the command line. The rubber band, the snap marker and the grid are painted
+// the view goes to the command line (a text step takes the focus there, for the input method).
+// The rubber band, the snap marker and the grid are painted
 // over the view's kept picture, so a mouse move never redraws the drawing.
 class CadInteraction : public QObject
 {
