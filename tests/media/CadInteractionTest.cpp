@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -398,6 +399,59 @@ TEST(CadInteraction, MouseTakesSnappedOrthoAndGridPoints)
         QTest::mouseMove(&b.view, b.pixel(60, 40) + QPoint(1, 2));
         b.view.grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("cad-draw.png")));
     }
+}
+
+// A clerk's sketch typed on the command line: a slab section with its hatch, the bottom bars,
+// two dimensions and a Chinese note. With LUMORA_SHOTS set the view and its command line are
+// left there as a picture.
+TEST(CadInteraction, SketchesASlabSectionFromTheCommandLine)
+{
+    cad::CadDrawing drawing;
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *view = new ui::CadView;
+    view->setDrawing(&drawing);
+    ui::CadInteraction draw(view);
+    column->addWidget(view, 1);
+    draw.commandLine()->setFixedHeight(35);
+    column->addWidget(draw.commandLine());
+    window.resize(800, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const char *script[] = {
+        "REC", "0,0", "@3000,120",
+        "H", "1500,0", "ANSI31", "20", "0",
+        "PL", "100,25", "W", "8", "@2800,0", "",
+        "C", "150,95", "8",
+        "DLI", "0,0", "3000,0", "1500,-300",
+        "DLI", "3000,0", "3000,120", "3300,60",
+        "T", "0,400", "100", "0", "3层顶板 板厚120, 底筋Φ10@150",
+    };
+    for (const char *line : script)
+        draw.submit(QString::fromUtf8(line));
+    EXPECT_EQ(draw.runningCommand(), 0);
+    const QVector<CadEntity> &es = drawing.entities();
+    ASSERT_EQ(es.size(), 7);
+    const CadKind kinds[] = {CadKind::Polyline, CadKind::Hatch, CadKind::Polyline, CadKind::Circle,
+                             CadKind::Dimension, CadKind::Dimension, CadKind::Text};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(es[i].kind, kinds[i]) << i;
+    EXPECT_EQ(es[5].rotation, 90);
+    EXPECT_EQ(drawing.undoStack().index(), 7);
+    view->zoomExtents();
+    draw.startCommand(205);
+    draw.submit(QStringLiteral("0,120"));
+    QTest::mouseMove(view, view->worldToPixel(QPointF(1504, 118)).toPoint());
+    // In the 35-pixel area the history is hidden; the last message stands before the prompt.
+    draw.submit(QStringLiteral("k"));
+    const QString label = draw.commandLine()->findChild<QLabel *>(QStringLiteral("cadPrompt"))->text();
+    EXPECT_TRUE(label.startsWith(QStringLiteral("无效的选项: K"))) << label.toStdString();
+    EXPECT_TRUE(label.endsWith(draw.prompt())) << label.toStdString();
+    if (const QByteArray shots = qgetenv("LUMORA_SHOTS"); !shots.isEmpty())
+        window.grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("cad-slab.png")));
+    draw.cancel();
+    EXPECT_EQ(es.size(), 7);  // a line of one point leaves nothing
 }
 
 } // namespace

@@ -9,12 +9,14 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -79,6 +81,8 @@ CadInteraction::CadInteraction(CadView *view, QObject *parent)
     mHistory->setMaximumBlockCount(500);
     mHistory->setFocusPolicy(Qt::NoFocus);
     mHistory->setMinimumHeight(0);
+    mHistory->setFrameShape(QFrame::NoFrame);
+    mHistory->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(mHistory, 1);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(2, 0, 2, 0);
@@ -92,6 +96,7 @@ CadInteraction::CadInteraction(CadView *view, QObject *parent)
     row->addWidget(mInput, 1);
     column->addLayout(row);
     mInput->installEventFilter(this);
+    mCommandLine->installEventFilter(this);
     connect(mInput, &QLineEdit::returnPressed, this, [this] {
         const QString text = mInput->text();
         mInput->clear();
@@ -203,7 +208,15 @@ void CadInteraction::cancel()
 
 void CadInteraction::report(const QString &line)
 {
+    mLastNote = line;
+    appendHistory(line);
+}
+
+void CadInteraction::appendHistory(const QString &line)
+{
     mHistory->appendPlainText(line);
+    // The newest line shows, however low the area is.
+    mHistory->verticalScrollBar()->setValue(mHistory->verticalScrollBar()->maximum());
 }
 
 void CadInteraction::setGridSpacing(double spacing)
@@ -217,7 +230,10 @@ void CadInteraction::setGridSpacing(double spacing)
 
 void CadInteraction::updatePrompt()
 {
-    mPrompt->setText(prompt());
+    // In an area too low for the history, the last message stands before the prompt.
+    mPrompt->setText(mHistory->isHidden() && !mLastNote.isEmpty() ? mLastNote + QStringLiteral("  ") + prompt()
+                                                                   : prompt());
+    mCommandLine->layout()->activate();
     // A text is typed in the command line itself, where the input method composes Chinese;
     // points go back to the view.
     const bool wantsText = mCommands.active() && mCommands.want() == Want::Text;
@@ -274,7 +290,8 @@ void CadInteraction::submit(const QString &typed)
     QString line = typed;
     while (line.endsWith(QLatin1Char('\r')) || line.endsWith(QLatin1Char('\n')))
         line.chop(1);
-    report(prompt() + QLatin1Char(' ') + line);
+    appendHistory(prompt() + QLatin1Char(' ') + line);
+    mLastNote.clear();
     if (!mCommands.active()) {
         const CadInput in = CadInputParser::parse(line);
         if (in.kind == CadInput::Kind::Empty) {
@@ -402,6 +419,14 @@ bool CadInteraction::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
             cancel();
             return true;
+        }
+        return false;
+    }
+    if (watched == mCommandLine) {
+        if (event->type() == QEvent::Resize) {
+            const int line = mHistory->fontMetrics().lineSpacing();
+            mHistory->setVisible(mCommandLine->height() >= mInput->sizeHint().height() + 2 * line);
+            updatePrompt();
         }
         return false;
     }

@@ -91,6 +91,7 @@ protected:
 
 private:
     void updatePrompt();
+    void appendHistory(const QString &line);
     void paintOverlay(QPainter &painter);
     void syncDrawing();
     double aperture() const;
@@ -115,6 +116,7 @@ private:
     int mSnapShownMode = 0;
     QPointF mSnapShownPoint;
     int mLastCommand = 0;
+    QString mLastNote;  // the last message, shown before the prompt when the history is hidden
 };
 
 } // namespace lumora::media::ui
