@@ -235,10 +235,14 @@ TEST(CadObjectSnap, FindsTheEntityUnderAPointAndStaysBoundedOnHostileInput)
     array.columns = array.rows = 100000;
     bad.entitiesRef().append(array);
     bad.entitiesRef().append(CadShapes::insert(self.name, QPointF(5, 5), 1, 0));
+    // Coordinates whose distance overflows a double still snap.
+    bad.entitiesRef().append(CadShapes::line(QPointF(-1e308, 0), QPointF(-1e308, 1)));
+    bad.entitiesRef().append(CadShapes::line(QPointF(1e308, 0), QPointF(1e308, 1)));
     CadObjectSnap badSnap(bad);
     badSnap.rebuild();
     EXPECT_LT(badSnap.primitiveCount(), 100);
     EXPECT_TRUE(badSnap.find(QPointF(5.1, 6.1), 0.5, SnapEnd).found);
+    EXPECT_EQ(badSnap.find(QPointF(1e308, 0.9), 0.5, SnapEnd).point, QPointF(1e308, 1));
 }
 
 TEST(CadDrawAids, OrthoAndGridSnap)

@@ -48,6 +48,15 @@ bool layerShown(const CadDrawing &d, const QString &name)
 
 } // namespace
 
+int CadObjectSnap::cellOf(double offset, int count) const
+{
+    // NaN, negative and overflowing offsets land in the first or last cell.
+    const double cell = std::floor(offset / mCell);
+    if (!(cell >= 0))
+        return 0;
+    return cell >= count - 1 ? count - 1 : int(cell);
+}
+
 void CadObjectSnap::addSegment(const QPointF &a, const QPointF &b, int entity)
 {
     if (!finite(a) || !finite(b) || int(mPrims.size()) >= kMaxPrimitives)
@@ -218,16 +227,22 @@ void CadObjectSnap::rebuild()
     mCell = std::max({std::sqrt(w * h / target), w / 4096, h / 4096});
     mColumns = std::clamp(int(w / mCell) + 1, 1, 4097);
     mRows = std::clamp(int(h / mCell) + 1, 1, 4097);
+    if (!std::isfinite(w) || !std::isfinite(h) || !std::isfinite(mCell)) {
+        // Coordinates so far apart that their distance overflows: one cell, every primitive
+        // looked at by its box.
+        mCell = 1;
+        mColumns = mRows = 1;
+    }
     while (qint64(mColumns) * mRows > kMaxCells) {
         mCell *= 1.5;
         mColumns = std::clamp(int(w / mCell) + 1, 1, 4097);
         mRows = std::clamp(int(h / mCell) + 1, 1, 4097);
     }
     auto range = [this](const QRectF &box, int &x0, int &x1, int &y0, int &y1) {
-        x0 = std::clamp(int((box.left() - mBox.left()) / mCell), 0, mColumns - 1);
-        x1 = std::clamp(int((box.right() - mBox.left()) / mCell), 0, mColumns - 1);
-        y0 = std::clamp(int((box.top() - mBox.top()) / mCell), 0, mRows - 1);
-        y1 = std::clamp(int((box.bottom() - mBox.top()) / mCell), 0, mRows - 1);
+        x0 = cellOf(box.left() - mBox.left(), mColumns);
+        x1 = cellOf(box.right() - mBox.left(), mColumns);
+        y0 = cellOf(box.top() - mBox.top(), mRows);
+        y1 = cellOf(box.bottom() - mBox.top(), mRows);
     };
     mCellStart.assign(size_t(mColumns) * mRows + 1, 0);
     std::vector<char> large(mPrims.size(), 0);
@@ -281,10 +296,8 @@ void CadObjectSnap::collect(const QRectF &box, QVector<int> &out) const
     if (box.right() < mBox.left() || box.left() > mBox.right() || box.bottom() < mBox.top()
         || box.top() > mBox.bottom())
         return;
-    const int x0 = std::clamp(int((box.left() - mBox.left()) / mCell), 0, mColumns - 1);
-    const int x1 = std::clamp(int((box.right() - mBox.left()) / mCell), 0, mColumns - 1);
-    const int y0 = std::clamp(int((box.top() - mBox.top()) / mCell), 0, mRows - 1);
-    const int y1 = std::clamp(int((box.bottom() - mBox.top()) / mCell), 0, mRows - 1);
+    const int x0 = cellOf(box.left() - mBox.left(), mColumns), x1 = cellOf(box.right() - mBox.left(), mColumns);
+    const int y0 = cellOf(box.top() - mBox.top(), mRows), y1 = cellOf(box.bottom() - mBox.top(), mRows);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             const size_t cell = size_t(y) * mColumns + x;

@@ -81,6 +81,7 @@ private:
     void addArc(const QPointF &c, double r, double a1, double a2, bool full, int entity);
     void addPoint(const QPointF &p, int entity);
     void collect(const QRectF &box, QVector<int> &out) const;
+    int cellOf(double offset, int count) const;
     static double distanceTo(const Prim &p, const QPointF &q);
 
     const CadDrawing &mDrawing;

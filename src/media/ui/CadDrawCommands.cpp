@@ -105,7 +105,7 @@ void CadDrawCommands::finish()
     mWant = Want::Nothing;
     mPrompt.clear();
     mPoints.clear();
-    mBoundary = -1;
+    mBoundary = CadEntity();
 }
 
 bool CadDrawCommands::start(int number)
@@ -231,10 +231,8 @@ CadEntity CadDrawCommands::polylineOf(bool closed, const QPointF *cursor) const
 
 void CadDrawCommands::commitHatch()
 {
-    if (mDrawing && mBoundary >= 0 && mBoundary < mDrawing->entities().size()) {
-        if (auto h = CadShapes::hatch(mDrawing->entities()[mBoundary], mPattern, mPatternScale, mPatternAngle))
-            commit({*h}, caption(246));
-    }
+    if (auto h = CadShapes::hatch(mBoundary, mPattern, mPatternScale, mPatternAngle))
+        commit({*h}, caption(246));
     finish();
 }
 
@@ -369,7 +367,8 @@ void CadDrawCommands::takePoint(const QPointF &p)
             say(QStringLiteral("未找到闭合多义线或圆, 请重新选择:"));
             return;
         }
-        mBoundary = picked;
+        // The hatch takes the outline as it is now, whatever happens to the drawing meanwhile.
+        mBoundary = mDrawing->entities().value(picked);
         ask(Want::Word, QStringLiteral("输入图案名 [%1] <%2>:")
                             .arg(CadShapes::hatchPatterns().join(QLatin1Char('/')), mPattern), 1);
         return;

@@ -109,7 +109,7 @@ private:
     double mPatternScale = 1, mPatternAngle = 0;
     double mScale = 1;
     QString mBlock;
-    int mBoundary = -1;
+    cad::CadEntity mBoundary;
     QString mPicture;
     int mPictureWidth = 0, mPictureHeight = 0;
 };
