@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <numbers>
 
 using namespace lumora;
 using namespace lumora::media;
@@ -105,6 +106,18 @@ TEST(CadInteraction, DrawsEveryCommandFromTypedInputAsOneUndoStep)
              EXPECT_EQ(es[0].flags & 1, 1);
              EXPECT_EQ(es[0].width, 0.5);
              EXPECT_EQ(es[0].points, (QVector<CadVertex>{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}));
+         }},
+        {"polyline with tangent arcs", 209, {"0,0", "10,0", "A", "20,10", "10,20", "L", "0,20", ""},
+         [](const auto &es) {
+             ASSERT_EQ(es.size(), 1);
+             const double quarter = std::tan(std::numbers::pi / 8);  // a quarter circle's bulge
+             const QVector<CadVertex> &v = es[0].points;
+             ASSERT_EQ(v.size(), 5);
+             EXPECT_EQ(v[0].bulge, 0);
+             EXPECT_NEAR(v[1].bulge, quarter, 1e-12);
+             EXPECT_NEAR(v[2].bulge, quarter, 1e-12);
+             EXPECT_EQ(v[3].bulge, 0);
+             EXPECT_EQ(v[4], (CadVertex{0, 20, 0}));
          }},
         {"polygon", 210, {"6", "0,0", "I", "10"}, [](const auto &es) {
              ASSERT_EQ(es.size(), 1);

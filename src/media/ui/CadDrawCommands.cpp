@@ -116,6 +116,8 @@ bool CadDrawCommands::start(int number)
         cancel();
     mCommand = number;
     mPoints.clear();
+    mBulges.clear();
+    mArcMode = false;
     say(QStringLiteral("命令: ") + caption(number));
     switch (number) {
     case 201: ask(Want::Point, QStringLiteral("指定点:"), 0); break;
@@ -222,11 +224,37 @@ void CadDrawCommands::commitLines(bool close)
 CadEntity CadDrawCommands::polylineOf(bool closed, const QPointF *cursor) const
 {
     QVector<cad::CadVertex> v;
-    for (const QPointF &p : mPoints)
-        v.append(cad::CadVertex{p.x(), p.y(), 0});
-    if (cursor)
+    for (qsizetype i = 0; i < mPoints.size(); ++i)
+        v.append(cad::CadVertex{mPoints[i].x(), mPoints[i].y(), mBulges.value(i)});
+    if (cursor && !v.isEmpty() && *cursor != mPoints.last()) {
+        v.last().bulge = mArcMode ? tangentBulge(*cursor) : 0;
         v.append(cad::CadVertex{cursor->x(), cursor->y(), 0});
+    }
     return CadShapes::polyline(v, closed, mWidth);
+}
+
+double CadDrawCommands::tangentBulge(const QPointF &end) const
+{
+    // The arc leaves the last point along the direction the polyline arrives there with.
+    const qsizetype n = mPoints.size();
+    const QPointF at = mPoints.last();
+    QPointF t(1, 0);
+    if (n >= 2) {
+        const QPointF chord = at - mPoints[n - 2];
+        const double half = 2 * std::atan(mBulges.value(n - 2));  // half the included angle
+        t = QPointF(chord.x() * std::cos(half) - chord.y() * std::sin(half),
+                    chord.x() * std::sin(half) + chord.y() * std::cos(half));
+    }
+    const QPointF c = end - at;
+    const double angle = std::atan2(t.x() * c.y() - t.y() * c.x(), t.x() * c.x() + t.y() * c.y());
+    // Straight back along the tangent there is no arc: a half circle is the nearest.
+    return std::clamp(std::tan(angle / 2), -1e6, 1e6);
+}
+
+QString CadDrawCommands::polylinePrompt() const
+{
+    return mArcMode ? QStringLiteral("指定圆弧的端点或 [闭合(C)/直线(L)/宽度(W)/放弃(U)]:")
+                    : QStringLiteral("指定下一点或 [圆弧(A)/闭合(C)/宽度(W)/放弃(U)]:");
 }
 
 void CadDrawCommands::commitHatch()
@@ -279,12 +307,15 @@ void CadDrawCommands::takePoint(const QPointF &p)
             say(QStringLiteral("与上一点重合, 请重新指定:"));
             return;
         }
+        if (mCommand == 209 && !mPoints.isEmpty())
+            mBulges.last() = mArcMode ? tangentBulge(p) : 0;
         mPoints.append(p);
+        mBulges.append(0);
         if (mCommand == 205)
             ask(Want::Point, mPoints.size() >= 3 ? QStringLiteral("指定下一点或 [闭合(C)/放弃(U)]:")
                                                  : QStringLiteral("指定下一点或 [放弃(U)]:"), 1);
         else
-            ask(Want::Point, QStringLiteral("指定下一点或 [闭合(C)/宽度(W)/放弃(U)]:"), 1);
+            ask(Want::Point, polylinePrompt(), 1);
         return;
     case 210:
         if (mStep == 1) {
@@ -434,7 +465,7 @@ void CadDrawCommands::takeValue(double value)
             return;
         }
         mWidth = value;
-        ask(Want::Point, QStringLiteral("指定下一点或 [闭合(C)/宽度(W)/放弃(U)]:"), 1);
+        ask(Want::Point, polylinePrompt(), 1);
         return;
     case 210:
         if (mStep == 0) {
@@ -520,6 +551,8 @@ void CadDrawCommands::takeWord(const QString &w)
     auto undoPoint = [this] {
         if (mPoints.size() > 1) {
             mPoints.removeLast();
+            mBulges.removeLast();
+            mBulges.last() = 0;
             mLast = mPoints.last();
         } else {
             say(QStringLiteral("没有可放弃的点。"));
@@ -541,6 +574,11 @@ void CadDrawCommands::takeWord(const QString &w)
                 commit({polylineOf(true)}, caption(209));
             }
             finish();
+            return;
+        }
+        if ((w == QLatin1String("A") || w == QLatin1String("L")) && mCommand == 209) {
+            mArcMode = w == QLatin1String("A");
+            ask(Want::Point, polylinePrompt(), 1);
             return;
         }
         if (w == QLatin1String("W") && mCommand == 209) {
@@ -628,7 +666,7 @@ void CadDrawCommands::enter()
         return;
     case 209:
         if (mStep == 2) {  // width kept
-            ask(Want::Point, QStringLiteral("指定下一点或 [闭合(C)/宽度(W)/放弃(U)]:"), 1);
+            ask(Want::Point, polylinePrompt(), 1);
             return;
         }
         if (mPoints.size() >= 2)

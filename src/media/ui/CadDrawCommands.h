@@ -87,6 +87,9 @@ private:
     void takeWord(const QString &word);
     void commitLines(bool close);
     cad::CadEntity polylineOf(bool closed, const QPointF *cursor = nullptr) const;
+    // The bulge of an arc from the last point to `end` that goes on tangent to the polyline.
+    double tangentBulge(const QPointF &end) const;
+    QString polylinePrompt() const;
     void commitHatch();
     void makeBlock(const QPointF &corner);
     void choosePicture();
@@ -97,6 +100,8 @@ private:
     Want mWant = Want::Nothing;
     QString mPrompt;
     QVector<QPointF> mPoints;
+    QVector<double> mBulges;  // of the polyline segment starting at each point
+    bool mArcMode = false;
     QPointF mLast;
     bool mHasLast = false;
     // Settings remembered between commands, as CAD users expect.
