@@ -1,15 +1,12 @@
 #include "media/ui/CadDrawCommands.h"
 
-#include "media/cad/CadBlockCommand.h"
-#include "media/cad/CadBounds.h"
+#include "media/cad/CadBlockMaker.h"
 #include "media/cad/CadDrawing.h"
-#include "media/cad/CadEntitiesCommand.h"
-#include "media/cad/CadPictureFile.h"
+#include "media/cad/CadPictureFormats.h"
 #include "media/cad/CadShapes.h"
 #include "platform/MessageService.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <cmath>
 #include <numbers>
@@ -163,41 +160,18 @@ bool CadDrawCommands::start(int number)
 
 void CadDrawCommands::choosePicture()
 {
-    const QString file = Msg::openFile(QStringLiteral("插入图像"), QString(),
-                                       QStringLiteral("图像文件|*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff;"
-                                                      "*.ico;*.png;*.mng|所有文件|*.*"));
-    if (file.isEmpty()) {
-        finish();
-        return;
-    }
-    const QString suffix = QFileInfo(file).suffix().toLower();
-    static const QStringList noDecoder = {QStringLiteral("pcx"), QStringLiteral("wmf"), QStringLiteral("emf"),
-                                          QStringLiteral("jbg"), QStringLiteral("j2k")};
-    static const QStringList known = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("gif"),
-                                      QStringLiteral("bmp"), QStringLiteral("tif"),  QStringLiteral("tiff"),
-                                      QStringLiteral("ico"), QStringLiteral("png"),  QStringLiteral("mng")};
-    if (noDecoder.contains(suffix)) {
-        Msg::error(QStringLiteral("不能插入%1格式的图像: %2\n请先将它另存为 PNG 或 JPG 图像。")
-                       .arg(suffix.toUpper(), QFileInfo(file).fileName()));
-        finish();
-        return;
-    }
-    if (!known.contains(suffix)) {
-        Msg::error(QStringLiteral("不支持的图像格式: %1").arg(QFileInfo(file).fileName()));
-        finish();
-        return;
-    }
-    // Read within the picture bounds of the drawing: a damaged, huge or unreadable file is
-    // refused here rather than drawn as an empty frame.
-    const QImage image = cad::CadPictureFile::load(file);
-    if (image.isNull()) {
-        Msg::error(QStringLiteral("无法读取图像文件: %1").arg(QFileInfo(file).fileName()));
+    const QString file = Msg::openFile(QStringLiteral("插入图像"), QString(), cad::CadPictureFormats::dialogFilter());
+    QSize size;
+    const QString refusal = file.isEmpty() ? QString() : cad::CadPictureFormats::refusal(file, &size);
+    if (file.isEmpty() || !refusal.isEmpty()) {
+        if (!refusal.isEmpty())
+            Msg::error(refusal);
         finish();
         return;
     }
     mPicture = QFileInfo(file).absoluteFilePath();
-    mPictureWidth = image.width();
-    mPictureHeight = image.height();
+    mPictureWidth = size.width();
+    mPictureHeight = size.height();
     say(QStringLiteral("图像: %1 (%2 x %3 像素)").arg(mPicture).arg(mPictureWidth).arg(mPictureHeight));
     ask(Want::Point, QStringLiteral("指定插入点:"), 0);
 }
@@ -636,17 +610,8 @@ void CadDrawCommands::text(const QString &t)
         return;
     }
     if (mCommand == 257) {
-        static const QString bad = QStringLiteral("<>/\\\":;?*|,=`");
-        if (name.isEmpty()) {
-            say(QStringLiteral("块名不能为空, 请重新输入:"));
-            return;
-        }
-        if (name.size() > 255 || std::any_of(name.begin(), name.end(), [](QChar c) { return bad.contains(c) || c < QChar(32); })) {
-            say(QStringLiteral("块名含有无效字符, 请重新输入:"));
-            return;
-        }
-        if (mDrawing->block(name)) {
-            say(QStringLiteral("块 \"%1\" 已存在, 请输入其他块名:").arg(name));
+        if (const QString problem = cad::CadBlockMaker::nameProblem(*mDrawing, name); !problem.isEmpty()) {
+            say(problem);
             return;
         }
         mBlock = name;
@@ -727,44 +692,15 @@ void CadDrawCommands::cancel()
 
 void CadDrawCommands::makeBlock(const QPointF &corner)
 {
-    const QRectF window = QRectF(mPoints.value(1), corner).normalized();
-    const QVector<CadEntity> &entities = mDrawing->entities();
-    cad::CadBounds bounds(*mDrawing);
-    QList<int> picked;
-    cad::CadBlock block;
-    block.name = mBlock;
-    block.baseX = mPoints.value(0).x();
-    block.baseY = mPoints.value(0).y();
-    for (qsizetype i = 0; i < entities.size(); ++i) {
-        const cad::CadLayer *l = mDrawing->layer(entities[i].layer);
-        if (l && (l->locked || l->off || l->frozen))
-            continue;
-        const QRectF box = bounds.ofEntity(entities[i]);
-        if (box.isNull() && entities[i].kind != cad::CadKind::Point)
-            continue;
-        if (box.left() >= window.left() && box.right() <= window.right() && box.top() >= window.top()
-            && box.bottom() <= window.bottom()) {
-            picked.append(int(i));
-            block.entities.append(entities[i]);
-        }
-    }
-    if (picked.isEmpty()) {
+    const int taken = cad::CadBlockMaker::make(*mDrawing, mBlock, mPoints.value(0), QRectF(mPoints.value(1), corner),
+                                               layer, caption(257));
+    if (taken == 0) {
         say(QStringLiteral("窗口内没有对象。"));
         mPoints.resize(1);
         ask(Want::Point, QStringLiteral("选择对象, 指定窗口的第一个角点:"), 2);
         return;
     }
-    // The block takes the entities in world coordinates with the base point given; an insert
-    // at that base point puts them back where they were, so the drawing looks the same.
-    QUndoStack &undo = mDrawing->undoStack();
-    undo.beginMacro(caption(257));
-    undo.push(new cad::CadBlockCommand(*mDrawing, block, caption(257)));
-    mDrawing->removeEntities(picked, caption(257));
-    CadEntity in = CadShapes::insert(block.name, mPoints.value(0), 1, 0);
-    in.layer = layer;
-    mDrawing->addEntities({in}, caption(257));
-    undo.endMacro();
-    say(QStringLiteral("块 \"%1\" 已生成, 含 %2 个对象。").arg(block.name).arg(picked.size()));
+    say(QStringLiteral("块 \"%1\" 已生成, 含 %2 个对象。").arg(mBlock).arg(taken));
     finish();
 }
 
