@@ -302,7 +302,7 @@ void CadInteraction::submit(const QString &typed)
         const int number = in.kind == CadInput::Kind::Word ? CadInputParser::commandNumber(in.word) : 0;
         if (number == 0)
             report(QStringLiteral("未知命令: \"%1\"").arg(line.trimmed()));
-        else if (!startCommand(number))
+        else if (!startCommand(number) && !CadDrawCommands::runs(number))
             emit commandRequested(number);
         return;
     }
