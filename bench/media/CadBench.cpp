@@ -2,10 +2,12 @@
 // 10,000 polylines, 6,500 arcs, 6,500 circles, 4,000 Chinese texts, 1,000 dimensions, 500
 // hatches and 1,500 inserts of 20 blocks, at survey coordinates. Measured: reading the file
 // with the first full render at 1280 x 800 (goal 1.5 s), saving it (goal 1 s), a full render
-// alone, and the resident memory with the drawing open (reported as a counter).
+// alone, the resident memory with the drawing open (reported as a counter), and selection by a
+// click (goal 5 ms) and by a window over the whole drawing.
 // Run by hand:  build/bench/media/cad_bench
 #include "media/cad/CadDrawing.h"
 #include "media/cad/CadRenderer.h"
+#include "media/cad/CadSelector.h"
 #include "media/cad/DxfReader.h"
 #include "media/cad/DxfWriter.h"
 
@@ -174,6 +176,54 @@ void BM_FullRender(benchmark::State &state)
         renderFull(d);
 }
 BENCHMARK(BM_FullRender)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// Selection on the same drawing: a click (goal 5 ms) at a spot among lines, polylines, texts
+// and inserts, and a window and a crossing over the whole drawing. The selector's kept extents
+// are built once (after the drawing changes) and reported with the first click.
+void BM_SelectClick(benchmark::State &state)
+{
+    CadDrawing d;
+    DxfReadReport report;
+    DxfReader::readBytes(fileBytes(), QStringLiteral("bench.dxf"), d, report, nullptr);
+    CadSelector selector(d);
+    selector.pick(QPointF(kX + 250.5, kY + 120.5), 0.2);  // builds the extents
+    int n = 0;
+    for (auto _ : state) {
+        const double x = kX + 3 + (n % 190) * 5.0, y = kY + 2 + (n / 190 % 90) * 5.0;
+        benchmark::DoNotOptimize(selector.pick(QPointF(x + 1.5, y + 1), 0.2));
+        ++n;
+    }
+}
+BENCHMARK(BM_SelectClick)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_SelectWindowWhole(benchmark::State &state)
+{
+    CadDrawing d;
+    DxfReadReport report;
+    DxfReader::readBytes(fileBytes(), QStringLiteral("bench.dxf"), d, report, nullptr);
+    CadSelector selector(d);
+    const QRectF all = d.extents().adjusted(-1, -1, 1, 1);
+    const bool crossing = state.range(0);
+    for (auto _ : state) {
+        const QList<int> found = crossing ? selector.crossing(all) : selector.window(all);
+        state.counters["selected"] = double(found.size());
+    }
+}
+BENCHMARK(BM_SelectWindowWhole)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// Building the kept extents of the 50,000 entities: the first click after every change.
+void BM_SelectRebuild(benchmark::State &state)
+{
+    CadDrawing d;
+    DxfReadReport report;
+    DxfReader::readBytes(fileBytes(), QStringLiteral("bench.dxf"), d, report, nullptr);
+    CadSelector selector(d);
+    for (auto _ : state) {
+        selector.invalidate();
+        benchmark::DoNotOptimize(selector.pick(QPointF(kX, kY), 0.2));
+    }
+}
+BENCHMARK(BM_SelectRebuild)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
 
