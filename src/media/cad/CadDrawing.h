@@ -55,6 +55,10 @@ public:
                         const QString &text = QString());
     // Adds the layer, or replaces the one of the same name.
     void setLayer(const CadLayer &layer, const QString &text = QString());
+    // The layer new entities go on: "0" in a new drawing. Making another layer current is an
+    // undo step; a name that is not a layer of the drawing is ignored.
+    const QString &currentLayer() const { return mCurrentLayer; }
+    void setCurrentLayer(const QString &name, const QString &text = QString());
 
     QUndoStack &undoStack() { return mUndo; }
 
@@ -67,6 +71,7 @@ public:
     void replaceEntitiesAt(const QList<int> &indices, const QVector<CadEntity> &items);
     void putLayer(const CadLayer &layer);
     void dropLayer(const QString &name);
+    void putLayers(const QVector<CadLayer> &layers, const QString &current);
     void notifyChanged() { emit changed(); }
 
 signals:
@@ -78,6 +83,7 @@ private:
     QVector<CadLinetype> mLinetypes;
     QVector<CadTextStyle> mStyles;
     QVector<CadBlock> mBlocks;
+    QString mCurrentLayer = QStringLiteral("0");
     QUndoStack mUndo;
 };
 
