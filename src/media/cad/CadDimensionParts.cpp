@@ -1,5 +1,7 @@
 #include "media/cad/CadDimensionParts.h"
 
+#include "media/cad/CadGeometry.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -9,27 +11,16 @@ namespace {
 
 constexpr double kDeg = std::numbers::pi / 180;
 
-CadEntity part(const CadEntity &dim, CadKind kind)
-{
-    CadEntity e;
-    e.kind = kind;
-    e.layer = dim.layer;
-    e.color = dim.color;
-    e.linetype = dim.linetype;
-    e.lineweight = dim.lineweight;
-    return e;
-}
-
 CadEntity line(const CadEntity &dim, const CadVertex &a, const CadVertex &b)
 {
-    CadEntity e = part(dim, CadKind::Line);
+    CadEntity e = CadGeometry::styledLike(dim, CadKind::Line);
     e.points = {{a.x, a.y, 0}, {b.x, b.y, 0}};
     return e;
 }
 
 CadEntity label(const CadEntity &dim, const QString &text, double height, double rotation, int vAlign)
 {
-    CadEntity e = part(dim, CadKind::Text);
+    CadEntity e = CadGeometry::styledLike(dim, CadKind::Text);
     const CadVertex mid{dim.points[1].x, dim.points[1].y, 0};
     e.text = text;
     e.height = height;

@@ -18,17 +18,6 @@ double normalized(double degrees)
     return a < 0 ? a + 360 : a;
 }
 
-CadEntity like(const CadEntity &from, CadKind kind)
-{
-    CadEntity e;
-    e.kind = kind;
-    e.layer = from.layer;
-    e.color = from.color;
-    e.linetype = from.linetype;
-    e.lineweight = from.lineweight;
-    return e;
-}
-
 QVector<CadEntity> polylinePieces(const CadEntity &p)
 {
     QVector<CadEntity> out;
@@ -39,13 +28,13 @@ QVector<CadEntity> polylinePieces(const CadEntity &p)
         if (a.x == b.x && a.y == b.y)
             continue;
         if (a.bulge == 0) {
-            CadEntity line = like(p, CadKind::Line);
+            CadEntity line = CadGeometry::styledLike(p, CadKind::Line);
             line.points = {CadVertex{a.x, a.y, 0}, CadVertex{b.x, b.y, 0}};
             out.append(line);
             continue;
         }
         const CadArcShape s = CadGeometry::arcOfBulge(a, b);
-        CadEntity arc = like(p, CadKind::Arc);
+        CadEntity arc = CadGeometry::styledLike(p, CadKind::Arc);
         arc.points = {CadVertex{s.cx, s.cy, 0}};
         arc.radius = s.radius;
         arc.angle1 = normalized(s.startDegrees);

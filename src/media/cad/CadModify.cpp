@@ -33,30 +33,23 @@ QList<int> usable(const CadDrawing &d, QList<int> selection, CadModifyResult &re
 
 bool finite(const QPointF &p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
 
-CadModifyResult transformInPlace(CadDrawing &d, const QList<int> &selection, const QTransform &t,
-                                 const QString &caption)
+// Transforms the usable entities of the selection in place, or adds transformed copies.
+CadModifyResult transformed(CadDrawing &d, const QList<int> &selection, const QTransform &t, bool copies,
+                            const QString &caption)
 {
     CadModifyResult result;
     const QList<int> indices = usable(d, selection, result);
-    QVector<CadEntity> after;
+    QVector<CadEntity> items;
     for (int i : indices)
-        after.append(CadTransform::apply(d.entities()[i], t));
-    d.changeEntities(indices, after, caption);
-    result.indices = indices;
-    return result;
-}
-
-CadModifyResult transformedCopies(CadDrawing &d, const QList<int> &selection, const QTransform &t,
-                                  const QString &caption)
-{
-    CadModifyResult result;
-    const QList<int> indices = usable(d, selection, result);
-    QVector<CadEntity> added;
-    for (int i : indices)
-        added.append(CadTransform::apply(d.entities()[i], t));
+        items.append(CadTransform::apply(d.entities()[i], t));
+    if (!copies) {
+        d.changeEntities(indices, items, caption);
+        result.indices = indices;
+        return result;
+    }
     const int base = int(d.entities().size());
-    d.addEntities(added, caption);
-    for (qsizetype n = 0; n < added.size(); ++n)
+    d.addEntities(items, caption);
+    for (qsizetype n = 0; n < items.size(); ++n)
         result.indices.append(base + int(n));
     return result;
 }
@@ -67,28 +60,28 @@ CadModifyResult CadModify::move(CadDrawing &d, const QList<int> &selection, cons
 {
     if (!finite(from) || !finite(to))
         return {};
-    return transformInPlace(d, selection, CadTransform::moving(from, to), QStringLiteral("移动"));
+    return transformed(d, selection, CadTransform::moving(from, to), false, QStringLiteral("移动"));
 }
 
 CadModifyResult CadModify::copy(CadDrawing &d, const QList<int> &selection, const QPointF &from, const QPointF &to)
 {
     if (!finite(from) || !finite(to))
         return {};
-    return transformedCopies(d, selection, CadTransform::moving(from, to), QStringLiteral("复制"));
+    return transformed(d, selection, CadTransform::moving(from, to), true, QStringLiteral("复制"));
 }
 
 CadModifyResult CadModify::rotate(CadDrawing &d, const QList<int> &selection, const QPointF &base, double degrees)
 {
     if (!finite(base) || !std::isfinite(degrees))
         return {};
-    return transformInPlace(d, selection, CadTransform::rotation(base, degrees), QStringLiteral("旋转"));
+    return transformed(d, selection, CadTransform::rotation(base, degrees), false, QStringLiteral("旋转"));
 }
 
 CadModifyResult CadModify::scale(CadDrawing &d, const QList<int> &selection, const QPointF &base, double factor)
 {
     if (!finite(base) || !(factor > 0) || !std::isfinite(factor))
         return {};
-    return transformInPlace(d, selection, CadTransform::scaling(base, factor), QStringLiteral("缩放"));
+    return transformed(d, selection, CadTransform::scaling(base, factor), false, QStringLiteral("缩放"));
 }
 
 CadModifyResult CadModify::mirror(CadDrawing &d, const QList<int> &selection, const QPointF &a, const QPointF &b,
@@ -97,8 +90,7 @@ CadModifyResult CadModify::mirror(CadDrawing &d, const QList<int> &selection, co
     if (!finite(a) || !finite(b) || a == b)
         return {};
     const QTransform t = CadTransform::mirroring(a, b);
-    return eraseSource ? transformInPlace(d, selection, t, QStringLiteral("镜像"))
-                       : transformedCopies(d, selection, t, QStringLiteral("镜像"));
+    return transformed(d, selection, t, !eraseSource, QStringLiteral("镜像"));
 }
 
 CadModifyResult CadModify::erase(CadDrawing &d, const QList<int> &selection)

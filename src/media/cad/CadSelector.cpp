@@ -230,21 +230,15 @@ int CadSelector::pick(const QPointF &p, double tol) const
 
 QList<int> CadSelector::window(const QRectF &rect) const
 {
-    rebuild();
-    const QRectF r = rect.normalized();
-    const QVector<CadEntity> &es = mDrawing.entities();
-    QList<int> found;
-    for (qsizetype i = 0; i < es.size(); ++i) {
-        const QRectF &box = mBoxes[i];
-        if (box.isNull() || !overlaps(box, r))
-            continue;
-        if (es[i].kind != CadKind::Insert ? inside(box, r) : test(es[i], QTransform(), r, 0, 0))
-            found.append(int(i));
-    }
-    return found;
+    return inRect(rect, 0);
 }
 
 QList<int> CadSelector::crossing(const QRectF &rect) const
+{
+    return inRect(rect, 1);
+}
+
+QList<int> CadSelector::inRect(const QRectF &rect, int mode) const
 {
     rebuild();
     const QRectF r = rect.normalized();
@@ -254,7 +248,12 @@ QList<int> CadSelector::crossing(const QRectF &rect) const
         const QRectF &box = mBoxes[i];
         if (box.isNull() || !overlaps(box, r))
             continue;
-        if (inside(box, r) || test(es[i], QTransform(), r, 1, 0))
+        // An entity's extent inside the rectangle decides, but for an insert in a window: its
+        // extent counts every copy of its block whole, its block may hold less.
+        const bool taken = es[i].kind == CadKind::Insert && mode == 0
+                               ? test(es[i], QTransform(), r, 0, 0)
+                               : inside(box, r) || (mode == 1 && test(es[i], QTransform(), r, 1, 0));
+        if (taken)
             found.append(int(i));
     }
     return found;

@@ -56,6 +56,7 @@ private:
     Hit hit(const CadEntity &e, const QTransform &t, const QPointF &p, double tol, int depth) const;
     // mode 0: within, 1: touches.
     bool test(const CadEntity &e, const QTransform &t, const QRectF &r, int mode, int depth) const;
+    QList<int> inRect(const QRectF &rect, int mode) const;
 
     const CadDrawing &mDrawing;
     QMetaObject::Connection mConnection;

@@ -132,30 +132,23 @@ void CadLayerDialog::reload()
         locked->setCheckState(l.locked ? Qt::Checked : Qt::Unchecked);
         mTable->setItem(row, Locked, locked);
 
-        auto *color = new QComboBox;
-        CadPropertyCombos::fillColors(color, false);
-        CadPropertyCombos::select(color, l.color);
-        connect(color, &QComboBox::activated, this, [this, row, color](int) {
-            const int value = color->currentData().toInt();
-            changeLayer(row, [value](cad::CadLayer &l) { l.color = value; });
-        });
-        mTable->setCellWidget(row, Color, color);
-        auto *linetype = new QComboBox;
-        CadPropertyCombos::fillLinetypes(linetype, *mDrawing, false);
-        CadPropertyCombos::select(linetype, l.linetype);
-        connect(linetype, &QComboBox::activated, this, [this, row, linetype](int) {
-            const QString value = linetype->currentData().toString();
-            changeLayer(row, [value](cad::CadLayer &l) { l.linetype = value; });
-        });
-        mTable->setCellWidget(row, Linetype, linetype);
-        auto *weight = new QComboBox;
-        CadPropertyCombos::fillLineweights(weight, false);
-        CadPropertyCombos::select(weight, l.lineweight);
-        connect(weight, &QComboBox::activated, this, [this, row, weight](int) {
-            const int value = weight->currentData().toInt();
-            changeLayer(row, [value](cad::CadLayer &l) { l.lineweight = value; });
-        });
-        mTable->setCellWidget(row, Lineweight, weight);
+        auto combo = [&](int column, const QVariant &value, auto fill, auto store) {
+            auto *box = new QComboBox;
+            fill(box);
+            CadPropertyCombos::select(box, value);
+            connect(box, &QComboBox::activated, this, [this, row, box, store](int) {
+                const QVariant chosen = box->currentData();
+                changeLayer(row, [&](cad::CadLayer &l) { store(l, chosen); });
+            });
+            mTable->setCellWidget(row, column, box);
+        };
+        const cad::CadDrawing &drawing = *mDrawing;
+        combo(Color, l.color, [](QComboBox *b) { CadPropertyCombos::fillColors(b, false); },
+              [](cad::CadLayer &l, const QVariant &v) { l.color = v.toInt(); });
+        combo(Linetype, l.linetype, [&drawing](QComboBox *b) { CadPropertyCombos::fillLinetypes(b, drawing, false); },
+              [](cad::CadLayer &l, const QVariant &v) { l.linetype = v.toString(); });
+        combo(Lineweight, l.lineweight, [](QComboBox *b) { CadPropertyCombos::fillLineweights(b, false); },
+              [](cad::CadLayer &l, const QVariant &v) { l.lineweight = v.toInt(); });
     }
     const int keep = rowOf(selected);
     mTable->setCurrentCell(keep >= 0 ? keep : 0, Name);
