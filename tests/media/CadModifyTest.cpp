@@ -6,6 +6,7 @@
 #include "media/cad/CadDrawing.h"
 #include "media/cad/CadModify.h"
 #include "media/cad/CadOffset.h"
+#include "media/cad/CadShape.h"
 #include "media/cad/CadTextBox.h"
 #include "media/cad/CadTransform.h"
 
@@ -138,6 +139,76 @@ TEST(CadModify, AMirroredTextReadsLeftToRightWhereTheMirroredBoxIs)
     }
 }
 
+// Points that lie on an entity's outline: segment ends, arc ends and middles, ring corners.
+QVector<QPointF> outlinePoints(const CadShape &s)
+{
+    QVector<QPointF> out;
+    for (const QLineF &l : s.segments)
+        out << l.p1() << l.p2();
+    for (const CadShape::Arc &a : s.arcs)
+        for (double u : {a.start, a.start + a.sweep / 2, a.start + a.sweep})
+            out << QPointF(a.cx + a.r * std::cos(u), a.cy + a.r * std::sin(u));
+    for (const QPolygonF &ring : s.rings)
+        out += ring;
+    return out;
+}
+
+// Where a hatch arc edge starts and ends, as traversed.
+std::pair<QPointF, QPointF> edgeEnds(const CadHatchEdge &h)
+{
+    const double k = std::numbers::pi / 180;
+    const double a1 = (h.ccw ? h.angle1 : -h.angle1) * k, a2 = (h.ccw ? h.angle2 : -h.angle2) * k;
+    return {QPointF(h.cx + h.radius * std::cos(a1), h.cy + h.radius * std::sin(a1)),
+            QPointF(h.cx + h.radius * std::cos(a2), h.cy + h.radius * std::sin(a2))};
+}
+
+TEST(CadModify, EveryKindLandsWhereTheTransformTakesItsOutline)
+{
+    CadDrawing d;
+    lumora::test::fillSampleDrawing(d);
+    CadEntity cw = make(CadKind::Hatch, {});
+    CadHatchEdge arc;
+    arc.type = 2, arc.cx = 5, arc.cy = 5, arc.radius = 3, arc.angle1 = 30, arc.angle2 = 120, arc.ccw = false;
+    cw.loops = {CadHatchLoop{{arc}}};
+    d.entitiesRef() << cw;
+    const struct
+    {
+        const char *what;
+        QTransform t;
+    } transforms[] = {
+        {"rotate 33 about (7,8)", CadTransform::rotation({7, 8}, 33)},
+        {"scale 2.5 about (7,8)", CadTransform::scaling({7, 8}, 2.5)},
+        {"mirror in a slanted line", CadTransform::mirroring({1, 2}, {4, -3})},
+        {"move", CadTransform::moving({0, 0}, {500000, 3000000})},
+    };
+    for (const auto &tr : transforms)
+        for (const CadEntity &e : d.entities()) {
+            if (e.kind == CadKind::Insert || e.kind == CadKind::Dimension)
+                continue;  // tested through their pieces
+            const CadEntity moved = CadTransform::apply(e, tr.t);
+            if (e.kind == CadKind::Hatch) {
+                for (qsizetype l = 0; l < e.loops.size(); ++l)
+                    for (qsizetype k = 0; k < e.loops[l].edges.size(); ++k) {
+                        const CadHatchEdge &h = e.loops[l].edges[k], &g = moved.loops[l].edges[k];
+                        const auto [s0, e0] = h.type == 2 ? edgeEnds(h)
+                                                          : std::pair{QPointF(h.x1, h.y1), QPointF(h.x2, h.y2)};
+                        const auto [s1, e1] = g.type == 2 ? edgeEnds(g)
+                                                          : std::pair{QPointF(g.x1, g.y1), QPointF(g.x2, g.y2)};
+                        const QPointF ws = tr.t.map(s0), we = tr.t.map(e0);
+                        EXPECT_NEAR(QLineF(ws, s1).length(), 0, 1e-6) << tr.what << " hatch edge start";
+                        EXPECT_NEAR(QLineF(we, e1).length(), 0, 1e-6) << tr.what << " hatch edge end";
+                    }
+                continue;
+            }
+            const CadShape after = CadShape::of(moved);
+            for (const QPointF &p : outlinePoints(CadShape::of(e))) {
+                const QPointF q = tr.t.map(p);
+                const double tolerance = 1e-9 * std::max(1.0, std::abs(q.x()) + std::abs(q.y()));
+                EXPECT_LE(after.outlineDistance(q), tolerance) << tr.what << " kind " << int(e.kind);
+            }
+        }
+}
+
 struct OffsetCase
 {
     const char *what;
@@ -257,6 +328,16 @@ TEST(CadModify, ExplodeBreaksPolylinesInsertsAndDimensions)
     EXPECT_EQ(dumpAll(d), before);
     d.undoStack().redo();
     EXPECT_EQ(d.entities().size(), 13);
+
+    // An array that would give a million pieces is left as it is.
+    CadEntity huge = in;
+    huge.columns = huge.rows = 1000;
+    d.entitiesRef() << huge;
+    d.undoStack().clear();
+    const CadModifyResult refused = CadModify::explode(d, {13});
+    EXPECT_EQ(refused.skipped, 1);
+    EXPECT_EQ(d.entities().size(), 14);
+    EXPECT_EQ(d.undoStack().count(), 0);
 }
 
 TEST(CadModify, EachCommandIsOneStepThatUndoesExactlyAndSparesLockedLayers)
