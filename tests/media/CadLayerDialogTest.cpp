@@ -48,7 +48,7 @@ protected:
         EXPECT_EQ(drawing.undoStack().count(), 1);
         drawing.undoStack().undo();
         EXPECT_EQ(drawing.layers(), before);
-        EXPECT_EQ(drawing.currentLayer(), QStringLiteral("0"));
+        EXPECT_EQ(drawing.current().layer, QStringLiteral("0"));
         drawing.undoStack().clear();
         settle();
     }
@@ -131,7 +131,7 @@ TEST_F(CadLayerDialogTest, NewCurrentRenameAndDeleteUndoExactly)
 
     d.table()->setCurrentCell(d.rowOf(QStringLiteral("钢筋")), Dialog::Name);
     d.findChild<QPushButton *>(QStringLiteral("currentLayer"))->click();
-    EXPECT_EQ(drawing.currentLayer(), QStringLiteral("钢筋"));
+    EXPECT_EQ(drawing.current().layer, QStringLiteral("钢筋"));
     settle();
     EXPECT_EQ(item(d, QStringLiteral("钢筋"), Dialog::Current)->text(), QStringLiteral("✔"));
     expectOneStepBack();

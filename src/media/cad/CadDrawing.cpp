@@ -42,7 +42,7 @@ void CadDrawing::clear()
     mEntities.clear();
     mBlocks.clear();
     mLayers = {CadLayer{QStringLiteral("0")}};
-    mCurrentLayer = QStringLiteral("0");
+    mCurrent.layer = QStringLiteral("0");
     mLinetypes = {CadLinetype{QStringLiteral("BYBLOCK"), QString(), {}},
                   CadLinetype{QStringLiteral("BYLAYER"), QString(), {}},
                   CadLinetype{QStringLiteral("CONTINUOUS"), QStringLiteral("Solid line"), {}}};
@@ -96,7 +96,7 @@ void CadDrawing::setLayer(const CadLayer &layer, const QString &text)
 void CadDrawing::setCurrentLayer(const QString &name, const QString &text)
 {
     const CadLayer *l = layer(name);
-    if (!l || l->name == mCurrentLayer)
+    if (!l || l->name == mCurrent.layer)
         return;
     mUndo.push(CadLayerCommand::makeCurrent(*this, l->name, text));
 }
@@ -146,7 +146,7 @@ void CadDrawing::putLayer(const CadLayer &layer)
 void CadDrawing::putLayers(const QVector<CadLayer> &layers, const QString &current)
 {
     mLayers = layers;
-    mCurrentLayer = current;
+    mCurrent.layer = current;
     emit changed();
 }
 

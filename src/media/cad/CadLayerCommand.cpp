@@ -15,7 +15,7 @@ bool sameName(const QString &a, const QString &b)
 
 CadLayerCommand::CadLayerCommand(CadDrawing &drawing, const QString &text)
     : QUndoCommand(text), mDrawing(drawing), mBefore(drawing.layers()), mAfter(drawing.layers()),
-      mCurrentBefore(drawing.currentLayer()), mCurrentAfter(drawing.currentLayer())
+      mCurrentBefore(drawing.current().layer), mCurrentAfter(drawing.current().layer)
 {
 }
 

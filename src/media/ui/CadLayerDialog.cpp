@@ -116,7 +116,7 @@ void CadLayerDialog::reload()
     mTable->setRowCount(int(layers.size()));
     for (int row = 0; row < layers.size(); ++row) {
         const cad::CadLayer &l = layers[row];
-        auto *current = new QTableWidgetItem(sameName(l.name, mDrawing->currentLayer()) ? QStringLiteral("✔") : QString());
+        auto *current = new QTableWidgetItem(sameName(l.name, mDrawing->current().layer) ? QStringLiteral("✔") : QString());
         current->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         mTable->setItem(row, Current, current);
         auto *name = new QTableWidgetItem(l.name);
@@ -244,7 +244,7 @@ void CadLayerDialog::removeSelected()
     QString refusal;
     if (name == QLatin1String("0"))
         refusal = QStringLiteral("图层0不能删除!");
-    else if (sameName(name, mDrawing->currentLayer()))
+    else if (sameName(name, mDrawing->current().layer))
         refusal = QStringLiteral("不能删除当前图层!");
     else if (layerUsed(*mDrawing, name))
         refusal = QStringLiteral("图层\"%1\"上有图形，不能删除!").arg(name);
