@@ -129,6 +129,19 @@ TEST(CadSelector, AClickFindsEachKindByItsOutlineAndMissesBesideIt)
         EXPECT_EQ(selector.pick(QPointF(c.x, c.y), 0.1), c.expected) << c.what;
 }
 
+TEST(CadSelector, TheDrawingsExtentHoldsAWholeChineseText)
+{
+    CadDrawing d;
+    fill(d);
+    d.entitiesRef() = {d.entities()[Text]};
+    d.entitiesRef()[0].text = QStringLiteral("隐蔽工程验收记录（三层顶板钢筋）");
+    const QRectF box = CadTextBox::outline(d.entities()[0]).boundingRect();
+    EXPECT_GT(box.width(), 2.5 * d.entities()[0].text.size());  // wider than a text height a character
+    EXPECT_EQ(d.extents(), box);
+    const CadSelector selector(d);
+    EXPECT_EQ(selector.pick(QPointF(box.right() - 0.5, box.center().y()), 0.1), 0);
+}
+
 TEST(CadSelector, AnOutlineWinsOverTheAreaItLiesIn)
 {
     CadDrawing d;

@@ -286,6 +286,8 @@ bool CadPropertiesPanel::apply(const std::function<bool(CadEntity &)> &edit)
     QList<int> indices;
     QVector<CadEntity> after;
     for (int i : mSelection) {
+        if (i < 0 || i >= mDrawing->entities().size())
+            continue;  // gone before the panel caught up
         const CadEntity &old = mDrawing->entities()[i];
         if (!cad::CadSelector::modifiable(*mDrawing, old.layer))
             continue;
