@@ -329,6 +329,35 @@ TEST(CadModify, ExplodeBreaksPolylinesInsertsAndDimensions)
     d.undoStack().redo();
     EXPECT_EQ(d.entities().size(), 13);
 
+    // Under an uneven scale, circles and arcs (bulges too) become points on the ellipse.
+    CadBlock round;
+    round.name = QStringLiteral("圆件");
+    CadEntity ring = make(CadKind::Circle, {{0, 0, 0}});
+    ring.radius = 1;
+    CadEntity half = make(CadKind::Polyline, {{-1, 0, 1}, {1, 0, 0}});
+    round.entities = {ring, half};
+    d.blocksRef() << round;
+    CadEntity stretched = make(CadKind::Insert, {{0, 0, 0}});
+    stretched.name = round.name;
+    stretched.scaleX = 3;
+    d.entitiesRef() << stretched;
+    d.undoStack().clear();
+    const CadModifyResult uneven = CadModify::explode(d, {int(d.entities().size()) - 1});
+    ASSERT_EQ(uneven.indices.size(), 2);
+    for (int i : uneven.indices) {
+        const CadEntity &p = d.entities()[i];
+        EXPECT_EQ(p.kind, CadKind::Polyline);
+        EXPECT_GT(p.points.size(), 8);
+        for (const CadVertex &v : p.points) {
+            EXPECT_NEAR((v.x / 3) * (v.x / 3) + v.y * v.y, 1, 1e-9);
+            EXPECT_EQ(v.bulge, 0);
+        }
+    }
+    for (const CadVertex &v : d.entities()[uneven.indices[1]].points)
+        EXPECT_LE(v.y, 1e-9);  // the half below the chord
+    d.undoStack().undo();
+    d.entitiesRef().removeLast();
+
     // An array that would give a million pieces is left as it is.
     CadEntity huge = in;
     huge.columns = huge.rows = 1000;

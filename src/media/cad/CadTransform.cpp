@@ -1,8 +1,10 @@
 #include "media/cad/CadTransform.h"
 
+#include "media/cad/CadGeometry.h"
 #include "media/cad/CadShape.h"
 #include "media/cad/CadTextBox.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -71,6 +73,31 @@ double sweepOf(double from, double to)
     return s;
 }
 
+// The vertices of a polyline with its arc segments replaced by points along them (for a
+// transform that would make them elliptical). A closed polyline's last arc ends at the first
+// vertex, which is not repeated.
+QVector<CadVertex> withoutBulges(const QVector<CadVertex> &points, bool closed)
+{
+    QVector<CadVertex> out;
+    const qsizetype n = points.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const CadVertex &a = points[i];
+        out.append(CadVertex{a.x, a.y, 0});
+        if (a.bulge == 0 || (!closed && i == n - 1))
+            continue;
+        const CadVertex &b = points[(i + 1) % n];
+        if (a.x == b.x && a.y == b.y)
+            continue;
+        const CadArcShape arc = CadGeometry::arcOfBulge(a, b);
+        QVector<CadVertex> along = sampledArc(arc.cx, arc.cy, arc.radius, arc.startDegrees,
+                                              sweepOf(arc.startDegrees, arc.endDegrees));
+        if (a.bulge < 0)
+            std::reverse(along.begin(), along.end());
+        out += along.mid(1, along.size() - 2);  // both ends are vertices already
+    }
+    return out;
+}
+
 void mapText(CadEntity &e, const CadEntity &old, const Mapper &m)
 {
     for (CadVertex &v : e.points)
@@ -125,6 +152,8 @@ CadEntity CadTransform::apply(const CadEntity &old, const QTransform &t)
             v = m.point(v);
         break;
     case CadKind::Polyline:
+        if (!m.conformal)
+            e.points = withoutBulges(old.points, old.flags & 1);
         for (CadVertex &v : e.points)
             v = m.point(v);
         e.width = old.width * m.scale;

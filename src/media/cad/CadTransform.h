@@ -12,7 +12,8 @@ namespace lumora::media::cad {
 // loops, picture vectors. A mirrored text keeps reading left to right: its box lands where the
 // mirrored box would be, but its glyphs are not mirrored, as CAD programs do by default. Under a
 // transform that is not conformal (an unevenly scaled insert being exploded) circles and arcs
-// become polylines through 72 points a turn and texts take the mean scale.
+// become polylines through 72 points a turn, so do the arc segments of polylines, and texts
+// take the mean scale.
 class CadTransform
 {
 public:
