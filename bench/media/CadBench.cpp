@@ -5,11 +5,13 @@
 // alone, the resident memory with the drawing open (reported as a counter), and a mouse move
 // with every object snap on (goal 5 ms) with the whole drawing in view and at 10x, with the
 // building of the snap index it needs after each change; the view's repaint after a pan step
-// and after a wheel-zoom step at 1280 x 800 (goal 16 ms), whole drawing in view and at 10x.
+// and after a wheel-zoom step at 1280 x 800 (goal 16 ms), whole drawing in view and at 10x;
+// selection by a click (goal 5 ms) and by a window over the whole drawing.
 // Run by hand:  build/bench/media/cad_bench
 #include "media/cad/CadDrawing.h"
 #include "media/cad/CadObjectSnap.h"
 #include "media/cad/CadRenderer.h"
+#include "media/cad/CadSelector.h"
 #include "media/cad/DxfReader.h"
 #include "media/cad/DxfWriter.h"
 #include "media/ui/CadView.h"
@@ -249,6 +251,35 @@ void BM_ViewRepaint(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ViewRepaint)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+// Selection on the same drawing: a click (goal 5 ms) at a spot among lines, polylines, texts
+// and inserts, and a window and a crossing over the whole drawing. The selector's kept extents
+// are built once (after the drawing changes) and reported with the first click.
+void BM_SelectClick(benchmark::State &state)
+    DxfReadReport report;
+    DxfReader::readBytes(fileBytes(), QStringLiteral("bench.dxf"), d, report, nullptr);
+    CadSelector selector(d);
+    selector.pick(QPointF(kX + 250.5, kY + 120.5), 0.2);  // builds the extents
+        const double x = kX + 3 + (n % 190) * 5.0, y = kY + 2 + (n / 190 % 90) * 5.0;
+        benchmark::DoNotOptimize(selector.pick(QPointF(x + 1.5, y + 1), 0.2));
+        ++n;
+BENCHMARK(BM_SelectClick)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+void BM_SelectWindowWhole(benchmark::State &state)
+    DxfReadReport report;
+    DxfReader::readBytes(fileBytes(), QStringLiteral("bench.dxf"), d, report, nullptr);
+    CadSelector selector(d);
+    const QRectF all = d.extents().adjusted(-1, -1, 1, 1);
+    const bool crossing = state.range(0);
+        const QList<int> found = crossing ? selector.crossing(all) : selector.window(all);
+        state.counters["selected"] = double(found.size());
+BENCHMARK(BM_SelectWindowWhole)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+// Building the kept extents of the 50,000 entities: the first click after every change.
+void BM_SelectRebuild(benchmark::State &state)
+    DxfReadReport report;
+    DxfReader::readBytes(fileBytes(), QStringLiteral("bench.dxf"), d, report, nullptr);
+    CadSelector selector(d);
+        selector.invalidate();
+        benchmark::DoNotOptimize(selector.pick(QPointF(kX, kY), 0.2));
+BENCHMARK(BM_SelectRebuild)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "media/cad/CadEntity.h"
 #include "media/cad/CadBlock.h"
+#include "media/cad/CadCurrentStyle.h"
 #include "media/cad/CadLayer.h"
 #include "media/cad/CadLinetype.h"
 #include "media/cad/CadTextStyle.h"
@@ -55,8 +56,15 @@ public:
                         const QString &text = QString());
     // Adds the layer, or replaces the one of the same name.
     void setLayer(const CadLayer &layer, const QString &text = QString());
+    // Makes that layer the current one (`current().layer`) as an undo step; a name that is not a
+    // layer of the drawing is ignored.
+    void setCurrentLayer(const QString &name, const QString &text = QString());
 
     QUndoStack &undoStack() { return mUndo; }
+
+    // The layer, colour, linetype, lineweight and text style new entities get.
+    CadCurrentStyle &current() { return mCurrent; }
+    const CadCurrentStyle &current() const { return mCurrent; }
 
     // The extent of what is drawn (visible layers, inserts expanded); null when nothing is.
     QRectF extents() const;
@@ -67,6 +75,7 @@ public:
     void replaceEntitiesAt(const QList<int> &indices, const QVector<CadEntity> &items);
     void putLayer(const CadLayer &layer);
     void dropLayer(const QString &name);
+    void putLayers(const QVector<CadLayer> &layers, const QString &current);
     void notifyChanged() { emit changed(); }
 
 signals:
@@ -79,6 +88,7 @@ private:
     QVector<CadTextStyle> mStyles;
     QVector<CadBlock> mBlocks;
     QUndoStack mUndo;
+    CadCurrentStyle mCurrent;
 };
 
 } // namespace lumora::media::cad
