@@ -2,21 +2,28 @@
 // 10,000 polylines, 6,500 arcs, 6,500 circles, 4,000 Chinese texts, 1,000 dimensions, 500
 // hatches and 1,500 inserts of 20 blocks, at survey coordinates. Measured: reading the file
 // with the first full render at 1280 x 800 (goal 1.5 s), saving it (goal 1 s), a full render
-// alone, the resident memory with the drawing open (reported as a counter), and the export of
-// the whole drawing into a table's merged cell of 180 × 80 mm (goal 1.5 s).
+// alone, the resident memory with the drawing open (reported as a counter), the export of
+// the whole drawing into a table's merged cell of 180 × 80 mm (goal 1.5 s), a mouse move
+// with every object snap on (goal 5 ms) with the whole drawing in view and at 10x, with the
+// building of the snap index it needs after each change; the view's repaint after a pan step
+// and after a wheel-zoom step at 1280 x 800 (goal 16 ms), whole drawing in view and at 10x;
+// selection by a click (goal 5 ms) and by a window over the whole drawing.
 // Run by hand:  build/bench/media/cad_bench
 #include "cell/TCell.h"
 #include "media/TablePictureInsert.h"
 #include "media/cad/CadDrawing.h"
 #include "media/cad/CadPictureExport.h"
+#include "media/cad/CadObjectSnap.h"
 #include "media/cad/CadRenderer.h"
+#include "media/cad/CadSelector.h"
 #include "media/cad/DxfReader.h"
 #include "media/cad/DxfWriter.h"
+#include "media/ui/CadView.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -182,6 +189,10 @@ BENCHMARK(BM_FullRender)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetiti
 // The export as the drawing editor runs it: render the region for the target's paper size,
 // check it is not blank, write the picture file, put it into the table as one undo step.
 void BM_ExportIntoTable(benchmark::State &state)
+// Selection on the same drawing: a click (goal 5 ms) at a spot among lines, polylines, texts
+// and inserts, and a window and a crossing over the whole drawing. The selector's kept extents
+// are built once (after the drawing changes) and reported with the first click.
+void BM_SelectClick(benchmark::State &state)
 {
     CadDrawing d;
     DxfReadReport report;
@@ -208,6 +219,114 @@ void BM_ExportIntoTable(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ExportIntoTable)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+void BM_SnapIndexBuild(benchmark::State &state)
+{
+    CadDrawing d;
+    makeDrawing(d);
+    CadObjectSnap snap(d);
+    for (auto _ : state)
+        snap.rebuild();
+    state.counters["primitives"] = snap.primitiveCount();
+}
+BENCHMARK(BM_SnapIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// One mouse move: the snap query at the cursor with every mode on and a last point given, the
+// aperture 10 pixels of a 1280 x 800 view showing the whole drawing (range 0) or a tenth of it
+// (range 1). The cursor walks over the drawing's dense part.
+void BM_SnapMouseMove(benchmark::State &state)
+{
+    CadDrawing d;
+    makeDrawing(d);
+    CadObjectSnap snap(d);
+    snap.rebuild();
+    const QRectF box = d.extents();
+    const double zoom = state.range(0) ? 10 : 1;
+    const double pixelsPerUnit = std::min(1280 / box.width(), 800 / box.height()) * zoom;
+    const double aperture = 10 / pixelsPerUnit;
+    const QPointF from(kX + 333.3, kY + 222.2);
+    quint32 seed = 12345;
+    qint64 found = 0, moves = 0;
+    for (auto _ : state) {
+        seed = seed * 1664525u + 1013904223u;
+        const double u = (seed >> 8) / double(1 << 24);
+        seed = seed * 1664525u + 1013904223u;
+        const double v = (seed >> 8) / double(1 << 24);
+        const QPointF cursor(kX + u * 1000, kY + v * 500);
+        const CadSnapResult hit = snap.find(cursor, aperture, SnapAll, &from);
+        benchmark::DoNotOptimize(hit);
+        found += hit.found;
+        ++moves;
+    }
+    state.counters["found_share"] = moves ? double(found) / moves : 0;
+    state.counters["aperture"] = aperture;
+}
+BENCHMARK(BM_SnapMouseMove)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The view's repaint after one pan step (range 0: whole drawing, 1: at 10x) or one wheel step
+// (range 2 and 3), painted at once into a picture of the view. That is the kept picture moved
+// and scaled; the sharp picture that follows the pause is one full render (BM_FullRender).
+void BM_ViewRepaint(benchmark::State &state)
+{
+    CadDrawing d;
+    makeDrawing(d);
+    lumora::media::ui::CadView view;
+    view.resize(1280, 800);
+    view.setDrawing(&d);
+    view.show();
+    const QPointF middle(640, 400);
+    if (state.range(0) % 2)
+        view.zoomAt(middle, 10);
+    benchmark::DoNotOptimize(view.grab());
+    const bool zoom = state.range(0) >= 2;
+    int n = 0;
+    for (auto _ : state) {
+        if (zoom)
+            view.zoomAt(middle + QPointF(37, -21), n++ % 2 ? 1 / 1.25 : 1.25);
+        else
+            view.panPixels(QPointF(n++ % 2 ? -40 : 40, 0));
+        benchmark::DoNotOptimize(view.grab());
+    }
+}
+BENCHMARK(BM_ViewRepaint)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+    CadSelector selector(d);
+    selector.pick(QPointF(kX + 250.5, kY + 120.5), 0.2);  // builds the extents
+    int n = 0;
+    for (auto _ : state) {
+        const double x = kX + 3 + (n % 190) * 5.0, y = kY + 2 + (n / 190 % 90) * 5.0;
+        benchmark::DoNotOptimize(selector.pick(QPointF(x + 1.5, y + 1), 0.2));
+        ++n;
+    }
+}
+BENCHMARK(BM_SelectClick)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_SelectWindowWhole(benchmark::State &state)
+{
+    CadDrawing d;
+    DxfReadReport report;
+    DxfReader::readBytes(fileBytes(), QStringLiteral("bench.dxf"), d, report, nullptr);
+    CadSelector selector(d);
+    const QRectF all = d.extents().adjusted(-1, -1, 1, 1);
+    const bool crossing = state.range(0);
+    for (auto _ : state) {
+        const QList<int> found = crossing ? selector.crossing(all) : selector.window(all);
+        state.counters["selected"] = double(found.size());
+    }
+}
+BENCHMARK(BM_SelectWindowWhole)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// Building the kept extents of the 50,000 entities: the first click after every change.
+void BM_SelectRebuild(benchmark::State &state)
+{
+    CadDrawing d;
+    DxfReadReport report;
+    DxfReader::readBytes(fileBytes(), QStringLiteral("bench.dxf"), d, report, nullptr);
+    CadSelector selector(d);
+    for (auto _ : state) {
+        selector.invalidate();
+        benchmark::DoNotOptimize(selector.pick(QPointF(kX, kY), 0.2));
+    }
+}
+BENCHMARK(BM_SelectRebuild)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -215,7 +334,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -74,3 +74,38 @@ TEST(CadView, WheelZoomsAboutTheCursorAndPansByDragAndKeys)
 }
 
 } // namespace
+
+namespace {
+
+// A pan or wheel step shows the kept picture moved and scaled at once, the sharp picture soon
+// after: the line stays under the same world point in both.
+TEST(CadView, StepsShowTheKeptPictureAtOnceAndTheSharpOneAfterAPause)
+{
+    cad::CadDrawing drawing;
+    cad::CadEntity line;
+    line.kind = cad::CadKind::Line;
+    line.points = {{500000, 3000000, 0}, {500100, 3000000, 0}};
+    line.lineweight = 200;  // 2 mm: several pixels wide
+    drawing.entitiesRef() = {line};
+    ui::CadView view;
+    view.resize(400, 300);
+    view.setDrawing(&drawing);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.grab();
+    EXPECT_TRUE(view.pictureIsSharp());
+
+    view.zoomAt(QPointF(150, 120), 1.25);
+    view.panPixels(QPointF(10, -7));
+    EXPECT_FALSE(view.pictureIsSharp());
+    const QPoint on = view.worldToPixel(QPointF(500040, 3000000)).toPoint();
+    const QImage quick = view.grab().toImage();
+    EXPECT_LT(qGray(quick.pixel(on)), 128);
+    EXPECT_GT(qGray(quick.pixel(on + QPoint(0, 40))), 200);
+    QTest::qWait(ui::CadView::kSharpDelayMs * 3);
+    const QImage sharp = view.grab().toImage();
+    EXPECT_TRUE(view.pictureIsSharp());
+    EXPECT_LT(qGray(sharp.pixel(on)), 128);
+}
+
+} // namespace

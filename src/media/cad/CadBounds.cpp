@@ -1,6 +1,7 @@
 #include "media/cad/CadBounds.h"
 
 #include "media/cad/CadDrawing.h"
+#include "media/cad/CadTextBox.h"
 
 #include <QPolygonF>
 
@@ -114,18 +115,12 @@ void CadBounds::add(QRectF &box, bool &boxAny, const CadEntity &e, const QTransf
         break;
     case CadKind::Text:
     case CadKind::MText:
-        if (!e.points.isEmpty()) {
-            const double w = e.kind == CadKind::MText && e.width > 0
-                                 ? e.width
-                                 : e.height * e.widthFactor * std::max<qsizetype>(1, e.text.size());
-            QTransform r = QTransform().translate(e.points[0].x, e.points[0].y).rotate(e.rotation) * t;
-            const double h = e.kind == CadKind::MText ? -e.height * (1 + e.text.count(QLatin1Char('\n')))
-                                                       : e.height;
-            addPoint(own, any, r, 0, 0);
-            addPoint(own, any, r, w, 0);
-            addPoint(own, any, r, 0, h);
-            addPoint(own, any, r, w, h);
-        }
+        // The box the text is drawn in (measured in the font it is drawn with); an empty text
+        // still stands at its insertion point.
+        for (const QPointF &corner : CadTextBox::outline(e))
+            addPoint(own, any, t, corner.x(), corner.y());
+        if (!any && !e.points.isEmpty())
+            addPoint(own, any, t, e.points[0].x, e.points[0].y);
         break;
     case CadKind::Hatch:
         for (const CadHatchLoop &loop : e.loops)

@@ -42,6 +42,7 @@ void CadDrawing::clear()
     mEntities.clear();
     mBlocks.clear();
     mLayers = {CadLayer{QStringLiteral("0")}};
+    mCurrent.layer = QStringLiteral("0");
     mLinetypes = {CadLinetype{QStringLiteral("BYBLOCK"), QString(), {}},
                   CadLinetype{QStringLiteral("BYLAYER"), QString(), {}},
                   CadLinetype{QStringLiteral("CONTINUOUS"), QStringLiteral("Solid line"), {}}};
@@ -92,6 +93,14 @@ void CadDrawing::setLayer(const CadLayer &layer, const QString &text)
     mUndo.push(new CadLayerCommand(*this, layer, text));
 }
 
+void CadDrawing::setCurrentLayer(const QString &name, const QString &text)
+{
+    const CadLayer *l = layer(name);
+    if (!l || l->name == mCurrent.layer)
+        return;
+    mUndo.push(CadLayerCommand::makeCurrent(*this, l->name, text));
+}
+
 QRectF CadDrawing::extents() const
 {
     return CadBounds(*this).ofEntities(mEntities);
@@ -131,6 +140,13 @@ void CadDrawing::putLayer(const CadLayer &layer)
             return;
         }
     mLayers.append(layer);
+    emit changed();
+}
+
+void CadDrawing::putLayers(const QVector<CadLayer> &layers, const QString &current)
+{
+    mLayers = layers;
+    mCurrent.layer = current;
     emit changed();
 }
 

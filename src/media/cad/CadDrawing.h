@@ -56,6 +56,9 @@ public:
                         const QString &text = QString());
     // Adds the layer, or replaces the one of the same name.
     void setLayer(const CadLayer &layer, const QString &text = QString());
+    // Makes that layer the current one (`current().layer`) as an undo step; a name that is not a
+    // layer of the drawing is ignored.
+    void setCurrentLayer(const QString &name, const QString &text = QString());
 
     QUndoStack &undoStack() { return mUndo; }
 
@@ -72,6 +75,7 @@ public:
     void replaceEntitiesAt(const QList<int> &indices, const QVector<CadEntity> &items);
     void putLayer(const CadLayer &layer);
     void dropLayer(const QString &name);
+    void putLayers(const QVector<CadLayer> &layers, const QString &current);
     void notifyChanged() { emit changed(); }
 
 signals:

@@ -28,4 +28,15 @@ CadArcShape CadGeometry::arcOfBulge(const CadVertex &a, const CadVertex &b)
     return s;
 }
 
+CadEntity CadGeometry::styledLike(const CadEntity &from, CadKind kind)
+{
+    CadEntity e;
+    e.kind = kind;
+    e.layer = from.layer;
+    e.color = from.color;
+    e.linetype = from.linetype;
+    e.lineweight = from.lineweight;
+    return e;
+}
+
 } // namespace lumora::media::cad

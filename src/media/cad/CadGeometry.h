@@ -18,6 +18,10 @@ public:
     // The arc a polyline segment from `a` to `b` with a's bulge describes (bulge != 0). For a
     // negative bulge (clockwise) the arc is given counter-clockwise from b to a.
     static CadArcShape arcOfBulge(const CadVertex &a, const CadVertex &b);
+
+    // An empty entity of `kind` on the layer of `from`, with its colour, linetype and lineweight:
+    // what an entity broken into pieces hands on to them.
+    static CadEntity styledLike(const CadEntity &from, CadKind kind);
 };
 
 } // namespace lumora::media::cad

@@ -1,6 +1,7 @@
 #include "media/cad/CadRenderer.h"
 
 #include "media/cad/CadBounds.h"
+#include "media/cad/CadDimensionParts.h"
 #include "media/cad/CadDrawing.h"
 #include "media/cad/CadGeometry.h"
 
@@ -332,63 +333,13 @@ private:
 
     void dimension(const CadEntity &e, const QTransform &t, const QPen &pen, const QColor &color)
     {
-        if (e.points.size() < 2)
-            return;
         mPainter.setPen(pen);
-        const CadVertex def = e.points[0], mid = e.points[1];
-        QString label = e.text;
-        if (e.points.size() >= 4 && (e.flags == 0 || e.flags == 1)) {
-            const CadVertex p1 = e.points[2], p2 = e.points[3];
-            // The dimension line runs through the definition point, along the measured direction.
-            double ux = p2.x - p1.x, uy = p2.y - p1.y;
-            if (e.flags == 0) {
-                ux = std::cos(e.rotation * kDeg);
-                uy = std::sin(e.rotation * kDeg);
-            }
-            const double len = std::hypot(ux, uy);
-            if (len > 0) {
-                ux /= len;
-                uy /= len;
-                auto project = [&](const CadVertex &q) {
-                    const double s = (q.x - def.x) * ux + (q.y - def.y) * uy;
-                    return CadVertex{def.x + ux * s, def.y + uy * s, 0};
-                };
-                const CadVertex a = project(p1), b = project(p2);
-                mPainter.drawLine(dev(t, p1.x, p1.y), dev(t, a.x, a.y));
-                mPainter.drawLine(dev(t, p2.x, p2.y), dev(t, b.x, b.y));
-                mPainter.drawLine(dev(t, a.x, a.y), dev(t, b.x, b.y));
-                const double measured = std::abs((p2.x - p1.x) * ux + (p2.y - p1.y) * uy);
-                const QString value = QString::number(measured, 'f', 0);
-                if (label.isEmpty() || label == QLatin1String("<>"))
-                    label = value;
-                else
-                    label.replace(QLatin1String("<>"), value);
-                CadEntity t2;
-                t2.kind = CadKind::Text;
-                t2.text = label;
-                t2.height = 2.5 * std::max(1.0, measured / 400);
-                t2.points = {mid, mid};
-                t2.hAlign = 1;
-                t2.vAlign = 1;
-                t2.rotation = std::atan2(uy, ux) / kDeg;
-                if (t2.rotation > 90.0001 || t2.rotation < -89.9999)
-                    t2.rotation += 180;
-                text(t2, t, color);
-                return;
-            }
-        }
-        QPolygonF poly;
-        for (const CadVertex &v : e.points)
-            poly.append(dev(t, v.x, v.y));
-        mPainter.drawPolyline(poly);
-        if (!label.isEmpty() && label != QLatin1String("<>")) {
-            CadEntity t2;
-            t2.kind = CadKind::Text;
-            t2.text = label;
-            t2.height = 2.5;
-            t2.points = {mid, mid};
-            t2.hAlign = 1;
-            text(t2, t, color);
+        for (const CadEntity &part : CadDimensionParts::of(e)) {
+            if (part.kind == CadKind::Text)
+                text(part, t, color);
+            else if (part.points.size() == 2)
+                mPainter.drawLine(dev(t, part.points[0].x, part.points[0].y),
+                                  dev(t, part.points[1].x, part.points[1].y));
         }
     }
 

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -24,6 +25,10 @@ CadView::CadView(QWidget *parent) : QWidget(parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(100, 80);
+    mSharpTimer = new QTimer(this);
+    mSharpTimer->setSingleShot(true);
+    mSharpTimer->setInterval(kSharpDelayMs);
+    connect(mSharpTimer, &QTimer::timeout, this, &CadView::invalidate);
 }
 
 void CadView::setDrawing(cad::CadDrawing *drawing)
@@ -54,13 +59,13 @@ void CadView::zoomAt(const QPointF &pixel, double factor)
     mScale = std::clamp(mScale * factor, kMinScale, kMaxScale);
     const QPointF after = pixelToWorld(pixel);
     mCenter += before - after;
-    invalidate();
+    viewMoved();
 }
 
 void CadView::panPixels(const QPointF &delta)
 {
     mCenter -= QPointF(delta.x() / mScale, -delta.y() / mScale);
-    invalidate();
+    viewMoved();
 }
 
 QPointF CadView::worldToPixel(const QPointF &w) const
@@ -83,14 +88,46 @@ QRectF CadView::visibleWorld() const
 
 void CadView::invalidate()
 {
+    mSharpTimer->stop();
     mPictureValid = false;
+    mQuick = false;
+    update();
+}
+
+void CadView::viewMoved()
+{
+    if (!mPictureValid) {
+        invalidate();
+        return;
+    }
+    mQuick = true;
+    mSharpTimer->start();
     update();
 }
 
 void CadView::paintEvent(QPaintEvent *)
 {
     const qreal dpr = devicePixelRatioF();
-    if (!mPictureValid || mPicture.size() != size() * dpr) {
+    if (mQuick && mPictureValid && mPicture.size() == size() * dpr && mPictureScale > 0) {
+        // The kept picture moved and scaled onto the view as it is now; the sharp one follows.
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        const QPointF half(width() / 2.0, height() / 2.0);
+        const QPointF shift((mPictureCenter.x() - mCenter.x()) * mScale, -(mPictureCenter.y() - mCenter.y()) * mScale);
+        const double k = mScale / mPictureScale;
+        painter.translate(half + shift + mPanOffset);
+        painter.scale(k, k);
+        painter.translate(-half);
+        painter.drawImage(QPointF(0, 0), mPicture);
+        painter.resetTransform();
+        if (mOverlay && !mPanning)
+            mOverlay(painter);
+        return;
+    }
+    if (!mPictureValid || mQuick || mPicture.size() != size() * dpr) {
+        mQuick = false;
+        mPictureCenter = mCenter;
+        mPictureScale = mScale;
         mPicture = QImage(size() * dpr, QImage::Format_RGB32);
         mPicture.setDevicePixelRatio(dpr);
         mPicture.fill(Qt::white);
@@ -106,6 +143,8 @@ void CadView::paintEvent(QPaintEvent *)
     if (mPanning)
         painter.fillRect(rect(), Qt::white);
     painter.drawImage(mPanOffset, mPicture);
+    if (mOverlay && !mPanning)
+        mOverlay(painter);
 }
 
 void CadView::resizeEvent(QResizeEvent *)

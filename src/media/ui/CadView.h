@@ -7,6 +7,10 @@
 #include <QPointer>
 #include <QWidget>
 
+class QTimer;
+
+#include <functional>
+
 namespace lumora::media::ui {
 
 // The drawing's view: paints the drawing through the renderer on white paper and lets the user
@@ -14,13 +18,17 @@ namespace lumora::media::ui {
 // and the keys + and - zoom, the arrow keys pan and Home shows the whole drawing. The view keeps
 // its centre in world coordinates (double precision) and a scale in pixels per drawing unit.
 // The picture is rendered once per change of drawing, size or view and kept; a pan in progress
-// moves the kept picture until the button is released.
+// moves the kept picture until the button is released. A pan or zoom step first shows the kept
+// picture moved and scaled to the new view (a few milliseconds on any drawing) and renders the
+// sharp picture once the steps pause for `kSharpDelayMs`.
 class CadView : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit CadView(QWidget *parent = nullptr);
+
+    static constexpr int kSharpDelayMs = 40;
 
     void setDrawing(cad::CadDrawing *drawing);
     cad::CadDrawing *drawing() const { return mDrawing; }
@@ -32,9 +40,17 @@ public:
     void zoomAt(const QPointF &pixel, double factor);
     void panPixels(const QPointF &delta);
 
+    // Paints over the kept picture after every repaint (rubber bands, snap markers, the grid);
+    // empty for none. The picture itself is not redrawn for it.
+    void setOverlay(std::function<void(QPainter &)> paint) { mOverlay = std::move(paint); }
+
     QPointF worldToPixel(const QPointF &world) const;
     QPointF pixelToWorld(const QPointF &pixel) const;
     double scale() const { return mScale; }
+
+    // Whether the kept picture was rendered for the view as it is now (false right after a pan
+    // or zoom step, until the sharp picture follows).
+    bool pictureIsSharp() const { return mPictureValid && !mQuick; }
 
 signals:
     // The world position under the cursor, for the status bar.
@@ -51,6 +67,8 @@ protected:
 
 private:
     void invalidate();
+    // The view moved: show the kept picture moved and scaled now, the sharp one soon.
+    void viewMoved();
     QRectF visibleWorld() const;
 
     QPointer<cad::CadDrawing> mDrawing;
@@ -58,9 +76,14 @@ private:
     double mScale = 1;
     QImage mPicture;
     bool mPictureValid = false;
+    bool mQuick = false;
+    QPointF mPictureCenter;
+    double mPictureScale = 1;
+    QTimer *mSharpTimer = nullptr;
     bool mPanning = false;
     QPointF mPanStart;
     QPointF mPanOffset;
+    std::function<void(QPainter &)> mOverlay;
 };
 
 } // namespace lumora::media::ui
