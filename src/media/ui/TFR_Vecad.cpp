@@ -122,6 +122,8 @@ TFR_Vecad::TFR_Vecad(QWidget *parent)
     });
     connect(&mDrawing->undoStack(), &QUndoStack::cleanChanged, this, [this] { updateCommandStates(); });
     connect(mInteraction, &CadInteraction::stateChanged, this, &TFR_Vecad::updateCommandStates);
+    // A command name typed on the command line for one of the window's own commands.
+    connect(mInteraction, &CadInteraction::commandRequested, this, &TFR_Vecad::runCommand);
     connect(mNavigator, &VecadNavigator::prompt, mInteraction, &CadInteraction::report);
     if (parent)
         parent->installEventFilter(this);
