@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/cad/CadDrawing.h"
 #include "media/cad/CadEntity.h"
 
 #include <QPointF>
