@@ -260,6 +260,44 @@ TEST_F(BatchEndToEnd, TwoProjectItemsRefreshRenumberStopAndReopen)
         ASSERT_TRUE(decodeStored(id, &t));
         EXPECT_EQ(t.GetCellString(keyCell.x(), keyCell.y(), 0), QStringLiteral("某建设集团")) << id;
     }
+    // F3's window: one press from the first table finds a text in the ninth lot and opens it on
+    // the cell; going up from the last lot finds it too; node names are searched in the tree;
+    // nothing above the first table says so.
+    show(QStringLiteral("二号楼3层"));
+    const QPoint farCell = freeCell(2);
+    ASSERT_FALSE(farCell.isNull());
+    typeInto(farCell.x(), farCell.y(), QStringLiteral("第九张表里的结论"));
+    show(QStringLiteral("1层"));
+    tree().action(QStringLiteral("FindtextbyGrid"))->trigger();
+    batch::TFRFindetextinGridNode *finder = tree().findForm();
+    ASSERT_NE(finder, nullptr);
+    finder->CbFindText->setEditText(QStringLiteral("九张表"));
+    ASSERT_TRUE(finder->findNext());
+    EXPECT_EQ(grid().ID(), idOf(QStringLiteral("二号楼3层")));
+    EXPECT_EQ(grid().GetCell()->GetCurrentCol(), farCell.x());
+    EXPECT_EQ(grid().GetCell()->GetCurrentRow(), farCell.y());
+    show(QStringLiteral("二号楼6层"));
+    finder->RbUp->setChecked(true);
+    ASSERT_TRUE(finder->findNext());
+    EXPECT_EQ(grid().ID(), idOf(QStringLiteral("二号楼3层")));
+    EXPECT_EQ(grid().GetCell()->GetCurrentRow(), farCell.y());
+    finder->RbInNodes->setChecked(true);
+    finder->RbDown->setChecked(true);
+    finder->CbFindText->setEditText(QStringLiteral("二号楼5"));
+    ASSERT_TRUE(finder->findNext());
+    EXPECT_EQ(tree().TV3->currentItem(), findItem(tree().TV3, QStringLiteral("二号楼5层")));
+    finder->RbInCells->setChecked(true);
+    finder->RbUp->setChecked(true);
+    show(QStringLiteral("1层"));
+    finder->CbFindText->setEditText(QStringLiteral("九张表"));
+    rec.clear();
+    EXPECT_FALSE(finder->findNext());
+    EXPECT_EQ(rec.last().text, QStringLiteral("已到开头,没有找到内容."));
+    finder->RbDown->setChecked(true);
+    finder->hide();
+    // The clerk goes back to the main window to type.
+    QApplication::setActiveWindow(&program->mainForm());
+
     const QString newValue = QStringLiteral("二号楼的新施工单位");
     ASSERT_TRUE(info.SetVar(key, QStringLiteral("Value"), newValue, item2, &error)) << qPrintable(error);
 
