@@ -6,9 +6,11 @@
 //  - FindMissing: a find of a text no table holds (a whole scan);
 //  - ReplaceOneInTen: replace-all where one table in ten holds the text;
 //  - ReplaceAll, Refresh, PageSetup: each changing every table;
-//  - Renumber200: read, number and write the folder of 200 tables.
+//  - Renumber200: read, number and write the folder of 200 tables;
+//  - Cancel: from a stop asked while a replace-all changes a table to the run's return (the
+//    table in progress is finished or left whole, nothing after it starts).
 // The ratios to compare: FindMissing ≤ 2 × ReadDecode, ReplaceOneInTen ≤ 2.5 × ReadDecode, the
-// three that change every table ≤ 2 × ReadDecodeStore, Renumber200 ≤ 1.5 s.
+// three that change every table ≤ 2 × ReadDecodeStore, Renumber200 ≤ 1.5 s, Cancel ≤ 0.2 s.
 #include "../cell/TypicalForm.h"
 
 #include "base/TDirServer.h"
@@ -34,6 +36,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 using namespace lumora;
 using namespace lumora::batch;
@@ -271,6 +275,37 @@ void BM_Renumber200(benchmark::State &state)
     }
 }
 
+void BM_Cancel(benchmark::State &state)
+{
+    NEED_PROJECT(state)
+    bool forth = true;
+    for (auto _ : state) {
+        // The stop is asked as the 100th table starts, as a click during it would be seen.
+        ReplaceJob job({{forth ? QStringLiteral("检验批") : QStringLiteral("验收批"),
+                         forth ? QStringLiteral("验收批") : QStringLiteral("检验批"), false}},
+                       MatchOptions{});
+        BatchRunner runner(*p.nodes, false);
+        bool stop = false;
+        std::chrono::steady_clock::time_point asked;
+        runner.progress = [&](int index, int, const QString &) {
+            if (index == 100) {
+                asked = std::chrono::steady_clock::now();
+                stop = true;
+                return true;
+            }
+            return !stop;
+        };
+        const BatchSummary s = runner.run(p.tables.mid(0, 200), job);
+        const auto done = std::chrono::steady_clock::now();
+        if (!s.stopped || s.changed.size() != 100) {
+            state.SkipWithError("the run did not stop at the next table");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(done - asked).count());
+        forth = !forth;
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_ReadDecode)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -281,5 +316,6 @@ BENCHMARK(BM_ReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Refresh)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PageSetup)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Renumber200)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Cancel)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 
 BENCHMARK_MAIN();

@@ -191,8 +191,28 @@ int CellDefinitions::BuWei(TCell &cell, const QString &position)
     });
 }
 
+bool CellDefinitions::EngineeringInfoValue(TInfoServer &info, int pjid, const QString &key, QString *value)
+{
+    QString found;
+    if ((info.DefaultSubcontractorValue(key, pjid, &found) && !found.isEmpty())
+        || (info.ProjectItemValue(key, pjid, &found) && !found.isEmpty())) {
+        *value = found;
+        return true;
+    }
+    return false;
+}
+
 int CellDefinitions::UpdataEngineeringInfo(TCell &cell, TInfoServer &info, int pjid,
                                            const QDate &operationDate, bool refresh)
+{
+    const InfoLookup lookup = [&info, pjid](const QString &key, QString *value) {
+        return EngineeringInfoValue(info, pjid, key, value);
+    };
+    return UpdataEngineeringInfo(cell, lookup, operationDate, refresh);
+}
+
+int CellDefinitions::UpdataEngineeringInfo(TCell &cell, const InfoLookup &lookup, const QDate &operationDate,
+                                           bool refresh)
 {
     LazyUndoGroup group(cell, QStringLiteral("填写基本信息"));
     int changed = 0;
@@ -238,9 +258,7 @@ int CellDefinitions::UpdataEngineeringInfo(TCell &cell, TInfoServer &info, int p
                 if (isProgramKey(key))
                     continue;
                 QString value;
-                if (info.DefaultSubcontractorValue(key, pjid, &value) && !value.isEmpty())
-                    write(col, row, sheet, value);
-                else if (info.ProjectItemValue(key, pjid, &value) && !value.isEmpty())
+                if (lookup(key, &value))
                     write(col, row, sheet, value);
             }
         }

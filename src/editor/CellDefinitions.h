@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace lumora {
 
 namespace cell {
@@ -44,6 +46,16 @@ public:
     // number of cells changed; one undo step when anything changed.
     static int UpdataEngineeringInfo(TCell &cell, TInfoServer &info, int pjid,
                                      const QDate &operationDate, bool refresh);
+    // The value of an information key for the fill: true with `value` set (never empty) when
+    // the key has one.
+    using InfoLookup = std::function<bool(const QString &key, QString *value)>;
+    // The same fill with the values `lookup` gives: for callers that fill many tables of one
+    // item and answer repeated keys themselves.
+    static int UpdataEngineeringInfo(TCell &cell, const InfoLookup &lookup, const QDate &operationDate,
+                                     bool refresh);
+    // The lookup the fill makes of `info` for item `pjid`: the default subcontractor's value of
+    // a participant key, else the item's value.
+    static bool EngineeringInfoValue(TInfoServer &info, int pjid, const QString &key, QString *value);
 
     // --- Reading notes ---------------------------------------------------------------------
     // The key of the cell: the first line of its normalised note, trimmed.

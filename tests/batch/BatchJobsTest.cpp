@@ -285,5 +285,36 @@ TEST_F(BatchJobs, RefreshTakesEachTablesOwnProjectItem)
     }
 }
 
+TEST_F(BatchJobs, RefreshAsksForEachKeyOfEachItemOnceARun)
+{
+    // Twelve tables of two items, each with a key that has a value, one that has none and a
+    // participant key: the answers are those of the service, asked once per key and item.
+    addItem(1, -1, 1, QStringLiteral("建设单位名称"), -1001, QStringLiteral("一号楼建设单位"));
+    addItem(2, -1, 1, QStringLiteral("建设单位名称"), -2001, QStringLiteral("二号楼建设单位"));
+    for (int id : allTables) {
+        cell::TCell t;
+        ASSERT_TRUE(readTable(id, &t));
+        t.SetCellNote(2, 6, 0, QStringLiteral("建设单位名称"));
+        t.SetCellNote(3, 6, 0, QStringLiteral("没有这一项"));
+        t.SetCellNote(4, 6, 0, QStringLiteral("不同专业信息设置电气分包项目经理"));
+        t.SetCellNote(2, 7, 1, QStringLiteral("建设单位名称")); // the same key again, on sheet 1
+        putTable(id, t);
+    }
+    TConfigConn connections;
+    connections.setProjectConnectionSource([this]() -> db::Connection * { return &server->PJFileConn; });
+    TInfoServer info(connections);
+    RefreshInfoJob job(info, false);
+    const BatchSummary s = BatchRunner(*server, false).run(allTables, job);
+    EXPECT_EQ(s.changed, allTables);
+    EXPECT_EQ(job.lookups(), 3 * 2);
+    for (int id : allTables) {
+        const QString expected = item1Tables.contains(id) ? QStringLiteral("一号楼建设单位") : QStringLiteral("二号楼建设单位");
+        EXPECT_EQ(cellText(id, 2, 6), expected) << id;
+        EXPECT_EQ(cellText(id, 2, 7, 1), expected) << id;
+        EXPECT_EQ(cellText(id, 3, 6), QString()) << id;
+        EXPECT_EQ(cellText(id, 4, 6), QString()) << id;
+    }
+}
+
 } // namespace
 } // namespace lumora::test

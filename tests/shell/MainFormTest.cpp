@@ -437,6 +437,92 @@ TEST_F(MainFormTest, StoppableProgressShowsTheBarWithAStopButtonThatStopsIt)
     EXPECT_TRUE(form->close());
 }
 
+TEST_F(MainFormTest, TheHoldLetsTheRunningDialogsPauseButtonThroughAndNothingElse)
+{
+    FakeProjects projects;
+    auto form = makeForm(&projects);
+    form->show();
+    // A dialog beside the window, as the find window is: its pause button and another button.
+    QWidget dialog;
+    QPushButton *pause = new QPushButton(QStringLiteral("暂停(&P)"), &dialog);
+    QPushButton *start = new QPushButton(QStringLiteral("开始(&A)"), &dialog);
+    start->move(0, 40);
+    dialog.show();
+    int pauses = 0, starts = 0;
+    QObject::connect(pause, &QPushButton::clicked, [&] { ++pauses; });
+    QObject::connect(start, &QPushButton::clicked, [&] { ++starts; });
+
+    form->setHoldExceptions({pause});
+    ASSERT_TRUE(form->stoppableProgress(1, 3));
+    QTest::mouseClick(pause, Qt::LeftButton);
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(starts, 0);
+    // Keys reach the admitted button only; Esc still stops the command.
+    start->setFocus();
+    QTest::keyClick(start, Qt::Key_Space);
+    EXPECT_EQ(starts, 0);
+    QTest::keyClick(pause, Qt::Key_Space);
+    EXPECT_EQ(pauses, 2);
+    EXPECT_TRUE(form->stoppableProgress(2, 3));
+    QTest::keyClick(pause, Qt::Key_Escape);
+    EXPECT_FALSE(form->stoppableProgress(3, 3));
+    EXPECT_FALSE(form->stoppableProgress(0, 0));
+
+    // An empty list closes the door again; a destroyed widget drops out by itself.
+    form->setHoldExceptions({});
+    ASSERT_TRUE(form->stoppableProgress(1, 2));
+    QTest::mouseClick(pause, Qt::LeftButton);
+    EXPECT_EQ(pauses, 2);
+    form->setHoldExceptions({start});
+    delete start;
+    QTest::mouseClick(pause, Qt::LeftButton);
+    EXPECT_EQ(pauses, 2);
+    EXPECT_TRUE(form->stoppableProgress(0, 0));
+    QTest::mouseClick(pause, Qt::LeftButton);
+    EXPECT_EQ(pauses, 3);
+}
+
+TEST_F(MainFormTest, ABatchRunGreysTheProjectCommandsAndBringsThemBack)
+{
+    FakeProjects projects;
+    auto form = makeForm(&projects);
+    form->show();
+    ASSERT_TRUE(form->OpenProject(QStringLiteral("/p/A.PST")));
+    form->updateCommandStates();
+    const QStringList commands{QStringLiteral("File_NewProject"), QStringLiteral("File_OpenProject"),
+                               QStringLiteral("File_SaveProject"), QStringLiteral("File_SaveASProject"),
+                               QStringLiteral("File_CloseProject")};
+    // A command something else switched on stays as it was after the run; one that was off
+    // stays off.
+    form->action(QStringLiteral("File_ImportExcel"))->setEnabled(true);
+    form->action(QStringLiteral("File_ExportExcel"))->setEnabled(true);
+    form->action(QStringLiteral("File_SaveAsVolume"))->setEnabled(false);
+    for (const QString &name : commands)
+        ASSERT_TRUE(form->action(name)->isEnabled()) << qPrintable(name);
+
+    form->setBatchRunning(true);
+    EXPECT_TRUE(form->batchRunning());
+    for (const QString &name : commands)
+        EXPECT_FALSE(form->action(name)->isEnabled()) << qPrintable(name);
+    EXPECT_FALSE(form->action(QStringLiteral("File_ImportExcel"))->isEnabled());
+    EXPECT_FALSE(form->menu(QStringLiteral("重新打开工程"))->isEnabled());
+    // Exporting the shown table does not touch the project.
+    EXPECT_TRUE(form->action(QStringLiteral("File_ExportExcel"))->isEnabled());
+    // A state update meanwhile does not bring them back, and the window does not close.
+    form->updateCommandStates();
+    for (const QString &name : commands)
+        EXPECT_FALSE(form->action(name)->isEnabled()) << qPrintable(name);
+    EXPECT_FALSE(form->close());
+
+    form->setBatchRunning(false);
+    for (const QString &name : commands)
+        EXPECT_TRUE(form->action(name)->isEnabled()) << qPrintable(name);
+    EXPECT_TRUE(form->action(QStringLiteral("File_ImportExcel"))->isEnabled());
+    EXPECT_FALSE(form->action(QStringLiteral("File_SaveAsVolume"))->isEnabled());
+    EXPECT_TRUE(form->menu(QStringLiteral("重新打开工程"))->isEnabled());
+}
+
 TEST_F(MainFormTest, ToggleCommands)
 {
     FakeProjects projects;

@@ -89,6 +89,9 @@ ProgramWindow::ProgramWindow(TDirServer &dirs, std::unique_ptr<TAppIni> ini, Pas
         mTree->stoppableProgress = [window](int done, int total) {
             return window->stoppableProgress(done, total);
         };
+        // A batch run greys the project commands and keeps its dialog's pause button live.
+        mTree->batchRunning = [window](bool running) { window->setBatchRunning(running); };
+        mTree->holdExceptions = [window](const QList<QWidget *> &widgets) { window->setHoldExceptions(widgets); };
     }
     wireOutputCommands(dirs);
     wireImportCommand(dirs, prompt);

@@ -10,7 +10,7 @@ void BatchHost::pauseProgress()
         progress(0, 0);
 }
 
-BatchSummary BatchHost::run(const QList<int> &list, BatchJob &job)
+BatchSummary BatchHost::run(const QList<int> &list, BatchJob &job, const QList<QWidget *> &live)
 {
     BatchSummary summary;
     if (mRunning || !nodes) {
@@ -26,6 +26,8 @@ BatchSummary BatchHost::run(const QList<int> &list, BatchJob &job)
     mStopRequested = false;
     if (setRunning)
         setRunning(true);
+    if (admitDuringRun)
+        admitDuringRun(live);
     BatchRunner runner(*nodes, templateAdministrator,
                        templateTree ? BatchRunner::Tree::Template : BatchRunner::Tree::Project);
     runner.saveOpenTable = saveOpenTable;
@@ -44,6 +46,8 @@ BatchSummary BatchHost::run(const QList<int> &list, BatchJob &job)
         progress(0, 0);
     if (status)
         status(QString());
+    if (admitDuringRun)
+        admitDuringRun({});
     if (afterRun)
         afterRun(summary.changed);
     if (setRunning)

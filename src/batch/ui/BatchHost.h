@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace lumora {
 class TNodeServer;
 namespace cell {
@@ -64,6 +66,9 @@ public:
     std::function<void(const QString &text)> status;
     // Project and tree commands off (true) or on again (false).
     std::function<void(bool running)> setRunning;
+    // Lets `widgets` take input while the progress holds it (the running dialog's pause
+    // button); called with an empty list when the run ends.
+    std::function<void(const QList<QWidget *> &widgets)> admitDuringRun;
     // A node the job renamed: the tree shows its new caption.
     std::function<void(int id, const QString &name)> captionChanged;
     // After a run: reload the open table when `changed` holds it, show renamed captions.
@@ -74,8 +79,9 @@ public:
     // Set by a dialog's "暂停(&P)": the run stops at the next table boundary.
     void requestStop() { mStopRequested = true; }
 
-    // Runs `job` over `ids` as described above and returns what it did.
-    BatchSummary run(const QList<int> &ids, BatchJob &job);
+    // Runs `job` over `ids` as described above and returns what it did. `live` are the
+    // widgets of the calling dialog that stay usable during the run (its "暂停(&P)").
+    BatchSummary run(const QList<int> &ids, BatchJob &job, const QList<QWidget *> &live = {});
     // Ends the held progress (the bar and its input hold) so that a question can be answered;
     // the next table takes it up again.
     void pauseProgress();

@@ -311,7 +311,8 @@ BatchSummary TFRFindetextinGridNode::startReplace()
                                         : ReplaceJob::Answer::Cancel;
     });
     setRunning(true);
-    const BatchSummary summary = mHost.run(scopeIds(ReplaceScope), job);
+    // "暂停(&P)" stays clickable while the main window holds the input for the run.
+    const BatchSummary summary = mHost.run(scopeIds(ReplaceScope), job, {BtReplacePause});
     setRunning(false);
     showSummary(summary);
     return summary;
@@ -334,7 +335,7 @@ BatchSummary TFRFindetextinGridNode::startSeries()
         return summary;
     }
     setRunning(true);
-    summary = mHost.run(scopeIds(SeriesScope), job);
+    summary = mHost.run(scopeIds(SeriesScope), job, {BtSeriesPause});
     setRunning(false);
     showSummary(summary);
     return summary;

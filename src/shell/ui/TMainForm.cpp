@@ -195,19 +195,24 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         return QMainWindow::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
             mStopRequested = true;
-        return true;
+            return true;
+        }
+        return !admittedDuringHold(watched);
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
         // Windows pass the clicks on to their widgets, where they are sorted out.
-        if (!watched->isWidgetType() || watched == mProgressStop)
+        if (!watched->isWidgetType() || watched == mProgressStop || admittedDuringHold(watched))
             return false;
         return true;
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
     case QEvent::Shortcut:
+        if (admittedDuringHold(watched))
+            return false;
+        [[fallthrough]];
     case QEvent::Wheel:
     case QEvent::ContextMenu:
     case QEvent::TouchBegin:
@@ -217,6 +222,74 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     default:
         return false;
     }
+}
+
+void TMainForm::setHoldExceptions(const QList<QWidget *> &widgets)
+{
+    mHoldExceptions.clear();
+    for (QWidget *w : widgets)
+        if (w)
+            mHoldExceptions << w;
+}
+
+bool TMainForm::admittedDuringHold(QObject *watched) const
+{
+    if (!watched || !watched->isWidgetType())
+        return false;
+    const auto *widget = static_cast<QWidget *>(watched);
+    for (const QPointer<QWidget> &w : mHoldExceptions)
+        if (w && (w == widget || w->isAncestorOf(widget)))
+            return true;
+    return false;
+}
+
+void TMainForm::setBatchRunning(bool running)
+{
+    if (running == mBatchRunning)
+        return;
+    mBatchRunning = running;
+    if (running) {
+        holdBatchCommands();
+        return;
+    }
+    const auto held = std::exchange(mBatchHeld, {});
+    for (const auto &[object, enabled] : held) {
+        if (auto *a = qobject_cast<QAction *>(object.data()))
+            a->setEnabled(enabled);
+        else if (auto *w = qobject_cast<QWidget *>(object.data()))
+            w->setEnabled(enabled);
+    }
+    updateCommandStates();
+}
+
+void TMainForm::holdBatchCommands()
+{
+    static const char *const commands[] = {
+        "File_NewProject",      "File_OpenProject",  "File_SaveProject",    "File_SaveASProject",
+        "File_CloseProject",    "File_ImportExcel",  "File_ImportCellFile", "File_ImprotToProjrct",
+        "File_VolumeStep",      "File_SaveAsVolume", "RemovaRredImages",    "W1",
+        "ToolButton10",         "SetAreData",        "System_StepPassword", "System_ClearPassword",
+        "System_SystemOpting",
+    };
+    static const char *const menus[] = {"重新打开工程", "重新打开表格", "模板库(&T)"};
+    const auto hold = [this](QObject *object, bool enabled) {
+        // The state from before the run is kept (the commands updateCommandStates() governs are
+        // computed afresh when the run ends).
+        for (const auto &entry : std::as_const(mBatchHeld))
+            if (entry.first == object)
+                return;
+        mBatchHeld.append({QPointer<QObject>(object), enabled});
+    };
+    for (const char *name : commands)
+        if (QAction *a = action(QString::fromLatin1(name))) {
+            hold(a, a->isEnabled());
+            a->setEnabled(false);
+        }
+    for (const char *name : menus)
+        if (QMenu *m = menu(QString::fromUtf8(name))) {
+            hold(m, m->isEnabled());
+            m->setEnabled(false);
+        }
 }
 
 bool TMainForm::projectOpen() const
@@ -532,6 +605,8 @@ void TMainForm::updateCommandStates()
     // The recently edited tables belong to the open project.
     if (QMenu *tables = menu(QStringLiteral("重新打开表格")))
         tables->setEnabled(open);
+    if (mBatchRunning)
+        holdBatchCommands();
 }
 
 bool TMainForm::event(QEvent *event)
@@ -562,7 +637,7 @@ bool TMainForm::event(QEvent *event)
 void TMainForm::closeEvent(QCloseEvent *event)
 {
     // Not while the after-open step or a stoppable command runs.
-    if (FLoadingDate || mInputHeld) {
+    if (FLoadingDate || mInputHeld || mBatchRunning) {
         event->ignore();
         return;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -96,6 +98,17 @@ public:
     // the user asked to stop; total <= 0 ends the progress.
     bool stoppableProgress(int done, int total);
     QToolButton *ProgressStop() const { return mProgressStop; }
+    // Widgets that keep taking clicks and keys while a stoppable command holds the input,
+    // besides "停止": the stop or pause button of the window that runs the command. Replaces the
+    // earlier list; a widget that is destroyed drops out by itself; an empty list leaves only
+    // "停止" (and Esc) again.
+    void setHoldExceptions(const QList<QWidget *> &widgets);
+    // A job over the project's tables starts (true) or ends (false). Meanwhile the project
+    // commands (new, open, save, close, imports, volumes, information, library switch, recent
+    // lists) show greyed, whatever updateCommandStates() finds, and the window does not close;
+    // at the end they come back as they were.
+    void setBatchRunning(bool running);
+    bool batchRunning() const { return mBatchRunning; }
 
     // Parts of the window, by the names the rest of the program uses.
     TAppIni &appIni() const { return *mIni; }
@@ -177,6 +190,10 @@ private:
     void resumeBackupTimer();
     // The working template library when one is connected, else null.
     db::Connection *connectedLibrary() const;
+    // True when `watched` is one of the hold's exceptions or inside one.
+    bool admittedDuringHold(QObject *watched) const;
+    // Greys the project commands for a batch run, remembering the state each had.
+    void holdBatchCommands();
 
     TDirServer &mDirs;
     std::unique_ptr<TAppIni> mIni;
@@ -190,6 +207,9 @@ private:
     QToolButton *mProgressStop = nullptr;
     bool mStopRequested = false;
     bool mInputHeld = false;
+    QList<QPointer<QWidget>> mHoldExceptions;
+    bool mBatchRunning = false;
+    QList<QPair<QPointer<QObject>, bool>> mBatchHeld;
     QSplitter *mSplitter = nullptr;
     QWidget *mPanel1 = nullptr;
     QWidget *mPanel2 = nullptr;

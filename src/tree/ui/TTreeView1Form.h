@@ -278,6 +278,9 @@ public:
     // Called with true when a batch run starts and false when it ends (the main window's
     // command states); may be unset.
     std::function<void(bool running)> batchRunning;
+    // Lets the given widgets (the running dialog's pause button) take input while the main
+    // window's progress holds it; an empty list ends that. May be unset.
+    std::function<void(const QList<QWidget *> &widgets)> holdExceptions;
     // The modal batch dialogs; unset: shown with exec(). Tests answer them (true: confirmed).
     std::function<bool(batch::TFRTableNO &dialog)> askTableNumbers;
     std::function<bool(batch::TFRSheetSetup &dialog)> askSheetSetup;
@@ -429,6 +432,11 @@ private:
     void createBatchCommands();
     bool batchAllowed();
     void reloadOpenTable(const QList<int> &changed);
+    // Greys every command of this window while a batch run goes on (true) and brings each back
+    // as it was, or as the states computed meanwhile say, when it ends (false).
+    void holdCommandsForBatch(bool running);
+    bool mBatchHold = false;
+    QHash<QAction *, bool> mBatchHeld;
     std::unique_ptr<batch::BatchHost> mBatchHost;
     QPointer<batch::TFRFindetextinGridNode> mFindForm;
     QPointer<batch::TFRRenameAll> mRenameForm;

@@ -166,13 +166,13 @@ batch::BatchHost &TTreeView1Form::batchHost()
     host.status = [this](const QString &text) { showStatus(0, text); };
     host.setRunning = [this](bool running) {
         // Tree and project commands stay off while the run goes on; the window keeps painting.
-        setEnabled(!running);
-        for (const char *name : {"FindtextbyGrid", "RenameALLNodeName", "Tree_UpdataNodeNO", "ALLSheetSetup",
-                                 "File_Updata_ProjectBaseMessage"})
-            if (QAction *a = action(QString::fromLatin1(name)))
-                a->setEnabled(!running);
+        holdCommandsForBatch(running);
         if (batchRunning)
             batchRunning(running);
+    };
+    host.admitDuringRun = [this](const QList<QWidget *> &widgets) {
+        if (holdExceptions)
+            holdExceptions(widgets);
     };
     host.captionChanged = [this](int id, const QString &name) {
         QTreeWidget *tree = mCurTV ? mCurTV : TV3;
@@ -196,6 +196,30 @@ batch::TFRFindetextinGridNode *TTreeView1Form::findForm() const
 batch::TFRRenameAll *TTreeView1Form::renameForm() const
 {
     return mRenameForm.data();
+}
+
+void TTreeView1Form::holdCommandsForBatch(bool running)
+{
+    if (running == mBatchHold)
+        return;
+    setEnabled(!running);
+    if (running) {
+        mBatchHeld.clear();
+        for (QAction *a : std::as_const(mActions)) {
+            mBatchHeld.insert(a, a->isEnabled());
+            a->setEnabled(false);
+        }
+        mBatchHold = true;
+        return;
+    }
+    mBatchHold = false;
+    for (auto it = mBatchHeld.cbegin(); it != mBatchHeld.cend(); ++it)
+        it.key()->setEnabled(it.value());
+    mBatchHeld.clear();
+    // The run may have changed names and the open table: the states follow the tree now.
+    UpdataButtonTV1();
+    UpdataButtonTV3();
+    updateCurrentTreeCommands();
 }
 
 void TTreeView1Form::reloadOpenTable(const QList<int> &changed)

@@ -262,7 +262,9 @@ void TTreeView1Form::applyStates(const CommandStates &states)
         QAction *a = action(it.key());
         if (!a)
             continue; // a command this window does not offer
-        if (it->enabled)
+        if (it->enabled && mBatchHold)
+            mBatchHeld.insert(a, *it->enabled); // shown when the batch run ends
+        else if (it->enabled)
             a->setEnabled(*it->enabled);
         if (it->visible)
             a->setVisible(*it->visible);
