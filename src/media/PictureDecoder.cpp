@@ -78,12 +78,15 @@ PictureDecoder::Result PictureDecoder::decode(const QString &fileName)
         result.message = tooLargeMessage(fileName, result.headerSize);
         return result;
     }
-    // The backstop for headers that give no size or a false one. The limit is process-wide;
-    // every reader of the program is then held to the same bound.
+    // The backstop for headers that give no size or a false one. The limit is process-wide,
+    // so it is set for this read only and the program's own put back after it: other readers
+    // (pictures inside tables) keep theirs.
+    const int programLimit = QImageReader::allocationLimit();
     QImageReader::setAllocationLimit(kAllocationLimitMB);
-
     QImage image;
-    if (!reader.read(&image) || image.isNull()) {
+    const bool read = reader.read(&image);
+    QImageReader::setAllocationLimit(programLimit);
+    if (!read || image.isNull()) {
         result.message = unreadableMessage(fileName, reader.errorString());
         return result;
     }

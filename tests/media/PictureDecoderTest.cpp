@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QImageReader>
 
 using namespace lumora;
 using namespace lumora::media;
@@ -30,6 +31,8 @@ TEST(PictureDecoder, ReadsEveryKindByItsContent)
         {"site.webp", "WEBP", "webp"},  {"really-png.jpg", "PNG", "png"},
         {"no-extension", "PNG", "png"},
     };
+    // The reader's process-wide allocation limit is raised for a read only.
+    const int programLimit = QImageReader::allocationLimit();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.write(QString::fromLatin1(c.name), test::encoded(picture, c.writeAs));
@@ -42,6 +45,7 @@ TEST(PictureDecoder, ReadsEveryKindByItsContent)
         const QColor topLeft = result.image.pixelColor(5, 5);
         EXPECT_NEAR(topLeft.red(), 255, 40);
         EXPECT_NEAR(topLeft.blue(), 0, 40);
+        EXPECT_EQ(QImageReader::allocationLimit(), programLimit);
     }
 
     // GIF is read, not written, by the toolkit: a one-pixel red GIF made by hand.

@@ -40,7 +40,7 @@ class TCameraForm;
 // The table editor window: one page at a time of a stack whose tab headers are never shown.
 // Pages by index: 0 tips, 1 never shown, 2 web page (a local-file browser with a file name
 // box and an "编辑" button; documents that cannot be shown there are opened with the desktop's
-// default application), 3 picture (fitted to the page), 4 empty, 5 the table (two toolbars
+// default application), 3 picture (the picture viewer), 4 empty, 5 the table (two toolbars
 // over a CellView with its own TCell), 6 embedded document (opened outside, stored back when
 // its working file changes).
 //
