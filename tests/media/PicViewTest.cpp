@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolBar>
 
 using namespace lumora;
 using namespace lumora::media::ui;
@@ -80,6 +81,20 @@ TEST(PicView, ZoomStepsAndTheirAvailability)
     EXPECT_EQ(v.view.ZoomI(), 9);
     EXPECT_TRUE(v.enabled("放大"));
     EXPECT_TRUE(v.enabled("缩小"));
+
+    // The toolbar in its order, the separators as empty captions, with the zoom commands' hints.
+    QStringList captions;
+    QStringList hints;
+    for (QAction *a : v.view.findChild<QToolBar *>()->actions()) {
+        captions.append(a->isSeparator() ? QString() : a->text());
+        hints.append(a->isSeparator() ? QString() : a->toolTip());
+    }
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("放大"), QStringLiteral("缩小"),
+                                     QStringLiteral("原图尺寸"), QStringLiteral("适应窗口"), QString(),
+                                     QStringLiteral("打印"), QString(), QStringLiteral("旋转"),
+                                     QStringLiteral("上一张"), QStringLiteral("下一张")}));
+    EXPECT_EQ(hints.mid(0, 4), (QStringList{QStringLiteral("放大"), QStringLiteral("缩小"),
+                                            QStringLiteral("原图尺寸"), QStringLiteral("适应窗口大小")}));
 
     // Every factor of the table, step by step from the smallest.
     const double factors[] = {0.05, 0.07, 0.1, 0.15, 0.2, 0.3, 0.5, 0.7, 1.0, 1.5, 2.0, 3.0, 5.0, 7.0, 10.0};
