@@ -42,6 +42,9 @@ QString toQtFileFilter(const QString &filter)
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts.at(i + 1);
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // Some of the program's filters part patterns with a comma as well ("*.*,*.JPG"); read
+        // as one pattern it would match no file at all.
+        patterns.replace(QLatin1Char(','), QLatin1Char(' '));
         QString label = parts.at(i);
         // A label that already shows its patterns in brackets keeps them once.
         const int bracket = label.indexOf(QLatin1Char('('));

@@ -4,13 +4,15 @@
 
 #include "editor/EmbeddedDocumentFiles.h"
 #include "editor/ui/LocalTextBrowser.h"
-#include "editor/ui/PictureFitView.h"
 #include "editor/ui/TGrid.h"
 #include "editor/ui/TGridForm.h"
+#include "media/ui/PicViewArea.h"
+#include "media/ui/TFRPicView.h"
 #include "store/TStreamZip.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -126,13 +128,17 @@ TEST(PicturePage, FitsThePictureAndSurvivesDamagedFiles)
     TGrid grid;
     const QString wide = env.root.write(QStringLiteral("wide.png"), pngOf(400, 100));
     ASSERT_TRUE(grid.ShowPicture(wide));
-    PictureFitView *view = grid.gridForm()->picView();
+    media::ui::TFRPicView *view = grid.gridForm()->picView();
     ASSERT_TRUE(view);
-    view->resize(200, 200);
+    grid.ActivePage(TGridForm::ShowPic_TabSheet);
+    grid.gridForm()->resize(600, 500);
+    grid.gridForm()->show();
+    QCoreApplication::processEvents();
     // Scaled to the width, aspect kept, centred.
-    EXPECT_EQ(view->imageRect(), QRect(0, 75, 200, 50));
-    view->resize(100, 400);
-    EXPECT_EQ(view->imageRect(), QRect(0, 187, 100, 25));
+    const QSize area = view->area()->viewport()->size();
+    ASSERT_GT(area.width(), 0);
+    EXPECT_EQ(view->area()->frameGeometry(),
+              QRect(0, (area.height() - area.width() / 4) / 2, area.width(), area.width() / 4));
     EXPECT_FALSE(view->grab().isNull());
 
     // A damaged picture is reported and the last picture stays.
@@ -140,12 +146,19 @@ TEST(PicturePage, FitsThePictureAndSurvivesDamagedFiles)
     EXPECT_FALSE(grid.ShowPicture(bad));
     EXPECT_EQ(env.messages.last().title, kTitleError);
     EXPECT_TRUE(env.messages.last().text.contains(bad));
-    EXPECT_EQ(view->image().size(), QSize(400, 100));
+    EXPECT_EQ(view->picture().size(), QSize(400, 100));
     EXPECT_EQ(view->PicFileName, bad);
 
     EXPECT_FALSE(grid.ShowPicture(env.root.file(QStringLiteral("missing.bmp"))));
     EXPECT_EQ(env.messages.last().text,
               QStringLiteral("没有找到文件:") + env.root.file(QStringLiteral("missing.bmp")));
+
+    // A picture kept outside the project: its folder can be stepped through.
+    const QString next = env.root.write(QStringLiteral("wide2.png"), pngOf(50, 50));
+    ASSERT_TRUE(grid.ShowPicture(wide));
+    ASSERT_TRUE(view->command(QStringLiteral("下一张"))->isEnabled());
+    view->command(QStringLiteral("下一张"))->trigger();
+    EXPECT_EQ(view->PicFileName, next);
 }
 
 TEST(OutsideFiles, AreWrittenToWorkingFilesInTempAndShownByKind)
@@ -169,6 +182,24 @@ TEST(OutsideFiles, AreWrittenToWorkingFilesInTempAndShownByKind)
     const QString written = env.opened.first().toLocalFile();
     EXPECT_EQ(QFileInfo(written).absolutePath(), QFileInfo(temp).absoluteFilePath());
     EXPECT_TRUE(written.endsWith(QStringLiteral(".pdf")));
+
+    // TIFF and WebP pictures stored in the project show on the picture page too; a working
+    // file's folder is the program's, not stepped through.
+    for (const char *kind : {"TIFF", "WEBP"}) {
+        SCOPED_TRACE(kind);
+        QImage image(24, 12, QImage::Format_RGB32);
+        image.fill(Qt::darkBlue);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, kind));
+        const QString suffix = QStringLiteral(".") + QString::fromLatin1(kind).toLower();
+        EXPECT_EQ(grid.openOutsideFile(-1010, suffix, bytes), int(TGridForm::ShowPic_TabSheet));
+        media::ui::TFRPicView *view = grid.gridForm()->picView();
+        EXPECT_EQ(view->picture().size(), QSize(24, 12));
+        EXPECT_FALSE(view->command(QStringLiteral("上一张"))->isEnabled());
+        EXPECT_FALSE(view->command(QStringLiteral("下一张"))->isEnabled());
+    }
 
     EXPECT_EQ(grid.openOutsideFile(-1005, QStringLiteral(".DOC"), QByteArray()), -1);
     EXPECT_TRUE(env.messages.last().text.startsWith(QStringLiteral("没有找到文件:")));

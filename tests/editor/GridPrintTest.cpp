@@ -5,11 +5,15 @@
 #include "editor/ui/TGrid.h"
 #include "editor/ui/TGridForm.h"
 #include "editor/ui/TWebBrowserServe.h"
+#include "media/ui/TFRPicView.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
+#include <QImage>
 #include <QPrinterInfo>
 #include <QTimer>
 
@@ -37,6 +41,10 @@ public:
 private:
     QTimer mTimer;
 };
+
+// The page boxes of A4 in a PDF the toolkit writes, in points.
+const QByteArray kPortraitA4 = QByteArrayLiteral("/MediaBox [0 0 595.000000 842.000000]");
+const QByteArray kLandscapeA4 = QByteArrayLiteral("/MediaBox [0 0 842.000000 595.000000]");
 
 bool noPrinter()
 {
@@ -138,4 +146,52 @@ TEST(Printing, CheckPrinterSaysSoInTheProgramsWords)
     } else {
         EXPECT_TRUE(env.messages.messages().isEmpty());
     }
+}
+
+TEST(Printing, WithoutAPrinterThePicturePrintsAsShownToPdf)
+{
+    if (!noPrinter())
+        GTEST_SKIP() << "this machine has a printer";
+    test::EditorFixture env;
+    TGrid grid;
+    QImage wide(300, 100, QImage::Format_RGB32);
+    wide.fill(Qt::darkRed);
+    const QString path = env.root.file(QStringLiteral("现场照片.png"));
+    ASSERT_TRUE(wide.save(path, "PNG"));
+    ASSERT_TRUE(grid.ShowPicture(path));
+    grid.ActivePage(TGridForm::ShowPic_TabSheet);
+    media::ui::TFRPicView *view = grid.gridForm()->picView();
+
+    // The window's print command: across the page for a wide picture.
+    const QString across = env.root.file(QStringLiteral("across.pdf"));
+    env.messages.answerFile(across);
+    EXPECT_TRUE(grid.Print());
+    ASSERT_EQ(env.messages.fileDialogs().size(), 1);
+    EXPECT_EQ(env.messages.fileDialogs().last().title,
+              QStringLiteral("没有安装打印机，打印到 PDF 文件"));
+    EXPECT_EQ(env.messages.fileDialogs().last().proposedName, QStringLiteral("现场照片.pdf"));
+    const QByteArray landscape = test::readAll(across);
+    EXPECT_TRUE(landscape.startsWith("%PDF"));
+    EXPECT_TRUE(landscape.contains(kLandscapeA4));
+
+    // The viewer's "打印", turned a quarter: upright on the page.
+    view->rotate();
+    const QString upright = env.root.file(QStringLiteral("upright.pdf"));
+    env.messages.answerFile(upright);
+    view->command(QStringLiteral("打印"))->trigger();
+    const QByteArray portrait = test::readAll(upright);
+    EXPECT_TRUE(portrait.startsWith("%PDF"));
+    EXPECT_TRUE(portrait.contains(kPortraitA4));
+
+    // Cancelled: nothing printed; a file that cannot be written: said so.
+    env.messages.answerFiles({});
+    EXPECT_FALSE(grid.Print());
+    const QString blocked = env.root.file(QStringLiteral("no-such-folder/x.pdf"));
+    env.messages.answerFile(blocked);
+    EXPECT_FALSE(grid.Print());
+    EXPECT_EQ(env.messages.last().title, kTitleError);
+    EXPECT_TRUE(env.messages.last().text.contains(blocked));
+    EXPECT_FALSE(QFileInfo::exists(blocked));
+    // The file was never touched.
+    EXPECT_TRUE(QFileInfo(path).isFile());
 }

@@ -70,6 +70,7 @@ TEST(MessageService, FileFilterConversion)
         {"工程文件(*.PST)|*.PST", "工程文件 (*.PST)"},
         {"工程资料 (*.PST)|*.PST", "工程资料 (*.PST)"},
         {"图片|*.jpg;*.png|全部|*.*", "图片 (*.jpg *.png);;全部 (*.*)"},
+        {"所有支持的文件格式|*.*,*.JPG;*.BMP;|图片|*.JPG", "所有支持的文件格式 (*.* *.JPG *.BMP );;图片 (*.JPG)"},
         {"", ""},
     };
     for (const Case &c : cases)

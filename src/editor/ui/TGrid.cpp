@@ -415,7 +415,8 @@ bool TGrid::PageSetup(int sheet)
 }
 
 // Prints or previews the visible page: the web page through its own printer, the table
-// through the grid; other pages have nothing to print.
+// through the grid, the picture as the viewer shows it (no preview); other pages have nothing
+// to print.
 bool TGrid::printVisiblePage(bool preview, int sheet)
 {
     if (!FGridForm)
@@ -423,6 +424,8 @@ bool TGrid::printVisiblePage(bool preview, int sheet)
     switch (FGridForm->activePageIndex()) {
     case TGridForm::WebBrowser_TabSheet:
         return preview ? FWebBrowserServe->Preview() : FWebBrowserServe->Print();
+    case TGridForm::ShowPic_TabSheet:
+        return !preview && FGridForm->printPicture();
     case TGridForm::Cell_TabSheet: {
         cell::CellView *view = GetCellView();
         if ((preview ? view->PrintPreview(1, sheet) : view->PrintSheet(1, sheet)) > 0)

@@ -3,8 +3,9 @@
 #include "cell/TCell.h"
 #include "cell/view/CellView.h"
 #include "editor/ui/LocalTextBrowser.h"
-#include "editor/ui/PictureFitView.h"
+#include "editor/ui/PrintTarget.h"
 #include "info/TInfoServer.h"
+#include "media/ui/TFRPicView.h"
 #include "editor/WorkingFile.h"
 #include "platform/MessageService.h"
 #include "base/TDirServer.h"
@@ -14,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStringDecoder>
@@ -261,13 +264,40 @@ void TGridForm::WebEditClick()
 
 // Picture page ---------------------------------------------------------------------------------
 
-bool TGridForm::ShowPicture(const QString &fileName)
+bool TGridForm::ShowPicture(const QString &fileName, bool browseFolder)
 {
     if (!FRPicView) {
-        FRPicView = new PictureFitView(mPicPage);
+        FRPicView = new media::ui::TFRPicView(mPicPage);
+        FRPicView->setPrintHandler([this] { printPicture(); });
         mPicPage->layout()->addWidget(FRPicView);
     }
+    FRPicView->setFolderBrowsing(browseFolder);
     return FRPicView->ShowPic(fileName);
+}
+
+bool TGridForm::printPicture()
+{
+    if (!FRPicView || !FRPicView->hasPicture())
+        return false;
+    const QImage &picture = FRPicView->picture();
+    const QString name = QFileInfo(FRPicView->PicFileName).completeBaseName();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    // A wide picture is printed across the page, so that it fills as much of it as it can.
+    printer.setPageOrientation(picture.width() > picture.height() ? QPageLayout::Landscape
+                                                                  : QPageLayout::Portrait);
+    printer.setDocName(name);
+    if (!PrintTarget::choose(&printer, name.isEmpty() ? QStringLiteral("图片") : name, this))
+        return false;
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        const QString target = printer.outputFileName().isEmpty() ? printer.printerName()
+                                                                  : printer.outputFileName();
+        Msg::error(QStringLiteral("打印没有成功，不能写到:\n") + target);
+        return false;
+    }
+    FRPicView->paintPage(painter, QRectF(0, 0, printer.width(), printer.height()));
+    return painter.end();
 }
 
 // Embedded-document page -----------------------------------------------------------------------

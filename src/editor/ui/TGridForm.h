@@ -27,8 +27,11 @@ class CellView;
 class TCell;
 } // namespace cell
 
+namespace media::ui {
+class TFRPicView;
+} // namespace media::ui
+
 class LocalTextBrowser;
-class PictureFitView;
 class TDateInputForm;
 class TInfoServer;
 class TValueChooser;
@@ -37,7 +40,7 @@ class TCameraForm;
 // The table editor window: one page at a time of a stack whose tab headers are never shown.
 // Pages by index: 0 tips, 1 never shown, 2 web page (a local-file browser with a file name
 // box and an "编辑" button; documents that cannot be shown there are opened with the desktop's
-// default application), 3 picture (fitted to the page), 4 empty, 5 the table (two toolbars
+// default application), 3 picture (the picture viewer), 4 empty, 5 the table (two toolbars
 // over a CellView with its own TCell), 6 embedded document (opened outside, stored back when
 // its working file changes).
 //
@@ -97,9 +100,15 @@ public:
     void WebEditClick();
 
     // Picture page ---------------------------------------------------------------------------
-    // Shows a picture file in the viewer (made on first use); the viewer's result.
-    bool ShowPicture(const QString &fileName);
-    PictureFitView *picView() const { return FRPicView; }
+    // Shows a picture file in the viewer (made on first use); the viewer's result. With
+    // `browseFolder` the viewer steps through the file's folder ("上一张", "下一张"): for
+    // pictures the user keeps outside the project, not for working files written from it.
+    bool ShowPicture(const QString &fileName, bool browseFolder = true);
+    media::ui::TFRPicView *picView() const { return FRPicView; }
+    // Prints the picture as the viewer shows it, fitted to the page: to the printer chosen in
+    // the print dialog, or to a PDF file without a printer. False when there is no picture,
+    // the user cancels, or the print cannot start (reported).
+    bool printPicture();
 
     // Embedded-document page -----------------------------------------------------------------
     // Says on the page which working file holds the embedded document and whether a program
@@ -332,7 +341,7 @@ private:
     QPushButton *mWebEdit = nullptr;
 
     QWidget *mPicPage = nullptr;
-    PictureFitView *FRPicView = nullptr;
+    media::ui::TFRPicView *FRPicView = nullptr;
 
     QLabel *mOleNote = nullptr;
     QPushButton *mOleOpen = nullptr;

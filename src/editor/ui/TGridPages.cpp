@@ -5,6 +5,7 @@
 #include "editor/EmbeddedDocumentFiles.h"
 #include "editor/ui/TGridForm.h"
 #include "editor/WorkingFile.h"
+#include "media/PictureDecoder.h"
 #include "platform/MessageService.h"
 #include "store/TStreamZip.h"
 
@@ -14,18 +15,6 @@ namespace lumora {
 
 // Every embedded file the working files hand back must read back from its stored stream.
 static_assert(EmbeddedDocumentFiles::kMaxDocument <= TStreamZip::kMaxEmbeddedSize);
-
-namespace {
-
-bool isPictureSuffix(const QString &suffix)
-{
-    static const QStringList pictures = {QStringLiteral("bmp"), QStringLiteral("jpg"),
-                                         QStringLiteral("jpeg"), QStringLiteral("png"),
-                                         QStringLiteral("gif")};
-    return pictures.contains(suffix.toLower());
-}
-
-} // namespace
 
 bool TGrid::webNavigate(const QString &FileName)
 {
@@ -59,8 +48,9 @@ int TGrid::openOutsideFile(int id, const QString &postfix, const QByteArray &byt
         Msg::error(QStringLiteral("不能写出临时文件“%1”: %2").arg(name, error));
         return -1;
     }
-    if (isPictureSuffix(QFileInfo(path).suffix()))
-        return ShowPicture(path) ? int(TGridForm::ShowPic_TabSheet) : -1;
+    // A working file is the project's copy: its folder is not the user's to step through.
+    if (media::PictureDecoder::isPictureFile(path))
+        return GetGridForm()->ShowPicture(path, false) ? int(TGridForm::ShowPic_TabSheet) : -1;
     return webNavigate(path) ? int(TGridForm::WebBrowser_TabSheet) : -1;
 }
 

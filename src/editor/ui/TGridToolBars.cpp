@@ -4,10 +4,9 @@
 #include "cell/TCell.h"
 #include "cell/model/CellStyle.h"
 #include "cell/view/CellView.h"
-#include "platform/MessageService.h"
-#include "base/TDirServer.h"
 #include "base/WindowMessages.h"
 #include "editor/ui/GridCommandParts.h"
+#include "editor/ui/PrintTarget.h"
 #include "media/ui/TFR_Vecad.h"
 
 #include <QAction>
@@ -40,14 +39,7 @@ QWidget *TGridForm::makeCellPage()
     // Printing without a printer goes to a PDF file the user names through the message
     // service, so that it can be answered like every other dialog.
     mCellView->pdfFileChooser = [this] {
-        const QString label = cell()->GetSheetLabel(cell()->GetCurSheet());
-        // The PDF goes beside the user's projects unless the user picks another folder.
-        const QString folder = TDirServer::instance() ? TDirServer::instance()->UserPath() : QString();
-        return Msg::saveFile(QStringLiteral("没有安装打印机，打印到 PDF 文件"), folder,
-                             QStringLiteral("PDF 文件|*.pdf"),
-                             (label.isEmpty() ? QStringLiteral("表格") : label)
-                                 + QStringLiteral(".pdf"),
-                             QStringLiteral("pdf"));
+        return PrintTarget::choosePdfFile(cell()->GetSheetLabel(cell()->GetCurSheet()));
     };
 
     cell::CellDocument &doc = cell()->document();

@@ -1,11 +1,9 @@
 #include "editor/ui/TWebBrowserServe.h"
 
-#include "platform/MessageService.h"
-#include "base/TDirServer.h"
+#include "editor/ui/PrintTarget.h"
 
 #include <QFileInfo>
 #include <QPageSetupDialog>
-#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -35,25 +33,10 @@ bool TWebBrowserServe::Print()
 {
     if (!WebBrowser1)
         return false;
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        QString name = QFileInfo(WebBrowser1->source().toLocalFile()).completeBaseName();
-        if (name.isEmpty())
-            name = QStringLiteral("网页");
-        const QString folder = TDirServer::instance() ? TDirServer::instance()->UserPath() : QString();
-        const QString file = Msg::saveFile(QStringLiteral("没有安装打印机，打印到 PDF 文件"),
-                                           folder, QStringLiteral("PDF 文件|*.pdf"),
-                                           name + QStringLiteral(".pdf"), QStringLiteral("pdf"));
-        if (file.isEmpty())
-            return false;
-        mPrinter->setOutputFormat(QPrinter::PdfFormat);
-        mPrinter->setOutputFileName(file);
-        return printTo(mPrinter.get());
-    }
-    mPrinter->setOutputFileName(QString());
-    mPrinter->setOutputFormat(QPrinter::NativeFormat);
-    QPrintDialog dialog(mPrinter.get(), WebBrowser1->window());
-    dialog.setWindowTitle(QStringLiteral("打印"));
-    if (dialog.exec() != QDialog::Accepted)
+    QString name = QFileInfo(WebBrowser1->source().toLocalFile()).completeBaseName();
+    if (name.isEmpty())
+        name = QStringLiteral("网页");
+    if (!PrintTarget::choose(mPrinter.get(), name, WebBrowser1->window()))
         return false;
     return printTo(mPrinter.get());
 }
