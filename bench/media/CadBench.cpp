@@ -6,7 +6,8 @@
 // with every object snap on (goal 5 ms) with the whole drawing in view and at 10x, with the
 // building of the snap index it needs after each change; the view's repaint after a pan step
 // and after a wheel-zoom step at 1280 x 800 (goal 16 ms), whole drawing in view and at 10x;
-// selection by a click (goal 5 ms) and by a window over the whole drawing.
+// selection by a click (goal 5 ms) and by a window over the whole drawing; the view's repaint
+// with every entity selected and highlighted (goal 16 ms once the highlight is kept).
 // Run by hand:  build/bench/media/cad_bench
 #include "media/cad/CadDrawing.h"
 #include "media/cad/CadObjectSnap.h"
@@ -14,6 +15,7 @@
 #include "media/cad/CadSelector.h"
 #include "media/cad/DxfReader.h"
 #include "media/cad/DxfWriter.h"
+#include "media/ui/CadInteraction.h"
 #include "media/ui/CadView.h"
 
 #include <benchmark/benchmark.h>
@@ -255,31 +257,76 @@ BENCHMARK(BM_ViewRepaint)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iter
 // and inserts, and a window and a crossing over the whole drawing. The selector's kept extents
 // are built once (after the drawing changes) and reported with the first click.
 void BM_SelectClick(benchmark::State &state)
+{
+    CadDrawing d;
     DxfReadReport report;
     DxfReader::readBytes(fileBytes(), QStringLiteral("bench.dxf"), d, report, nullptr);
     CadSelector selector(d);
     selector.pick(QPointF(kX + 250.5, kY + 120.5), 0.2);  // builds the extents
+    int n = 0;
+    for (auto _ : state) {
         const double x = kX + 3 + (n % 190) * 5.0, y = kY + 2 + (n / 190 % 90) * 5.0;
         benchmark::DoNotOptimize(selector.pick(QPointF(x + 1.5, y + 1), 0.2));
         ++n;
+    }
+}
 BENCHMARK(BM_SelectClick)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
 void BM_SelectWindowWhole(benchmark::State &state)
+{
+    CadDrawing d;
     DxfReadReport report;
     DxfReader::readBytes(fileBytes(), QStringLiteral("bench.dxf"), d, report, nullptr);
     CadSelector selector(d);
     const QRectF all = d.extents().adjusted(-1, -1, 1, 1);
     const bool crossing = state.range(0);
+    for (auto _ : state) {
         const QList<int> found = crossing ? selector.crossing(all) : selector.window(all);
         state.counters["selected"] = double(found.size());
+    }
+}
 BENCHMARK(BM_SelectWindowWhole)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+
 // Building the kept extents of the 50,000 entities: the first click after every change.
 void BM_SelectRebuild(benchmark::State &state)
+{
+    CadDrawing d;
     DxfReadReport report;
     DxfReader::readBytes(fileBytes(), QStringLiteral("bench.dxf"), d, report, nullptr);
     CadSelector selector(d);
+    for (auto _ : state) {
         selector.invalidate();
         benchmark::DoNotOptimize(selector.pick(QPointF(kX, kY), 0.2));
+    }
+}
 BENCHMARK(BM_SelectRebuild)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The view's repaint at 1280 x 800 with all 50,000 entities selected: range 0 draws the
+// highlight anew (the selection changed), range 1 is a mouse move's repaint over the kept one.
+void BM_SelectionHighlight(benchmark::State &state)
+{
+    CadDrawing d;
+    makeDrawing(d);
+    lumora::media::ui::CadView view;
+    view.resize(1280, 800);
+    view.setDrawing(&d);
+    view.show();
+    lumora::media::ui::CadInteraction interaction(&view);
+    QList<int> all;
+    for (int i = 0; i < d.entities().size(); ++i)
+        all.append(i);
+    const QList<int> most = all.mid(1);
+    interaction.setSelection(all);
+    benchmark::DoNotOptimize(view.grab());
+    const bool anew = state.range(0) == 0;
+    int n = 0;
+    for (auto _ : state) {
+        if (anew)
+            interaction.setSelection(n++ % 2 ? all : most);
+        benchmark::DoNotOptimize(view.grab());
+    }
+}
+BENCHMARK(BM_SelectionHighlight)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
 

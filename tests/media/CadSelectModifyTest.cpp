@@ -185,6 +185,8 @@ TEST(CadSelectModify, MouseSelectsByClickWindowAndCrossingAndModifiesWithSnapped
     EXPECT_EQ(b.draw->selection(), (QList<int>{0, 2}));
     drag(b.view, b.pixel(60, 10), b.pixel(60, 10));
     EXPECT_EQ(b.draw->selection(), (QList<int>{0, 2}));
+    drag(b.view, b.pixel(-5, -5), b.pixel(20, 35), Qt::ShiftModifier);  // a window with Shift takes out
+    EXPECT_EQ(b.draw->selection(), QList<int>{2});
 
     // Move by the mouse on the grid: the points are exact grid points.
     b.draw->startCommand(963);  // object snaps off

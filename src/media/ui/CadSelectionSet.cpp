@@ -51,17 +51,22 @@ void CadSelectionSet::drawingChanged()
 bool CadSelectionSet::add(const QList<int> &found, bool remove)
 {
     bool changed = false;
-    for (int i : found) {
-        if (remove) {
-            if (mSet.remove(i)) {
-                mIndices.removeOne(i);
+    if (remove) {
+        // One pass over the selection, however many leave it.
+        QSet<int> leaving;
+        for (int i : found)
+            if (mSet.remove(i))
+                leaving.insert(i);
+        changed = !leaving.isEmpty();
+        if (changed)
+            mIndices.removeIf([&leaving](int i) { return leaving.contains(i); });
+    } else {
+        for (int i : found)
+            if (!mSet.contains(i)) {
+                mSet.insert(i);
+                mIndices.append(i);
                 changed = true;
             }
-        } else if (!mSet.contains(i)) {
-            mSet.insert(i);
-            mIndices.append(i);
-            changed = true;
-        }
     }
     if (changed) {
         mHighlightValid = false;
@@ -94,13 +99,16 @@ bool CadSelectionSet::set(const QList<int> &indices)
 {
     const qsizetype count = mDrawing ? mDrawing->entities().size() : 0;
     QList<int> valid;
+    QSet<int> seen;
     for (int i : indices)
-        if (i >= 0 && i < count && !valid.contains(i))
+        if (i >= 0 && i < count && !seen.contains(i)) {
+            seen.insert(i);
             valid.append(i);
+        }
     if (valid == mIndices)
         return false;
-    mIndices = valid;
-    mSet = QSet<int>(valid.cbegin(), valid.cend());
+    mIndices = std::move(valid);
+    mSet = std::move(seen);
     mHighlightValid = false;
     if (onChanged)
         onChanged();
@@ -133,7 +141,7 @@ void CadSelectionSet::paint(QPainter &painter, const CadView &view)
         mHighlight.setDevicePixelRatio(ratio);
         mHighlight.fill(Qt::transparent);
         QPainter p(&mHighlight);
-        p.setRenderHint(QPainter::Antialiasing, true);
+        // Aliased: a dashed outline over the picture needs no smoothing.
         QPen pen(QColor(0, 90, 255), 2, Qt::DashLine);
         pen.setCosmetic(true);
         pen.setDashPattern({3, 3});  // in pen widths: 6 pixels drawn, 6 left open
@@ -141,6 +149,7 @@ void CadSelectionSet::paint(QPainter &painter, const CadView &view)
         p.setBrush(Qt::NoBrush);
         const QRectF visible = QRectF(QPointF(origin.x(), corner.y()), QPointF(corner.x(), origin.y())).normalized();
         int budget = kMaxHighlighted;
+        const cad::CadBounds bounds(*mDrawing);  // one for all, so each block's extent is found once
         const QVector<CadEntity> &entities = mDrawing->entities();
         for (int i : std::as_const(mIndices)) {
             if (budget <= 0)
@@ -149,7 +158,7 @@ void CadSelectionSet::paint(QPainter &painter, const CadView &view)
                 continue;
             const CadEntity &e = entities[i];
             // Entities far outside the view are passed over by their extent.
-            const QRectF box = e.kind == CadKind::Insert ? cad::CadBounds(*mDrawing).ofEntity(e) : QRectF();
+            const QRectF box = e.kind == CadKind::Insert ? bounds.ofEntity(e) : QRectF();
             if (e.kind == CadKind::Insert && (box.isNull() || !box.intersects(visible.adjusted(-1, -1, 1, 1))))
                 continue;
             drawOutline(p, view, e, QTransform(), 0, budget);
