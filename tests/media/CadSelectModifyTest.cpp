@@ -188,7 +188,18 @@ TEST(CadSelectModify, MouseSelectsByClickWindowAndCrossingAndModifiesWithSnapped
     drag(b.view, b.pixel(-5, -5), b.pixel(20, 35), Qt::ShiftModifier);  // a window with Shift takes out
     EXPECT_EQ(b.draw->selection(), QList<int>{2});
 
-    // Move by the mouse on the grid: the points are exact grid points.
+    // A change in place keeps the selection; entities added or removed empty it, since its
+    // indices would name other entities.
+    b.drawing.changeEntities({2}, {CadShapes::circle(QPointF(80, 40), 6)});
+    EXPECT_EQ(b.draw->selection(), QList<int>{2});
+    const qsizetype announced = changed.size();
+    b.drawing.addEntities({CadShapes::point(QPointF(1, 1))});
+    EXPECT_TRUE(b.draw->selection().isEmpty());
+    EXPECT_EQ(changed.size(), announced + 1);
+    b.drawing.undoStack().undo();
+    b.drawing.undoStack().undo();
+
+        // Move by the mouse on the grid: the points are exact grid points.
     b.draw->startCommand(963);  // object snaps off
     b.draw->startCommand(953);  // grid snap on
     b.draw->setSelection({1});

@@ -157,6 +157,9 @@ void CadSelectionSet::paint(QPainter &painter, const CadView &view)
             if (i < 0 || i >= entities.size())
                 continue;
             const CadEntity &e = entities[i];
+            // A layer turned off or frozen since the choice hides its entities' highlight too.
+            if (!cad::CadSelector::selectable(*mDrawing, e.layer))
+                continue;
             // Entities far outside the view are passed over by their extent.
             const QRectF box = e.kind == CadKind::Insert ? bounds.ofEntity(e) : QRectF();
             if (e.kind == CadKind::Insert && (box.isNull() || !box.intersects(visible.adjusted(-1, -1, 1, 1))))
