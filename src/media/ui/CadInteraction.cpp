@@ -648,6 +648,11 @@ void CadInteraction::paintOverlay(QPainter &painter)
         painter.setBrush(crossing ? QColor(0, 200, 0, 30) : QColor(0, 90, 255, 30));
         painter.drawRect(QRectF(mPressPixel, mDragPixel).normalized());
     }
+    if (mModify.active() && mModify.hasBasePoint() && mHasCursor) {
+        // From the base point to the cursor: the move's vector, the angle's or the factor's arm.
+        painter.setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
+        painter.drawLine(mView->worldToPixel(mModify.basePoint()), mView->worldToPixel(mCursor));
+    }
     if (busy() && mHasCursor && mSnapDrawing) {
         const QVector<cad::CadEntity> preview = mCommands.active() ? mCommands.preview(mCursor) : mModify.preview(mCursor);
         if (!preview.isEmpty()) {

@@ -102,8 +102,8 @@ public:
 signals:
     // A command started or ended, or a toggle changed: the window updates its buttons.
     void stateChanged();
-    // A command name typed on the command line for a command the window runs (301 undo, 313
-    // move ...).
+    // A command name typed on the command line for a command the window runs (301 undo, 801
+    // layers ...).
     void commandRequested(int number);
     // The selection changed (a click, a window, Shift, Escape, a modify command, or entities
     // added or removed): the indices now selected.
