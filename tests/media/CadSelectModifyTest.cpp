@@ -171,6 +171,15 @@ TEST(CadSelectModify, MouseSelectsByClickWindowAndCrossingAndModifiesWithSnapped
     EXPECT_TRUE(blueNear(shown, b.pixel(5, 0)));
     EXPECT_FALSE(blueNear(shown, b.pixel(30, 30)));
 
+    // A layer turned off afterwards takes the highlight with its entities.
+    cad::CadLayer zero;
+    zero.name = QStringLiteral("0");
+    zero.off = true;
+    b.drawing.setLayer(zero);
+    EXPECT_FALSE(blueNear(b.view.grab().toImage(), b.pixel(5, 0)));
+    b.drawing.undoStack().undo();
+    EXPECT_TRUE(blueNear(b.view.grab().toImage(), b.pixel(5, 0)));
+
     QTest::keyClick(&b.view, Qt::Key_Escape);
     EXPECT_TRUE(b.draw->selection().isEmpty());
     EXPECT_EQ(changed.size(), 2);
