@@ -7,7 +7,8 @@
 // with every object snap on (goal 5 ms) with the whole drawing in view and at 10x, with the
 // building of the snap index it needs after each change; the view's repaint after a pan step
 // and after a wheel-zoom step at 1280 x 800 (goal 16 ms), whole drawing in view and at 10x;
-// selection by a click (goal 5 ms) and by a window over the whole drawing.
+// selection by a click (goal 5 ms) and by a window over the whole drawing; the view's repaint
+// with every entity selected and highlighted (goal 16 ms once the highlight is kept).
 // Run by hand:  build/bench/media/cad_bench
 #include "cell/TCell.h"
 #include "media/TablePictureInsert.h"
@@ -18,12 +19,13 @@
 #include "media/cad/CadSelector.h"
 #include "media/cad/DxfReader.h"
 #include "media/cad/DxfWriter.h"
+#include "media/ui/CadInteraction.h"
 #include "media/ui/CadView.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QFile>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -189,10 +191,6 @@ BENCHMARK(BM_FullRender)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetiti
 // The export as the drawing editor runs it: render the region for the target's paper size,
 // check it is not blank, write the picture file, put it into the table as one undo step.
 void BM_ExportIntoTable(benchmark::State &state)
-// Selection on the same drawing: a click (goal 5 ms) at a spot among lines, polylines, texts
-// and inserts, and a window and a crossing over the whole drawing. The selector's kept extents
-// are built once (after the drawing changes) and reported with the first click.
-void BM_SelectClick(benchmark::State &state)
 {
     CadDrawing d;
     DxfReadReport report;
@@ -219,6 +217,7 @@ void BM_SelectClick(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ExportIntoTable)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+
 void BM_SnapIndexBuild(benchmark::State &state)
 {
     CadDrawing d;
@@ -288,6 +287,14 @@ void BM_ViewRepaint(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ViewRepaint)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+// Selection on the same drawing: a click (goal 5 ms) at a spot among lines, polylines, texts
+// and inserts, and a window and a crossing over the whole drawing. The selector's kept extents
+// are built once (after the drawing changes) and reported with the first click.
+void BM_SelectClick(benchmark::State &state)
+{
+    CadDrawing d;
+    DxfReadReport report;
+    DxfReader::readBytes(fileBytes(), QStringLiteral("bench.dxf"), d, report, nullptr);
     CadSelector selector(d);
     selector.pick(QPointF(kX + 250.5, kY + 120.5), 0.2);  // builds the extents
     int n = 0;
@@ -327,6 +334,33 @@ void BM_SelectRebuild(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SelectRebuild)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The view's repaint at 1280 x 800 with all 50,000 entities selected: range 0 draws the
+// highlight anew (the selection changed), range 1 is a mouse move's repaint over the kept one.
+void BM_SelectionHighlight(benchmark::State &state)
+{
+    CadDrawing d;
+    makeDrawing(d);
+    lumora::media::ui::CadView view;
+    view.resize(1280, 800);
+    view.setDrawing(&d);
+    view.show();
+    lumora::media::ui::CadInteraction interaction(&view);
+    QList<int> all;
+    for (int i = 0; i < d.entities().size(); ++i)
+        all.append(i);
+    const QList<int> most = all.mid(1);
+    interaction.setSelection(all);
+    benchmark::DoNotOptimize(view.grab());
+    const bool anew = state.range(0) == 0;
+    int n = 0;
+    for (auto _ : state) {
+        if (anew)
+            interaction.setSelection(n++ % 2 ? all : most);
+        benchmark::DoNotOptimize(view.grab());
+    }
+}
+BENCHMARK(BM_SelectionHighlight)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
 

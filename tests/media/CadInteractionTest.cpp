@@ -4,6 +4,7 @@
 #include "media/cad/CadShapes.h"
 #include "media/ui/CadInteraction.h"
 #include "media/ui/CadView.h"
+#include "CadInteractionBench.h"
 #include "platform/MessageRecorder.h"
 
 #include <gtest/gtest.h>
@@ -27,48 +28,6 @@ using cad::CadKind;
 using cad::CadVertex;
 
 namespace {
-
-// A view over a drawing with its interaction, shown offscreen.
-struct Bench
-{
-    cad::CadDrawing drawing;
-    ui::CadView view;
-    std::unique_ptr<ui::CadInteraction> draw;
-
-    explicit Bench(const QVector<CadEntity> &entities = {}, const QRectF &frame = QRectF(-10, -10, 120, 80))
-    {
-        drawing.entitiesRef() = entities;
-        // Two far corners frame the view; they are taken out again before drawing starts.
-        drawing.entitiesRef().append(cad::CadShapes::point(frame.topLeft()));
-        drawing.entitiesRef().append(cad::CadShapes::point(frame.bottomRight()));
-        view.resize(640, 400);
-        view.setDrawing(&drawing);
-        view.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
-        drawing.entitiesRef().resize(drawing.entitiesRef().size() - 2);
-        drawing.notifyChanged();
-        draw = std::make_unique<ui::CadInteraction>(&view);
-    }
-
-    void type(const std::vector<const char *> &lines)
-    {
-        for (const char *line : lines)
-            draw->submit(QString::fromUtf8(line));
-    }
-
-    QPoint pixel(double x, double y) const { return view.worldToPixel(QPointF(x, y)).toPoint(); }
-
-    QString history() const
-    {
-        return draw->commandLine()->findChild<QPlainTextEdit *>(QStringLiteral("cadHistory"))->toPlainText();
-    }
-};
-
-void expectVertex(const CadVertex &v, double x, double y, double tolerance = 1e-9)
-{
-    EXPECT_NEAR(v.x, x, tolerance);
-    EXPECT_NEAR(v.y, y, tolerance);
-}
 
 struct TypedCase
 {
@@ -230,9 +189,9 @@ TEST(CadInteraction, RefusesBadInputAndKeepsAskingWithAPrompt)
 
     // Idle: short names start commands; the window's own commands are handed back to it.
     QSignalSpy requested(b.draw.get(), &ui::CadInteraction::commandRequested);
-    b.type({"M"});
+    b.type({"LA"});
     ASSERT_EQ(requested.size(), 1);
-    EXPECT_EQ(requested[0][0].toInt(), 313);
+    EXPECT_EQ(requested[0][0].toInt(), 801);
     b.type({"rec"});
     EXPECT_EQ(b.draw->runningCommand(), 212);
     b.draw->cancel();
@@ -241,7 +200,7 @@ TEST(CadInteraction, RefusesBadInputAndKeepsAskingWithAPrompt)
     b.draw->cancel();
     b.type({"什么"});
     EXPECT_TRUE(b.history().contains(QStringLiteral("未知命令")));
-    EXPECT_FALSE(b.draw->startCommand(313));
+    EXPECT_FALSE(b.draw->startCommand(801));
 }
 
 TEST(CadInteraction, HatchesBlocksAndPictures)

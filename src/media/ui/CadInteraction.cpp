@@ -105,6 +105,14 @@ CadInteraction::CadInteraction(CadView *view, QObject *parent)
 
     mCommands.report = [this](const QString &line) { report(line); };
     mCommands.pickBoundary = [this](const QPointF &p) { return pickBoundary(p); };
+    mModify.report = [this](const QString &line) { report(line); };
+    mModify.selection = [this] { return mSelection.indices(); };
+    mModify.clearSelection = [this] { mSelection.clear(); };
+    mSelection.onChanged = [this] {
+        if (mView)
+            mView->update();
+        emit selectionChanged(mSelection.indices());
+    };
     if (mView) {
         mView->installEventFilter(this);
         mView->setOverlay([this](QPainter &painter) { paintOverlay(painter); });
@@ -131,12 +139,15 @@ QWidget *CadInteraction::commandLine() const
 
 QString CadInteraction::prompt() const
 {
+    if (mModify.active())
+        return mModify.prompt();
     return mCommands.active() ? mCommands.prompt() : QStringLiteral("命令:");
 }
 
 void CadInteraction::syncDrawing()
 {
     cad::CadDrawing *drawing = mView ? mView->drawing() : nullptr;
+    mSelection.setDrawing(drawing);
     if (drawing == mSnapDrawing && (mSnap || !drawing))
         return;
     if (mSnapDrawing)
@@ -147,6 +158,7 @@ void CadInteraction::syncDrawing()
     if (drawing)
         connect(drawing, &cad::CadDrawing::changed, this, [this] { mSnapDirty = true; });
     mCommands.setDrawing(drawing);
+    mModify.setDrawing(drawing);
 }
 
 bool CadInteraction::startCommand(int number)
@@ -170,7 +182,19 @@ bool CadInteraction::startCommand(int number)
         emit stateChanged();
         return true;
     }
-    if (!CadDrawCommands::runs(number) || !mCommands.start(number))
+    if (CadModifyCommands::runs(number)) {
+        mCommands.cancel();
+        if (!mModify.start(number))
+            return false;
+        mLastCommand = number;
+        afterStep();
+        emit stateChanged();
+        return true;
+    }
+    if (!CadDrawCommands::runs(number))
+        return false;
+    mModify.cancel();
+    if (!mCommands.start(number))
         return false;
     mLastCommand = number;
     updatePrompt();
@@ -198,8 +222,10 @@ bool CadInteraction::isChecked(int number) const
 
 void CadInteraction::cancel()
 {
-    const bool was = mCommands.active();
+    const bool was = busy();
     mCommands.cancel();
+    mModify.cancel();
+    mPressed = mDragging = false;
     mInput->clear();
     updatePrompt();
     if (was)
@@ -237,17 +263,18 @@ void CadInteraction::updatePrompt()
     // A text is typed in the command line itself, where the input method composes Chinese;
     // points go back to the view.
     const bool wantsText = mCommands.active() && mCommands.want() == Want::Text;
+    const bool running = busy();
     if (wantsText && mInput->isVisible())
         mInput->setFocus();
     else if (!wantsText && mInput->hasFocus() && mView && mView->isVisible())
         mView->setFocus();
     if (!mView)
         return;
-    if (mCommands.active())
+    if (running)
         mView->setCursor(Qt::CrossCursor);
     else
         mView->unsetCursor();
-    if (!mCommands.active())
+    if (!running)
         mSnapShown = false;
     mView->update();
 }
@@ -261,8 +288,8 @@ QPointF CadInteraction::effectivePoint(const QPointF &world)
 {
     syncDrawing();
     mSnapShown = false;
-    const bool based = mCommands.active() && mCommands.pointCount() > 0;
-    const QPointF base = mCommands.basePoint();
+    const bool based = busy() && pointCount() > 0;
+    const QPointF base = basePoint();
     if (mSnapsOn && mSnapModes && mSnap) {
         if (mSnapDirty) {
             mSnap->rebuild();
@@ -279,9 +306,71 @@ QPointF CadInteraction::effectivePoint(const QPointF &world)
     QPointF p = world;
     if (mGridSnap)
         p = cad::CadDrawAids::gridSnap(p, mGridSpacing);
-    if (mOrtho && based && orthoApplies(mCommands.command()))
+    if (mOrtho && based && orthoApplies(command()))
         p = cad::CadDrawAids::ortho(base, p);
     return p;
+}
+
+void CadInteraction::givePoint(const QPointF &p)
+{
+    if (mCommands.active())
+        mCommands.point(p);
+    else if (mModify.selecting())
+        mSelection.pick(p, pickTolerance(), false);
+    else if (mModify.pickingEntity())
+        mModify.entity(mSelection.entityAt(p, pickTolerance()));
+    else
+        mModify.point(p);
+}
+
+void CadInteraction::giveEnter()
+{
+    if (mCommands.active())
+        mCommands.enter();
+    else
+        mModify.enter();
+}
+
+// After a step: the prompt, and the window's buttons when the command ended.
+void CadInteraction::afterStep()
+{
+    updatePrompt();
+    if (!busy())
+        emit stateChanged();
+}
+
+double CadInteraction::pickTolerance() const
+{
+    return mView && mView->scale() > 0 ? kPickPixels / mView->scale() : 0;
+}
+
+void CadInteraction::setSelection(const QList<int> &indices)
+{
+    syncDrawing();
+    mSelection.set(indices);
+}
+
+void CadInteraction::clearSelection()
+{
+    mSelection.clear();
+}
+
+void CadInteraction::selectAt(const QPointF &pressPixel, const QPointF &releasePixel, bool remove)
+{
+    syncDrawing();
+    if (!mView)
+        return;
+    if (mDragging) {
+        // To the right a window, to the left a crossing.
+        const QRectF world(mView->pixelToWorld(pressPixel), mView->pixelToWorld(releasePixel));
+        mSelection.area(world, releasePixel.x() < pressPixel.x(), remove);
+    } else {
+        mSelection.pick(mView->pixelToWorld(releasePixel), pickTolerance(), remove);
+    }
+    mPressed = mDragging = false;
+    if (mModify.selecting())
+        report(QStringLiteral("已选择 %1 个对象").arg(mSelection.indices().size()));
+    mView->update();
 }
 
 void CadInteraction::submit(const QString &typed)
@@ -292,7 +381,7 @@ void CadInteraction::submit(const QString &typed)
         line.chop(1);
     appendHistory(prompt() + QLatin1Char(' ') + line);
     mLastNote.clear();
-    if (!mCommands.active()) {
+    if (!busy()) {
         const CadInput in = CadInputParser::parse(line);
         if (in.kind == CadInput::Kind::Empty) {
             if (mLastCommand)
@@ -306,7 +395,7 @@ void CadInteraction::submit(const QString &typed)
             emit commandRequested(number);
         return;
     }
-    if (mCommands.want() == Want::Text) {
+    if (mCommands.active() && mCommands.want() == Want::Text) {
         if (line.size() > 1000)
             report(QStringLiteral("输入过长, 请重新输入:"));
         else if (line.trimmed().isEmpty())
@@ -315,10 +404,10 @@ void CadInteraction::submit(const QString &typed)
             mCommands.text(line);
     } else {
         const CadInput in = CadInputParser::parse(line);
-        const QPointF base = mCommands.hasBasePoint() ? mCommands.basePoint() : QPointF();
+        const QPointF base = hasBasePoint() ? basePoint() : QPointF();
         switch (in.kind) {
         case CadInput::Kind::Empty:
-            mCommands.enter();
+            giveEnter();
             break;
         case CadInput::Kind::Invalid:
             report(in.error);
@@ -326,30 +415,33 @@ void CadInteraction::submit(const QString &typed)
         case CadInput::Kind::Point:
         case CadInput::Kind::Polar:
         case CadInput::Kind::Relative:
-            mCommands.point(CadInputParser::resolve(in, base));
+            givePoint(CadInputParser::resolve(in, base));
             break;
         case CadInput::Kind::Number:
-            if (mCommands.want() == Want::Point && mCommands.pointCount() > 0) {
+            if (want() == Want::Point && pointCount() > 0) {
                 // A distance typed for a point goes from the last point towards the cursor.
                 QPointF towards = mHasCursor ? mCursor : base + QPointF(1, 0);
-                if (mOrtho && orthoApplies(mCommands.command()))
+                if (mOrtho && orthoApplies(command()))
                     towards = cad::CadDrawAids::ortho(base, towards);
                 QPointF d = towards - base;
                 const double len = std::hypot(d.x(), d.y());
                 d = len > 0 ? d / len : QPointF(1, 0);
-                mCommands.point(base + d * in.number);
-            } else {
+                givePoint(base + d * in.number);
+            } else if (mCommands.active()) {
                 mCommands.number(in.number);
+            } else {
+                mModify.number(in.number);
             }
             break;
         case CadInput::Kind::Word:
-            mCommands.word(in.word);
+            if (mCommands.active())
+                mCommands.word(in.word);
+            else
+                mModify.word(in.word);
             break;
         }
     }
-    updatePrompt();
-    if (!mCommands.active())
-        emit stateChanged();
+    afterStep();
 }
 
 int CadInteraction::pickBoundary(const QPointF &world)
@@ -406,7 +498,7 @@ bool CadInteraction::typeIntoCommandLine(const QString &text, int key)
     if (text.isEmpty() || !text.at(0).isPrint())
         return false;
     // With nothing typed and no command running, + and - keep zooming the view.
-    if (!mCommands.active() && mInput->text().isEmpty()
+    if (!busy() && mInput->text().isEmpty()
         && (key == Qt::Key_Plus || key == Qt::Key_Minus || key == Qt::Key_Equal || key == Qt::Key_Space))
         return false;
     mInput->insert(text);
@@ -437,41 +529,63 @@ bool CadInteraction::eventFilter(QObject *watched, QEvent *event)
         const auto *me = static_cast<QMouseEvent *>(event);
         mCursor = mView->pixelToWorld(me->position());
         mHasCursor = true;
-        if (mCommands.active() && (mCommands.want() == Want::Point || mCommands.want() == Want::Distance))
+        if (busy() && (want() == Want::Point || want() == Want::Distance))
             mCursor = effectivePoint(mCursor);
         else
             mSnapShown = false;
-        if (mCommands.active() || mGrid)
+        if (mPressed) {
+            mDragPixel = me->position();
+            const QPointF moved = mDragPixel - mPressPixel;
+            mDragging = mDragging || std::abs(moved.x()) + std::abs(moved.y()) > 4;
+        }
+        if (busy() || mGrid || mDragging)
             mView->update();
         return false;
     }
     case QEvent::MouseButtonPress: {
         const auto *me = static_cast<QMouseEvent *>(event);
-        if (!mCommands.active())
+        if (me->button() == Qt::LeftButton && selectionClicks()) {
+            // Selecting: the release decides between a click and a window.
+            mPressed = true;
+            mDragging = false;
+            mPressPixel = mDragPixel = me->position();
+            return true;
+        }
+        if (!busy())
             return false;
         if (me->button() == Qt::LeftButton) {
-            if (mCommands.want() == Want::Point || mCommands.want() == Want::Distance)
-                mCommands.point(effectivePoint(mView->pixelToWorld(me->position())));
-            updatePrompt();
-            if (!mCommands.active())
-                emit stateChanged();
+            if (want() == Want::Point || want() == Want::Distance)
+                givePoint(effectivePoint(mView->pixelToWorld(me->position())));
+            else if (mModify.pickingEntity())
+                givePoint(mView->pixelToWorld(me->position()));
+            afterStep();
             return true;
         }
         if (me->button() == Qt::RightButton) {
-            mCommands.enter();
-            updatePrompt();
-            if (!mCommands.active())
-                emit stateChanged();
+            giveEnter();
+            afterStep();
             return true;
         }
         return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() != Qt::LeftButton || !mPressed)
+            return false;
+        if (!mDragging)
+            mDragPixel = me->position();
+        selectAt(mPressPixel, me->position(), me->modifiers() & Qt::ShiftModifier);
+        return true;
     }
     case QEvent::KeyPress: {
         auto *ke = static_cast<QKeyEvent *>(event);
         switch (ke->key()) {
         case Qt::Key_Escape:
-            if (!mCommands.active() && mInput->text().isEmpty())
-                return false;
+            if (!busy() && mInput->text().isEmpty()) {
+                // Idle: Escape empties the selection.
+                mPressed = mDragging = false;
+                return mSelection.clear();
+            }
             cancel();
             return true;
         case Qt::Key_Return:
@@ -525,12 +639,26 @@ void CadInteraction::paintOverlay(QPainter &painter)
                     painter.drawPoint(mView->worldToPixel(QPointF(i * mGridSpacing, j * mGridSpacing)));
         }
     }
-    if (mCommands.active() && mHasCursor && mSnapDrawing) {
-        const QVector<cad::CadEntity> preview = mCommands.preview(mCursor);
+    if (mSnapDrawing)
+        mSelection.paint(painter, *mView);
+    if (mDragging) {
+        // A window is drawn solid, a crossing (to the left) dashed.
+        const bool crossing = mDragPixel.x() < mPressPixel.x();
+        painter.setPen(QPen(crossing ? QColor(0, 140, 0) : QColor(0, 90, 255), 1, crossing ? Qt::DashLine : Qt::SolidLine));
+        painter.setBrush(crossing ? QColor(0, 200, 0, 30) : QColor(0, 90, 255, 30));
+        painter.drawRect(QRectF(mPressPixel, mDragPixel).normalized());
+    }
+    if (mModify.active() && mModify.hasBasePoint() && mHasCursor) {
+        // From the base point to the cursor: the move's vector, the angle's or the factor's arm.
+        painter.setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
+        painter.drawLine(mView->worldToPixel(mModify.basePoint()), mView->worldToPixel(mCursor));
+    }
+    if (busy() && mHasCursor && mSnapDrawing) {
+        const QVector<cad::CadEntity> preview = mCommands.active() ? mCommands.preview(mCursor) : mModify.preview(mCursor);
         if (!preview.isEmpty()) {
             cad::CadDrawing band;
             band.entitiesRef() = preview;
-            if (mCommands.command() == 252)
+            if (mCommands.command() == 252 || mModify.active())
                 band.blocksRef() = mSnapDrawing->blocks();
             band.layersRef() = mSnapDrawing->layers();
             const QPointF tl = mView->pixelToWorld(QPointF(0, 0));

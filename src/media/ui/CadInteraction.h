@@ -1,7 +1,10 @@
 #pragma once
 
 #include "media/ui/CadDrawCommands.h"
+#include "media/ui/CadModifyCommands.h"
+#include "media/ui/CadSelectionSet.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -35,9 +38,17 @@ class CadView;
 // the view goes to the command line (a text step takes the focus there, for the input method).
 // The rubber band, the snap marker and the grid are painted
 // over the view's kept picture, so a mouse move never redraws the drawing.
+//
+// Selection: with no command running (or while a modify command asks "选择对象:") a click
+// picks the entity under the cursor (within `kPickPixels`), a drag to the right selects what
+// lies entirely inside its window, a drag to the left (drawn dashed) what it crosses; with Shift
+// they take entities out of the selection; Escape empties it. The selection is highlighted
+// dashed in blue and announced by `selectionChanged`. The modify commands 311 to 317 and 319
+// (see `CadModifyCommands`) run here on it.
 class CadInteraction : public QObject
 {
     Q_OBJECT
+    using Want = CadDrawCommands::Want;
 
 public:
     explicit CadInteraction(CadView *view, QObject *parent = nullptr);
@@ -58,8 +69,8 @@ public:
     // A line for the command line's history (the window reports an open through it).
     void report(const QString &line);
 
-    // The number of the running drawing command, 0 when none runs; its prompt.
-    int runningCommand() const { return mCommands.command(); }
+    // The number of the running drawing or modify command, 0 when none runs; its prompt.
+    int runningCommand() const { return mCommands.active() ? mCommands.command() : mModify.command(); }
     QString prompt() const;
 
     // What the command line does with a line typed and ended with Enter: a point, a distance, an
@@ -78,13 +89,25 @@ public:
     double gridSpacing() const { return mGridSpacing; }
     // The snap aperture, in pixels either side of the cursor (10).
     static constexpr double kAperturePixels = 10;
+    // How far from an entity's outline a click still picks it, in pixels.
+    static constexpr double kPickPixels = 5;
+
+    // The selected entities (indices into the drawing's entities, in the order chosen). The
+    // window hands them to the properties panel; after the layer dialog or the panel changed
+    // entities in place the selection stays, after entities were added or removed it empties.
+    const QList<int> &selection() const { return mSelection.indices(); }
+    void setSelection(const QList<int> &indices);
+    void clearSelection();
 
 signals:
     // A command started or ended, or a toggle changed: the window updates its buttons.
     void stateChanged();
-    // A command name typed on the command line for a command the window runs (301 undo, 313
-    // move ...).
+    // A command name typed on the command line for a command the window runs (301 undo, 801
+    // layers ...).
     void commandRequested(int number);
+    // The selection changed (a click, a window, Shift, Escape, a modify command, or entities
+    // added or removed): the indices now selected.
+    void selectionChanged(const QList<int> &indices);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -97,6 +120,20 @@ private:
     double aperture() const;
     int pickBoundary(const QPointF &world);
     bool typeIntoCommandLine(const QString &text, int key);
+    // The running command's state, whichever of the drawing and the modify commands runs.
+    bool busy() const { return mCommands.active() || mModify.active(); }
+    Want want() const { return mCommands.active() ? mCommands.want() : mModify.want(); }
+    bool hasBasePoint() const { return mModify.active() ? mModify.hasBasePoint() : mCommands.hasBasePoint(); }
+    QPointF basePoint() const { return mModify.active() ? mModify.basePoint() : mCommands.basePoint(); }
+    int pointCount() const { return mCommands.active() ? mCommands.pointCount() : mModify.pointCount(); }
+    int command() const { return runningCommand(); }
+    void givePoint(const QPointF &p);
+    void giveEnter();
+    void afterStep();
+    // A click at a pixel of the view while selecting: picks, or with a drag a window or crossing.
+    void selectAt(const QPointF &pressPixel, const QPointF &releasePixel, bool remove);
+    double pickTolerance() const;
+    bool selectionClicks() const { return !mCommands.active() && (!mModify.active() || mModify.selecting()); }
 
     QPointer<CadView> mView;
     QWidget *mCommandLine = nullptr;
@@ -104,6 +141,10 @@ private:
     QLabel *mPrompt = nullptr;
     QLineEdit *mInput = nullptr;
     CadDrawCommands mCommands;
+    CadModifyCommands mModify;
+    CadSelectionSet mSelection;
+    bool mPressed = false, mDragging = false;
+    QPointF mPressPixel, mDragPixel;
     std::unique_ptr<cad::CadObjectSnap> mSnap;
     QPointer<cad::CadDrawing> mSnapDrawing;
     bool mSnapDirty = true;
