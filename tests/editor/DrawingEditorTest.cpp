@@ -1,14 +1,15 @@
-// The table editor's "插图" from end to end: the drawing editor opens with the table, exports
-// the drawing into the selected cells twice (one image, added then replaced), shows again with a
-// new image, fills a 2 × 2 selection whose first row is merged, refuses a read-only table, and
-// takes its captions from a strings file with a duplicate number and a bad line. The message
-// recorder answers every question.
+// The table editor's "插图" from end to end: the drawing editor opens with the table, draws by
+// command number with typed points, exports the drawing into the selected cells twice (one
+// image, added then replaced), shows again with a new image, fills a 2 × 2 selection whose
+// first row is merged, refuses a read-only table, and takes its captions from a strings file
+// with a duplicate number and a bad line. The message recorder answers every question.
 #include "EditorFixture.h"
 
 #include "cell/TCell.h"
 #include "editor/ui/TGrid.h"
 #include "editor/ui/TGridForm.h"
 #include "media/cad/CadDrawing.h"
+#include "media/ui/CadInteraction.h"
 #include "media/ui/TFR_Vecad.h"
 #include "media/ui/VecadCommandTable.h"
 
@@ -94,7 +95,17 @@ TEST_F(DrawingEditor, ExportsFromTheTablesDrawingCommandIntoItsSelection)
         EXPECT_EQ(w->commandAction(246)->text(), QStringLiteral("填充..."));
         EXPECT_EQ(w->commandAction(320)->text(), QStringLiteral("线性"));
 
-        w->drawing()->addEntities({lineOf(0, 0, 100, 0, 1), lineOf(0, 0, 0, 60, 5), lineOf(0, 60, 100, 0, 7)});
+        // Drawn as a user would: 线 by its number, the points typed on the command line, closed.
+        ASSERT_TRUE(w->runCommand(205));
+        for (const char *typed : {"0,0", "100,0", "@-100,60", "C"})
+            w->interaction()->submit(QString::fromLatin1(typed));
+        ASSERT_EQ(w->drawing()->entities().size(), 3);
+        const auto &last = w->drawing()->entities().at(2);
+        EXPECT_EQ(last.kind, media::cad::CadKind::Line);
+        EXPECT_DOUBLE_EQ(last.points.at(0).x, 0);
+        EXPECT_DOUBLE_EQ(last.points.at(0).y, 60);
+        EXPECT_DOUBLE_EQ(last.points.at(1).x, 0);
+        EXPECT_DOUBLE_EQ(last.points.at(1).y, 0);
         w->runCommand(VecadCommandTable::ZoomExtents);
         fx.messages.answer(MsgButton::Yes);
         EXPECT_TRUE(w->runCommand(VecadCommandTable::Export));

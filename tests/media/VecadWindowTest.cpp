@@ -10,6 +10,7 @@
 #include "media/cad/CadDrawing.h"
 #include "media/cad/DxfWriter.h"
 #include "media/ui/CadInteraction.h"
+#include "media/ui/CadPropertiesPanel.h"
 #include "media/ui/CadView.h"
 #include "media/ui/TFR_Vecad.h"
 #include "media/ui/VecadCommandTable.h"
@@ -261,6 +262,29 @@ TEST_F(VecadWindow, ZoomPanAndUndoRunByNumber)
     // none of that number.
     EXPECT_EQ(w->runCommand(205), w->interaction()->startCommand(205));
     EXPECT_FALSE(w->runCommand(99999));
+}
+
+// "特性" opens the properties panel in a dock beside the view; it follows the view's selection.
+// The layer dialog is the window's own too, not a command the drawing commands lack.
+TEST_F(VecadWindow, PropertiesPanelFollowsTheViewsSelection)
+{
+    cad::CadDrawing *d = w->drawing();
+    d->addEntities({lineOf(0, 0, 100, 0), lineOf(0, 0, 0, 100)});
+    EXPECT_EQ(w->findChild<ui::CadPropertiesPanel *>(), nullptr);
+    ASSERT_TRUE(w->runCommand(807));
+    auto *panel = w->findChild<ui::CadPropertiesPanel *>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisibleTo(w));
+    EXPECT_TRUE(panel->selection().isEmpty());
+    w->interaction()->setSelection({1});
+    EXPECT_EQ(panel->selection(), QList<int>{1});
+    w->interaction()->setSelection({0, 1});
+    EXPECT_EQ(panel->selection(), (QList<int>{0, 1}));
+    // 属性... shows the same panel again after it was closed.
+    panel->parentWidget()->hide();
+    ASSERT_TRUE(w->runCommand(306));
+    EXPECT_EQ(w->findChildren<ui::CadPropertiesPanel *>().size(), 1);
+    EXPECT_TRUE(panel->isVisibleTo(w));
 }
 
 TEST_F(VecadWindow, CombosShowTheDrawingsTablesAndSetTheCurrentStyle)

@@ -3,6 +3,8 @@
 #include "base/TDirServer.h"
 #include "media/cad/CadDrawing.h"
 #include "media/ui/CadInteraction.h"
+#include "media/ui/CadLayerDialog.h"
+#include "media/ui/CadPropertiesPanel.h"
 #include "media/ui/CadView.h"
 #include "media/ui/VecadCommandTable.h"
 #include "media/ui/VecadNavigator.h"
@@ -11,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -32,6 +35,10 @@ QPointer<TFR_Vecad> gInstance;
 using Table = VecadCommandTable;
 
 // Commands the window runs itself; every other number goes to the interaction.
+// The layer dialog ("图层...", "图层管理...") and the properties panel ("属性...", the first
+// toolbar's button).
+constexpr int kLayers = 801, kLayerManager = 802, kProperties = 306, kPropertiesPanel = 807;
+
 bool runsItself(int number)
 {
     switch (number) {
@@ -41,6 +48,7 @@ bool runsItself(int number)
     case Table::ZoomExtents: case Table::ZoomOut: case Table::ZoomIn: case Table::ZoomPrevious:
     case Table::ZoomWindow: case Table::ZoomRealtime: case Table::PanRealtime: case Table::PanPoint:
     case Table::Undo: case Table::Redo:
+    case kLayers: case kLayerManager: case kProperties: case kPropertiesPanel:
         return true;
     default:
         return false;
@@ -372,6 +380,11 @@ bool TFR_Vecad::runCommand(int number)
     case Table::ZoomRealtime: mNavigator->start(VecadNavigator::Mode::ZoomRealtime); break;
     case Table::PanRealtime: mNavigator->start(VecadNavigator::Mode::PanRealtime); break;
     case Table::PanPoint: mNavigator->start(VecadNavigator::Mode::PanPoint); break;
+    case kLayers: case kLayerManager:
+        mInteraction->cancel();
+        CadLayerDialog::run(*mDrawing, this);
+        break;
+    case kProperties: case kPropertiesPanel: showProperties(); break;
     case Table::Undo:
         mInteraction->cancel();
         mDrawing->undoStack().undo();
@@ -472,6 +485,23 @@ bool TFR_Vecad::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// The properties of the selected entities in a dock beside the view, made on first use and
+// following the view's selection from then on.
+void TFR_Vecad::showProperties()
+{
+    if (!mProperties) {
+        auto *dock = new QDockWidget(QStringLiteral("特性"), mFrame);
+        dock->setObjectName(QStringLiteral("PropertiesDock"));
+        mProperties = new CadPropertiesPanel(*mDrawing, dock);
+        dock->setWidget(mProperties);
+        mFrame->addDockWidget(Qt::RightDockWidgetArea, dock);
+        connect(mInteraction, &CadInteraction::selectionChanged, mProperties, &CadPropertiesPanel::setSelection);
+        mProperties->setSelection(mInteraction->selection());
+    }
+    if (auto *dock = qobject_cast<QDockWidget *>(mProperties->parentWidget()))
+        dock->show();
 }
 
 } // namespace lumora::media::ui

@@ -31,6 +31,7 @@ class CadDrawing;
 namespace lumora::media::ui {
 
 class CadInteraction;
+class CadPropertiesPanel;
 class CadView;
 class VecadNavigator;
 
@@ -148,6 +149,9 @@ private:
     void printPreview();
     void printDrawing();
 
+    // The properties panel of the selection, in a dock beside the view.
+    void showProperties();
+
     static constexpr int kCommandLineHeight = 35;
 
     QMainWindow *mFrame = nullptr;
@@ -163,6 +167,7 @@ private:
     QLabel *mStatus1 = nullptr;
     QLabel *mStatus2 = nullptr;
     QPrinter *mPrinter = nullptr;
+    CadPropertiesPanel *mProperties = nullptr;  // in a dock of the frame, made on first use
     bool mFillingCombos = false;
 
     QString mFileName;
