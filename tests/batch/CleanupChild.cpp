@@ -35,7 +35,7 @@ int main(int argc, char **argv)
         ImageCleanupJob job;
         BatchRunner runner(nodes, false);
         runner.verifyStores = true;
-        runner.groupMillis = 400;
+        runner.groupMillis = 250;
         const BatchSummary s = runner.run(tables, job);
         if (!s.failure.isEmpty())
             return 4;

@@ -19,7 +19,7 @@ namespace {
 
 // Tables stored within this time share one transaction; progress (and the window's stop)
 // comes between them, so at least twice a second.
-constexpr int kGroupMillis = 400;
+constexpr int kGroupMillis = 250;
 
 void runCleanup(media::ui::TFRShowCell &window, TNodeServer &files, TTreeView1Form &tree)
 {
@@ -37,7 +37,9 @@ void runCleanup(media::ui::TFRShowCell &window, TNodeServer &files, TTreeView1Fo
         return window.progress(index, count, name);
     };
     batch::ImageCleanupJob job;
-    job.showing = [&window](const batch::BatchTable &, cell::TCell &cell) { window.showTable(cell); };
+    job.showing = [&window](const batch::BatchTable &table, cell::TCell &cell) {
+        window.showTable(cell, table.index + 1, table.count, table.name);
+    };
     if (host.setRunning)
         host.setRunning(true);
     const batch::BatchSummary summary = runner.run(tables, job);

@@ -55,9 +55,10 @@ void TFRShowCell::resetControl(int cols, int rows)
     mCell->SetRows(rows + 1, 0);
 }
 
-void TFRShowCell::showTable(const cell::TCell &document)
+void TFRShowCell::showTable(const cell::TCell &document, int index, int count, const QString &name)
 {
     mCell->document().replaceBook(document.book());
+    mProgress->setText(QStringLiteral("%1 / %2  %3").arg(index).arg(count).arg(name));
 }
 
 bool TFRShowCell::progress(int index, int count, const QString &name)

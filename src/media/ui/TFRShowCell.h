@@ -48,8 +48,9 @@ public:
     QPushButton *closeButton() const { return mClose; }
     QLabel *progressLabel() const { return mProgress; }
 
-    // For the run: shows `document` in the control (its book is shared, not copied).
-    void showTable(const cell::TCell &document);
+    // For the run: shows `document` in the control (its book is shared, not copied) and
+    // "index / count" with its name; both are painted at the next progress().
+    void showTable(const cell::TCell &document, int index, int count, const QString &name);
     // Shows "index / count" and the table's name, lets pending window messages run; false once
     // the user asked to stop.
     bool progress(int index, int count, const QString &name);
