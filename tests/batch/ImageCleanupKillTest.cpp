@@ -64,7 +64,7 @@ TEST_F(ImageCleanupKill, KilledCleanUpLeavesEveryTableAsItWasOrCleaned)
     int killedWhileRunning = 0, roundsWithCleaned = 0;
     for (int round = 0; round < kRounds; ++round) {
         QProcess child;
-        child.start(QStringLiteral(LUMORA_CLEANUP_CHILD), {file});
+        child.start(QStringLiteral(LUMORA_REPLACE_CHILD), {file, QStringLiteral("clean")});
         ASSERT_TRUE(child.waitForStarted());
         ASSERT_TRUE(child.waitForReadyRead(30000)) << "child did not open the project";
         QThread::usleep(rng.bounded(1000, 3000000));
