@@ -74,6 +74,10 @@ protected:
             if (!window)
                 return;
             shown = true;
+            // No backup is taken half-way through a run; save and close wait behind the modal
+            // window.
+            EXPECT_FALSE(program->mainForm().Timer_BackPJFile()->isActive());
+            EXPECT_TRUE(window->isModal());
             EXPECT_EQ(window->windowTitle(), QStringLiteral("清理文件"));
             EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
             window->startButton()->click();
@@ -89,6 +93,7 @@ protected:
         });
         program->mainForm().action(QStringLiteral("RemovaRredImages"))->trigger();
         EXPECT_TRUE(shown) << "the clean-up window did not open";
+        EXPECT_TRUE(program->mainForm().Timer_BackPJFile()->isActive()) << "the backup goes on afterwards";
         return report;
     }
 };
