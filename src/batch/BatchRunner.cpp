@@ -10,6 +10,10 @@
 #include "store/TStreamZip.h"
 #include "store/TreeReader.h"
 
+#include <QElapsedTimer>
+
+#include <memory>
+
 namespace lumora::batch {
 
 const QString BatchRunner::kNoNodes = QStringLiteral("没有可操作节点!");
@@ -51,7 +55,8 @@ QString BatchRunner::progressText(int index, int count)
     return QStringLiteral("正在操作共[第%1个共%2个]").arg(index).arg(count);
 }
 
-bool BatchRunner::store(const BatchTable &table, const QByteArray &document, const QString &name, QString *error)
+bool BatchRunner::store(const BatchTable &table, const QByteArray &document, const QString &name, QString *error,
+                        qint64 *storedSize, bool *notAsWritten)
 {
     db::Connection &connection = mTree == Tree::Template ? mNodes.TemplateFileConn : mNodes.PJFileConn;
     if (quint64(document.size()) > TStreamZip::kMaxDocumentSize) {
@@ -63,11 +68,13 @@ bool BatchRunner::store(const BatchTable &table, const QByteArray &document, con
         *error = transaction.lastError();
         return false;
     }
-    if (!mNodes.SaveNodeDocument(table.id, table.NodeType, TStreamZip::CompressStream(document),
-                                 mTemplateAdministrator)) {
+    const QByteArray stream = TStreamZip::CompressStream(document);
+    if (!mNodes.SaveNodeDocument(table.id, table.NodeType, stream, mTemplateAdministrator)) {
         *error = connection.lastError();
         return false;
     }
+    if (storedSize)
+        *storedSize = stream.size();
     if (!name.isEmpty() && name != table.name) {
         TNodeData data;
         data.id = table.id;
@@ -77,11 +84,33 @@ bool BatchRunner::store(const BatchTable &table, const QByteArray &document, con
             return false;
         }
     }
+    if (verifyStores && afterWrite)
+        afterWrite(table.id);
+    if (verifyStores && !storedAsWritten(table, document, error)) {
+        transaction.rollback();
+        if (notAsWritten)
+            *notAsWritten = true;
+        return false;
+    }
     if (!transaction.commit()) {
         *error = transaction.lastError();
         return false;
     }
     mNodes.Modified = true;
+    return true;
+}
+
+bool BatchRunner::storedAsWritten(const BatchTable &table, const QByteArray &document, QString *error)
+{
+    QByteArray stored, back;
+    QString why;
+    cell::TCell check;
+    if (!mNodes.LoadNodeDocument(table.id, table.NodeType, &stored, &why)
+        || !TStreamZip::storedDocument(stored, &back, &why) || back != document
+        || check.ReadFromBuffer(back) <= 0) {
+        *error = QStringLiteral("写入后读回的表格与写入的不一致%1").arg(why.isEmpty() ? QString() : QStringLiteral(": ") + why);
+        return false;
+    }
     return true;
 }
 
@@ -99,8 +128,30 @@ BatchSummary BatchRunner::run(const QList<int> &ids, BatchJob &job)
         return summary;
     }
     db::Connection &connection = mTree == Tree::Template ? mNodes.TemplateFileConn : mNodes.PJFileConn;
+    // The open group of stores (groupMillis > 0) and the tables it holds until it commits.
+    std::unique_ptr<db::Transaction> group;
+    QElapsedTimer groupClock;
+    QList<int> pending;
+    const auto commitGroup = [&] {
+        if (!group)
+            return true;
+        const bool ok = group->commit();
+        if (ok) {
+            summary.changed << pending;
+        } else {
+            for (int id : std::as_const(pending))
+                summary.sizes.remove(id);
+            if (summary.failure.isEmpty())
+                summary.failure = QStringLiteral("表格不能保存,操作已停止。%1").arg(group->lastError());
+        }
+        pending.clear();
+        group.reset();
+        return ok;
+    };
     const int count = int(ids.size());
     for (int i = 0; i < count; ++i) {
+        if (group && groupClock.elapsed() >= groupMillis && !commitGroup())
+            break;
         const int id = ids.at(i);
         // The node is looked up now: the tree may have changed since the list was made.
         store::TreeRow row;
@@ -113,7 +164,8 @@ BatchSummary BatchRunner::run(const QList<int> &ids, BatchJob &job)
                 found = true;
             }
         }
-        if (progress && !progress(i + 1, count, found ? row.NodeName : QString())) {
+        // Progress may let window messages run: never while a group is open.
+        if (!group && progress && !progress(i + 1, count, found ? row.NodeName : QString())) {
             summary.stopped = true;
             break;
         }
@@ -159,13 +211,34 @@ BatchSummary BatchRunner::run(const QList<int> &ids, BatchJob &job)
             summary.skipped << skippedText(row.NodeName, QStringLiteral("只读表格"));
             continue;
         }
+        if (groupMillis > 0 && !group) {
+            group = std::make_unique<db::Transaction>(connection);
+            if (!group->isActive()) {
+                summary.failure = QStringLiteral("表格“%1”不能保存,操作已停止。%2").arg(row.NodeName, group->lastError());
+                group.reset();
+                break;
+            }
+            groupClock.start();
+        }
         QString error;
-        if (!store(table, cell.SaveToBuffer(), job.newName(table), &error)) {
+        qint64 after = 0;
+        bool notAsWritten = false;
+        if (!store(table, cell.SaveToBuffer(), job.newName(table), &error, &after, &notAsWritten)) {
+            // The old document stays; the run goes on with the next table.
+            if (notAsWritten) {
+                summary.skipped << skippedText(row.NodeName, error);
+                continue;
+            }
             summary.failure = QStringLiteral("表格“%1”不能保存,操作已停止。%2").arg(row.NodeName, error);
             break;
         }
-        summary.changed << row.ID;
+        summary.sizes.insert(row.ID, {qint64(stored.size()), after});
+        if (group)
+            pending << row.ID;
+        else
+            summary.changed << row.ID;
     }
+    commitGroup();
     summary.notes = job.notes();
     return summary;
 }

@@ -2,6 +2,7 @@
 
 #include "batch/BatchJob.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,12 @@ struct BatchSummary {
     int foundId = 0;         // the table where a find stopped; 0 when none
     QString failure;         // a store that failed: the run stopped there, naming the table
     bool refused = false;    // nothing ran: the open table could not be saved or the list was empty
+    // Compressed size of each stored table before and after (bytes), by node ID.
+    struct StoredSize {
+        qint64 before = 0;
+        qint64 after = 0;
+    };
+    QHash<int, StoredSize> sizes;
 
     // The text a window shows at the end of a run.
     QString text() const;
@@ -55,6 +62,19 @@ public:
     // before anything is read or written.
     std::function<bool()> saveOpenTable;
 
+    // Checked stores: before a table's store commits, its stream is read back from the database
+    // and must decode to exactly the document written; otherwise that store is rolled back (the
+    // table keeps its old document), the table is listed in `skipped` and the run goes on.
+    bool verifyStores = false;
+    // Called inside a checked store after the new stream is written and before it is read back
+    // (tests spoil a write here to see the check keep the old document).
+    std::function<void(int id)> afterWrite;
+    // Grouped stores: the tables stored within about this many milliseconds share one
+    // transaction (0: one per table), which is far cheaper than one each. Progress, which may
+    // let window messages run, is then reported only between groups, with no transaction open;
+    // a group that fails to commit stops the run and leaves its tables as they were.
+    int groupMillis = 0;
+
     BatchSummary run(const QList<int> &ids, BatchJob &job);
 
     // "正在操作共[第%d个共%d个]" for table `index` (from 1) of `count`.
@@ -62,7 +82,12 @@ public:
     static const QString kNoNodes; // "没有可操作节点!"
 
 private:
-    bool store(const BatchTable &table, const QByteArray &document, const QString &name, QString *error);
+    // Stores one table in a transaction (a savepoint of an open group). `*notAsWritten` is set
+    // when the checked store read back something else and was rolled back.
+    bool store(const BatchTable &table, const QByteArray &document, const QString &name, QString *error,
+               qint64 *storedSize = nullptr, bool *notAsWritten = nullptr);
+    // Reads the stream of `table` back and compares its document with `document`.
+    bool storedAsWritten(const BatchTable &table, const QByteArray &document, QString *error);
 
     TNodeServer &mNodes;
     bool mTemplateAdministrator = false;

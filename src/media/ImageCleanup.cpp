@@ -1,6 +1,7 @@
 #include "media/ImageCleanup.h"
 
 #include "cell/TCell.h"
+#include "cell/model/ImageUsers.h"
 
 #include <QRegularExpression>
 
@@ -18,15 +19,6 @@ struct CellUse
     int col, row, sheet, image;
 };
 
-struct FloatUse
-{
-    int sheet;
-    QString name;
-    int image;
-    int x, y, width, height;
-    std::array<int, 4> attributes;
-    QPoint anchor;  // where the sheet has it now
-};
 
 // Calls `visit(col, row)` for every cell of the sheet that is stored, inside the sheet's size:
 // cells never written hold no picture, and a large empty sheet costs nothing.
@@ -45,11 +37,21 @@ void forStoredCells(const cell::TCell &cell, int sheet, Visit visit)
     }
 }
 
-bool isNumber(const QString &text, qlonglong *value = nullptr)
+// The text as a decimal integer of any sign; false when it is none (or absurdly long).
+bool isInteger(const QString &text, qlonglong *value = nullptr)
 {
     bool ok = false;
     const QString t = text.trimmed();
     const qlonglong v = t.size() <= 12 ? t.toLongLong(&ok) : -1;
+    if (value)
+        *value = v;
+    return ok;
+}
+
+bool isNumber(const QString &text, qlonglong *value = nullptr)
+{
+    qlonglong v = -1;
+    const bool ok = isInteger(text, &v);
     if (value)
         *value = v;
     return ok && v >= 0;
@@ -83,119 +85,46 @@ ImageCleanup::Result ImageCleanup::RemoveRedundantImages(cell::TCell &cell)
 {
     Result result;
     const int count = cell.GetImageCount();
-    std::vector<char> used(size_t(count), 0);
-    QList<CellUse> cells, missingCells;
-    QList<FloatUse> floats, missingFloats;
-
-    for (int s = 0; s < cell.GetTotalSheets(); ++s) {
-        forStoredCells(cell, s, [&](int col, int row) {
-            const int i = cell.GetCellImageIndex(col, row, s);
-            if (i < 0)
-                return;
-            if (i >= count) {
-                missingCells.append({col, row, s, i});
-                return;
-            }
-            used[size_t(i)] = 1;
-            cells.append({col, row, s, i});
-        });
-        for (const cell::FloatImage &f : cell.book().sheet(s)->floatImages()) {
-            if (f.image < 0)
-                continue;
-            FloatUse use{s, f.name, f.image, f.x, f.y, f.width, f.height, {}, QPoint(f.anchorCol, f.anchorRow)};
-            for (int a = 0; a < 4; ++a)
-                use.attributes[size_t(a)] = f.attributes[size_t(a)] ? 1 : 0;
-            if (f.image >= count) {
-                missingFloats.append(use);
-                continue;
-            }
-            used[size_t(f.image)] = 1;
-            floats.append(use);
-        }
-    }
-    // A sheet's background picture is an image in use too; one naming an image the table does
-    // not have is taken off.
-    QList<QPair<int, int>> backs, missingBacks;
-    for (int s = 0; s < cell.GetTotalSheets(); ++s) {
-        const int i = cell.GetGridBackImage(s);
-        if (i < 0)
-            continue;
-        if (i >= count) {
-            missingBacks.append({s, i});
-            continue;
-        }
-        used[size_t(i)] = 1;
-        backs.append({s, i});
-    }
+    // The users come from the engine: cells, floating pictures, sheet backgrounds.
+    int missing = 0;
+    std::vector<bool> used = cell::imagesInUse(cell.book(), &missing);
+    // A note that holds a number but names no complete set of mark pictures (negative, or
+    // reaching past the table) would shift or break every index: it is cleared, so that the
+    // next mark adds the four pictures again.
+    qlonglong noted = 0;
     const int base = markBase(cell);
+    const bool brokenNote = base < 0 && isInteger(cell.GetCellNote(0, 1, 0), &noted);
     if (base >= 0)
         for (int i = base; i < base + kMarkPictures; ++i)
-            used[size_t(i)] = 1;
+            used[size_t(i)] = true;
 
-    // An image's new index is the number of used images before it.
+    // An image's new index is the number of used images before it; -1 for an unused one.
     std::vector<int> renumbered(size_t(count), -1);
-    int kept = 0;
+    QList<QByteArray> kept;
     for (int i = 0; i < count; ++i)
-        if (used[size_t(i)])
-            renumbered[size_t(i)] = kept++;
-    if (kept == count && missingCells.isEmpty() && missingFloats.isEmpty() && missingBacks.isEmpty())
+        if (used[size_t(i)]) {
+            renumbered[size_t(i)] = int(kept.size());
+            kept.append(cell.book().images().at(i));
+        }
+    if (kept.size() == count && missing == 0 && !brokenNote)
         return result;
 
+    // One undo step; every change counts as one, so the document is modified afterwards.
     cell.BeginUndoGroup(QStringLiteral("清理无用图形"));
-    // Pictures of images the table does not have show nothing: take them off.
-    for (const CellUse &c : std::as_const(missingCells)) {
-        cell.SetCellImage(c.col, c.row, c.sheet, -1, 0, 2, 2);
-        ++result.picturesDropped;
+    cell.document().edit(QStringLiteral("清理无用图形"), [&](cell::Book &book) {
+        // Pictures of images the table does not have show nothing and are taken off.
+        const cell::ImageRemap remap = cell::remapImageUsers(book, renumbered);
+        result.picturesRenumbered = remap.renumbered;
+        result.picturesDropped = remap.dropped;
+        result.imagesDeleted = count - int(kept.size());
+        book.editImages() = kept;
+        return true;
+    });
+    if (brokenNote) {
+        cell.SetCellNote(0, 1, 0, QString());
+        result.markNoteCleared = true;
     }
-    for (const FloatUse &f : std::as_const(missingFloats))
-        result.picturesDropped += cell.DeleteFloatImage(f.sheet, f.name);
-    for (const auto &b : std::as_const(missingBacks)) {
-        cell.SetGridBackImage(b.first, -1);
-        ++result.picturesDropped;
-    }
-
-    // Highest first, so that the indices still to delete stay valid.
-    for (int i = count - 1; i >= 0; --i)
-        if (!used[size_t(i)])
-            result.imagesDeleted += cell.DeleteImage(i);
-
-    for (const CellUse &c : std::as_const(cells)) {
-        const int to = renumbered[size_t(c.image)];
-        if (to == c.image)
-            continue;
-        int index = -1, style = 0, halign = 0, valign = 0;
-        cell.GetCellImage(c.col, c.row, c.sheet, index, style, halign, valign);
-        cell.SetCellImage(c.col, c.row, c.sheet, to, style, halign, valign);
-        ++result.picturesRenumbered;
-    }
-    for (const FloatUse &f : std::as_const(floats)) {
-        const int to = renumbered[size_t(f.image)];
-        if (to == f.image)
-            continue;
-        // Made anew at the cell its name gives (its present cell when the name gives none on
-        // the sheet), then put back where it was, at its size and with its flags. Replaced in
-        // place, so it keeps its place among the sheet's pictures; a sheet full of pictures
-        // makes room by deleting it first.
-        QPoint at = anchorOfName(f.name);
-        if (at.x() < 0 || at.y() < 0 || at.x() >= cell.GetCols(f.sheet) || at.y() >= cell.GetRows(f.sheet))
-            at = f.anchor;
-        if (!cell.SetCellFloatImage(at.x(), at.y(), f.sheet, f.name, to)) {
-            cell.DeleteFloatImage(f.sheet, f.name);
-            cell.SetCellFloatImage(at.x(), at.y(), f.sheet, f.name, to);
-        }
-        cell.MoveFloatImage(f.sheet, f.name, f.x, f.y, f.width, f.height);
-        for (int a = 0; a < 4; ++a)
-            cell.SetFloatImageAttribute(f.sheet, f.name, a + 1, f.attributes[size_t(a)] != 0);
-        ++result.picturesRenumbered;
-    }
-    for (const auto &b : std::as_const(backs)) {
-        const int to = renumbered[size_t(b.second)];
-        if (to == b.second)
-            continue;
-        cell.SetGridBackImage(b.first, to);
-        ++result.picturesRenumbered;
-    }
-    if (base >= 0 && renumbered[size_t(base)] != base)
+    else if (base >= 0 && renumbered[size_t(base)] != base)
         cell.SetCellNote(0, 1, 0, QString::number(renumbered[size_t(base)]));
     cell.EndUndoGroup();
     return result;

@@ -13,13 +13,17 @@ namespace lumora::media {
 // cells and floating pictures use them by index, and the four mark pictures sit at consecutive
 // indices from the mark base, the decimal note of cell (0, 1) of sheet 0.
 //
-// RemoveRedundantImages deletes every image that no cell, no floating picture and no mark uses
-// and renumbers the users, so the document shows exactly what it showed before. Pictures that
-// refer to an image the table does not have (a leftover of an earlier deletion; they show
-// nothing) are taken off. ClearAllPictures takes every picture off and empties the image table.
+// RemoveRedundantImages deletes every image that nothing uses and renumbers the users in
+// place, so the document shows exactly what it showed before. The users are those the engine
+// knows (cells, floating pictures, sheet backgrounds; Book::imagesInUse) and the four mark
+// pictures from the mark base. Pictures that refer to an image the table does not have (a
+// leftover of an earlier deletion; they show nothing) are taken off, floating ones deleted. A
+// mark-base note that names no complete set of mark pictures is cleared. ClearAllPictures takes
+// every picture off and empties the image table.
 //
 // Both work inside the sheets (label row and column included), change the document as one undo
-// step, and change nothing at all, not even the modified state, when there is nothing to do.
+// step (which marks it modified), and change nothing at all, not even the modified state, when
+// there is nothing to do.
 class ImageCleanup
 {
 public:
@@ -28,7 +32,11 @@ public:
         int imagesDeleted = 0;
         int picturesRenumbered = 0;  // cells and floating pictures given a new index
         int picturesDropped = 0;     // pictures that named a missing image, taken off
-        bool changed() const { return imagesDeleted + picturesRenumbered + picturesDropped > 0; }
+        bool markNoteCleared = false; // a mark-base note naming no complete set was cleared
+        bool changed() const
+        {
+            return imagesDeleted + picturesRenumbered + picturesDropped > 0 || markNoteCleared;
+        }
     };
 
     static Result RemoveRedundantImages(cell::TCell &cell);
@@ -43,8 +51,8 @@ public:
     // ("Folat-col-row-sheet-serial") thus keep their cell.
     static QPoint anchorOfName(const QString &name);
 
-    // The mark base the document notes, -1 when the note is no number or the four pictures
-    // from it are not all in the table.
+    // The mark base the document notes, -1 when the note is no number, is negative or the four
+    // pictures from it are not all in the table.
     static int markBase(const cell::TCell &cell);
 };
 

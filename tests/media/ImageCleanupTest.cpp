@@ -145,25 +145,35 @@ TEST_F(ImageCleanupTest, APictureOfAMissingImageIsTakenOff)
     EXPECT_EQ(t.GetImageCount(), 1);
 }
 
-TEST_F(ImageCleanupTest, AFloatingPictureIsMadeAnewAtTheCellItsNameGives)
+// Floating pictures are renumbered where they are: name, anchor, place, size, flags and their
+// order among the sheet's pictures stay, whatever the name says. Names the editor gives
+// ("Folat-col-row-sheet-serial") already sit at the cell they name and keep it.
+TEST_F(ImageCleanupTest, FloatingPicturesAreRenumberedInPlace)
 {
     addImages(t, 3);
-    t.SetCellFloatImage(2, 2, 0, QStringLiteral("Folat-3-5-0-1"), 2);
+    t.SetCellFloatImage(3, 5, 0, QStringLiteral("Folat-3-5-0-1"), 2);
     t.SetCellFloatImage(4, 4, 0, QStringLiteral("印章"), 2);
+    t.SetCellFloatImage(2, 2, 0, QStringLiteral("unchanged"), 0);
     t.SetCellFloatImage(6, 6, 0, QStringLiteral("Folat-99-5-0-2"), 2);  // no such column
-    cleanUpAndCheckUndo();
-    ASSERT_EQ(t.GetImageCount(), 1);
-    const auto *named = floatNamed(t, 0, QStringLiteral("Folat-3-5-0-1"));
-    const auto *plain = floatNamed(t, 0, QStringLiteral("印章"));
-    const auto *outside = floatNamed(t, 0, QStringLiteral("Folat-99-5-0-2"));
-    ASSERT_TRUE(named && plain && outside);
-    EXPECT_EQ(QPoint(named->anchorCol, named->anchorRow), QPoint(3, 5));
-    EXPECT_EQ(QPoint(plain->anchorCol, plain->anchorRow), QPoint(1, 1));
-    EXPECT_EQ(QPoint(outside->anchorCol, outside->anchorRow), QPoint(6, 6)) << "stays where it was";
-    // Made anew in place: the pictures keep their drawing order.
+    t.MoveFloatImage(0, QStringLiteral("印章"), 310, 95, 94, 94);
+    t.SetFloatImageAttribute(0, QStringLiteral("印章"), 1, true);
+    t.SetFloatImageAttribute(0, QStringLiteral("印章"), 4, true);
+    const auto floatsBefore = t.book().sheet(0)->floatImages();
+
+    const auto r = cleanUpAndCheckUndo();
+    EXPECT_EQ(r.imagesDeleted, 1);
+    EXPECT_EQ(r.picturesRenumbered, 3);
+    ASSERT_EQ(t.GetImageCount(), 2);
     const auto &floats = t.book().sheet(0)->floatImages();
-    EXPECT_EQ(floats.at(0).name, QStringLiteral("Folat-3-5-0-1"));
-    EXPECT_EQ(floats.at(2).name, QStringLiteral("Folat-99-5-0-2"));
+    ASSERT_EQ(floats.size(), floatsBefore.size());
+    for (qsizetype i = 0; i < floats.size(); ++i) {
+        auto expected = floatsBefore.at(i);
+        expected.image = expected.image == 2 ? 1 : expected.image;
+        EXPECT_EQ(floats.at(i), expected) << floats.at(i).name.toStdString();
+        EXPECT_EQ(t.GetImageData(floats.at(i).image), imageBytes(floatsBefore.at(i).image));
+    }
+    EXPECT_EQ(QPoint(floats.at(0).anchorCol, floats.at(0).anchorRow), QPoint(3, 5));
+    EXPECT_EQ(QPoint(floats.at(1).anchorCol, floats.at(1).anchorRow), QPoint(4, 4)) << "not moved to (1, 1)";
 }
 
 TEST(ImageCleanupNames, AnchorOfName)
@@ -183,16 +193,76 @@ TEST(ImageCleanupNames, AnchorOfName)
         EXPECT_EQ(ImageCleanup::anchorOfName(QString::fromUtf8(c.name)), c.at) << c.name;
 }
 
-TEST_F(ImageCleanupTest, LabelCellsAndStaleMarkNotes)
+TEST_F(ImageCleanupTest, LabelCellsCount)
 {
     addImages(t, 6);
     t.SetCellImage(0, 3, 0, 5, 2, 2, 2);  // a picture in the label column counts
-    t.SetCellNote(0, 1, 0, QStringLiteral("4"));  // 4 … 7: the table lacks two, no mark set
     cleanUpAndCheckUndo();
     ASSERT_EQ(t.GetImageCount(), 1);
     EXPECT_EQ(t.GetImageData(0), imageBytes(5));
     EXPECT_EQ(t.GetCellImageIndex(0, 3, 0), 0);
-    EXPECT_EQ(t.GetCellNote(0, 1, 0), QStringLiteral("4")) << "a note that names no set is left alone";
+}
+
+// The mark-base note of cell (0, 1): a base whose four pictures are all there keeps them and
+// follows their new place; a number that names no complete set (negative, or b + 3 >= the image
+// count) is no mark base: the note is cleared (the next mark adds the set again) and nothing
+// is kept for it. A note that is no number at all is some other text and stays.
+TEST_F(ImageCleanupTest, MarkBaseNotes)
+{
+    const struct {
+        const char *note;
+        int images;          // images 0 … images-1; a cell uses image 0
+        const char *after;   // the note afterwards
+        int imagesAfter;
+    } cases[] = {
+        {"1", 5, "1", 5},     // 1 … 4, all there: nothing to do
+        {"2", 6, "1", 5},     // 2 … 5 move down past the unused 1
+        {"3", 6, "", 1},      // 3 … 6: the table ends at 5
+        {"2", 5, "", 1},      // b + 3 = n exactly
+        {"-2", 6, "", 1},     // negative
+        {"-1", 3, "", 1},
+        {" 2 ", 6, "1", 5},   // blanks around the number
+        {"工程名称", 3, "工程名称", 1},
+        {"", 3, "", 1},
+    };
+    for (const auto &c : cases) {
+        TCell d;
+        for (int n = 0; n < c.images; ++n)
+            d.AddImageData(imageBytes(n));
+        d.SetCellImage(1, 1, 0, 0, 2, 2, 2);
+        d.SetCellNote(0, 1, 0, QString::fromUtf8(c.note));
+        d.DiscardUndo();
+        d.SetModified(false);
+        const QByteArray before = d.SaveToBuffer();
+        const auto r = ImageCleanup::RemoveRedundantImages(d);
+        EXPECT_EQ(d.GetCellNote(0, 1, 0), QString::fromUtf8(c.after)) << c.note << " of " << c.images;
+        EXPECT_EQ(d.GetImageCount(), c.imagesAfter) << c.note << " of " << c.images;
+        EXPECT_EQ(d.GetImageData(d.GetCellImageIndex(1, 1, 0)), imageBytes(0)) << c.note;
+        // Whatever changed (an image deleted, only the note rewritten) marks the document and
+        // undoes in one step.
+        const bool changed = d.SaveToBuffer() != before;
+        EXPECT_EQ(d.IsModified(), changed) << c.note << " of " << c.images;
+        if (changed) {
+            d.Undo();
+            EXPECT_EQ(d.SaveToBuffer(), before) << c.note;
+            EXPECT_FALSE(d.CanUndo()) << c.note;
+        } else {
+            EXPECT_FALSE(r.changed()) << c.note;
+        }
+    }
+}
+
+// Only the mark note was wrong: clearing it is a change of its own.
+TEST_F(ImageCleanupTest, ClearingABrokenMarkNoteAloneModifiesTheTable)
+{
+    addImages(t, 2);
+    t.SetCellImage(1, 1, 0, 0, 2, 2, 2);
+    t.SetCellImage(1, 2, 0, 1, 2, 2, 2);
+    t.SetCellNote(0, 1, 0, QStringLiteral("7"));
+    cleanUpAndCheckUndo();
+    EXPECT_TRUE(t.GetCellNote(0, 1, 0).isEmpty());
+    EXPECT_TRUE(t.IsModified());
+    EXPECT_EQ(t.GetImageCount(), 2);
 }
 
 TEST_F(ImageCleanupTest, NothingToDoChangesNothing)

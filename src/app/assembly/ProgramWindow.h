@@ -46,6 +46,8 @@ private:
     void wireOutputCommands(TDirServer &dirs);
     // "导入工程项目文件(&i)", offered while a project is open (ProgramWindowImport.cpp).
     void wireImportCommand(TDirServer &dirs, PasswordPrompt *prompt);
+    // "文件清理", offered while a project is open (ProgramWindowCleanup.cpp).
+    void wireCleanupCommand();
 
     std::unique_ptr<TNodeServer> mFiles;
     std::unique_ptr<TNearGridS> mRecentTables;

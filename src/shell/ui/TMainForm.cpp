@@ -375,6 +375,15 @@ void TMainForm::Timer_BackPJFileTimer()
     setStatusText(0, QString());
 }
 
+void TMainForm::RemovaRredImages()
+{
+    if (!projectOpen() || !cleanUpFiles)
+        return;
+    // A backup taken half-way would copy a project with some tables cleaned: it waits.
+    BackupTimerPause pause(*this);
+    cleanUpFiles();
+}
+
 void TMainForm::File_NewProject()
 {
     // The project store makes new projects; without it the command stays disabled.
@@ -595,7 +604,7 @@ void TMainForm::updateCommandStates()
     action(QStringLiteral("File_CloseProject"))->setEnabled(open);
     action(QStringLiteral("System_StepPassword"))->setEnabled(open);
     action(QStringLiteral("System_ClearPassword"))->setEnabled(open);
-    action(QStringLiteral("RemovaRredImages"))->setEnabled(false);
+    action(QStringLiteral("RemovaRredImages"))->setEnabled(open && bool(cleanUpFiles));
     action(QStringLiteral("W1"))->setEnabled(open && bool(projectInformation));
     action(QStringLiteral("ToolButton10"))->setEnabled(open && bool(SetBuWei));
     action(QStringLiteral("System_SystemOpting"))->setEnabled(true);

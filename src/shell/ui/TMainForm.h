@@ -75,6 +75,9 @@ public:
     // 地区特性设置: the region footer window on the working template library.
     void SetAreData();
     void reopenRecentProject(int position);
+    // 文件清理: the clean-up of the images of every stored table (the `cleanUpFiles` hook), with
+    // the periodic backup held until it ends.
+    void RemovaRredImages();
     // 联机帮助: the user guide (Help/系统/index.html) in the program's own browser window.
     void File_Help();
     // The browser window of the guide and of text files; null until first shown.
@@ -145,6 +148,10 @@ public:
     // the command stays disabled; set, it is offered while a project is open. Call
     // updateCommandStates() after setting it.
     std::function<void()> SetBuWei;
+    // Opens the project file clean-up window ("文件清理") on the open project. Unset: the command
+    // stays disabled; set, it is offered while a project is open. Call updateCommandStates()
+    // after setting it.
+    std::function<void()> cleanUpFiles;
     // The working template library's connection, or null while none is connected. Unset: the
     // region command stays disabled.
     std::function<db::Connection *()> templateLibrary;

@@ -68,7 +68,8 @@ void TMainForm::createActions()
             this, &TMainForm::File_CloseProject);
     connect(addAction("File_Exit", QStringLiteral("退出"), QKeySequence(QStringLiteral("Ctrl+Q"))),
             &QAction::triggered, this, &QWidget::close);
-    addAction("RemovaRredImages", QStringLiteral("文件清理"));
+    connect(addAction("RemovaRredImages", QStringLiteral("文件清理")), &QAction::triggered, this,
+            &TMainForm::RemovaRredImages);
 
     // Import and export of tables and projects, volumes.
     addAction("File_ImportExcel", QStringLiteral("导入Execl文档(&E)..."));
