@@ -141,6 +141,34 @@ TEST(CadRenderer, DrawsEveryKind)
 }
 
 // Every edit is one undo step; undo puts removed entities back where they were.
+// Entities wholly outside the view are skipped, never those that reach into it: a line crossing
+// the view, a wide polyline whose middle line passes just outside, a circle around the view.
+TEST(CadRenderer, SkipsOnlyWhatLiesWhollyOutsideTheView)
+{
+    CadDrawing d;
+    CadEntity wide;
+    wide.kind = CadKind::Polyline;
+    wide.points = {{-50, 104, 0}, {150, 104, 0}};
+    wide.width = 10;
+    wide.layer = QStringLiteral("0");
+    CadEntity around;
+    around.kind = CadKind::Circle;
+    around.points = {{50, 50, 0}};
+    around.radius = 60;
+    around.layer = QStringLiteral("0");
+    d.addEntities({line(1000, 1000, 1100, 1000), line(-500, 50, 500, 50), wide, around,
+                   line(-300, -300, -200, -200)});
+    QImage image(200, 200, QImage::Format_RGB32);
+    QPainter p(&image);
+    EXPECT_EQ(CadRenderer(d).render(p, QRectF(0, 0, 100, 100), QRectF(0, 0, 200, 200)), 3);
+    p.end();
+    // The wide polyline's lower edge (y 99) shows in the top rows.
+    int topInk = 0;
+    for (int x = 0; x < 200; ++x)
+        topInk += qGray(image.pixel(x, 1)) < 128;
+    EXPECT_GT(topInk, 150);
+}
+
 TEST(CadDrawingUndo, EditsUndoAndRedo)
 {
     CadDrawing d;

@@ -51,6 +51,8 @@ void runCleanup(media::ui::TFRShowCell &window, TNodeServer &files, TTreeView1Fo
         Msg::error(summary.failure);
         return;
     }
+    // The report replaces the table shown last; the progress line would name a table no longer there.
+    window.progress(0, 0, QString());
     QList<QStringList> rows;
     for (const batch::ImageCleanupJob::ReportRow &r : job.report(summary)) {
         if (!r.reason.isEmpty() && !r.total)

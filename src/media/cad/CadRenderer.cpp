@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -55,14 +56,69 @@ public:
 
     void drawAll()
     {
+        // The part of the world the target shows, widened by the thickest line we draw. An
+        // entity whose extent lies wholly outside it is skipped before any drawing work: at a
+        // close zoom that is most of a large drawing.
+        const double margin = (2.2 * mOptions.pixelsPerMm + mOptions.minLineWidth + 2) / mScale;
+        const QRectF visible = QRectF(QPointF(mOx + (mTarget.left() - mCx) / mScale, mOy - (mTarget.bottom() - mCy) / mScale),
+                                      QPointF(mOx + (mTarget.right() - mCx) / mScale, mOy - (mTarget.top() - mCy) / mScale))
+                                   .adjusted(-margin, -margin, margin, margin);
         for (const CadEntity &e : mDrawing.entities()) {
             if (drawn >= mOptions.maxPrimitives)
                 break;
+            if (outside(e, visible))
+                continue;
             draw(e, QTransform(), Style{7, -3, {}}, 0);
         }
     }
 
 private:
+    // True only when the entity's extent is quick to know and sure, and misses `visible`: points,
+    // lines, polylines without bulges (their width added) and circles; arcs by their circle.
+    // Every other kind is drawn and clipped.
+    static bool outside(const CadEntity &e, const QRectF &visible)
+    {
+        double minX = 0, minY = 0, maxX = 0, maxY = 0, grow = 0;
+        switch (e.kind) {
+        case CadKind::Point:
+        case CadKind::Line:
+        case CadKind::Polyline: {
+            if (e.points.isEmpty())
+                return false;
+            minX = maxX = e.points.first().x;
+            minY = maxY = e.points.first().y;
+            for (const CadVertex &v : e.points) {
+                if (v.bulge != 0)
+                    return false;
+                minX = std::min(minX, v.x);
+                maxX = std::max(maxX, v.x);
+                minY = std::min(minY, v.y);
+                maxY = std::max(maxY, v.y);
+            }
+            grow = e.kind == CadKind::Polyline ? std::abs(e.width) / 2 : 0;
+            break;
+        }
+        case CadKind::Arc:
+        case CadKind::Circle: {
+            if (e.points.isEmpty())
+                return false;
+            const double r = std::abs(e.radius);
+            minX = e.points.first().x - r;
+            maxX = e.points.first().x + r;
+            minY = e.points.first().y - r;
+            maxY = e.points.first().y + r;
+            break;
+        }
+        default:
+            return false;
+        }
+        if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY)
+            || !std::isfinite(grow))
+            return false;
+        return maxX + grow < visible.left() || minX - grow > visible.right() || maxY + grow < visible.top()
+            || minY - grow > visible.bottom();
+    }
+
     QPointF dev(const QTransform &t, double x, double y) const
     {
         // Block transforms are small; the world point is taken relative to the view's middle
