@@ -82,8 +82,8 @@ BENCHMARK(BM_LoadBothTrees)->Unit(benchmark::kMillisecond)->UseRealTime()->Repet
 
 // The window's open of the large project, from the file chosen to both trees painted: the
 // working copy, the checks, the trees built and shown. What the window does after the trees are
-// shown (the dated copy of the day among it) is finished outside the timing before the next
-// round. Arg 1: the first open of a day (no dated copy yet); 0: a later open of that day.
+// shown (the dated copy of the day, made on a thread of its own) is finished outside the
+// timing before the next round. Arg 1: the first open of a day (no dated copy yet); 0: a later open of that day.
 struct OpenDesk {
     QTemporaryDir root;
     MessageRecorder messages;
@@ -106,6 +106,8 @@ struct OpenDesk {
             return false;
         dirs = std::make_unique<TDirServer>(root.filePath(QStringLiteral("support")));
         files = std::make_unique<TNodeServer>(*dirs, nullptr);
+        // As the window has it: the dated copy of the day comes after the trees are shown.
+        files->setOpenWorkDeferred(true);
         if (!files->OpenProject(project))
             return false;
         tree = std::make_unique<TTreeView1Form>(*files);
@@ -122,6 +124,8 @@ struct OpenDesk {
         tree->repaint();
         return tree->TV3->topLevelItemCount() > 0;
     }
+    // What the window does once the trees are painted; the close waits for it.
+    void afterShown() { files->startDeferredWork({}); }
     void close()
     {
         tree->projectClosed();
@@ -148,6 +152,7 @@ void BM_OpenToBothTreesShown(benchmark::State &state)
             return;
         }
         state.PauseTiming();
+        desk.afterShown();
         desk.close();
         if (!QFileInfo::exists(dated)) {
             state.SkipWithError("no dated copy");

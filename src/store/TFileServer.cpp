@@ -79,6 +79,8 @@ TFileServer::TFileServer(TDirServer &dirs, PasswordPrompt *prompt)
 
 TFileServer::~TFileServer()
 {
+    // The program is ending: a dated copy still running is waited for, not reported.
+    finishDailyBackup(false);
     closeProject();
 }
 
@@ -148,6 +150,7 @@ void TFileServer::setNearGridS(RecentTables *list)
 
 void TFileServer::closeProject()
 {
+    finishDailyBackup(true);
     // Whatever the copy holds now was saved or given up by the user: the next open need not
     // offer it back.
     if (PJFileConn.isOpen() && !mWorkingCopy.isEmpty() && !PJFileConn.inTransaction())
@@ -309,8 +312,11 @@ bool TFileServer::OpenProject(const QString &SFileName)
     if (!passwordPrompt())
         return fail();
     // The dated copy is made once the file has proved to be a project of ours, so that a
-    // refused open leaves nothing behind.
-    dailyBackup(SFileName, QDate::currentDate(), copiedIdentity);
+    // refused open leaves nothing behind; the window has it made once the project is shown.
+    if (mDeferDailyBackup)
+        mPendingBackup = PendingBackup{SFileName, QDate::currentDate(), copiedIdentity};
+    else
+        dailyBackup(SFileName, QDate::currentDate(), copiedIdentity);
 
     mWorkingCopy = workingCopy;
     mDirs.ProjectFileName = SFileName;
@@ -591,6 +597,8 @@ bool TFileServer::writeBack(const QString &target)
         Msg::error(QStringLiteral("保存文件时发生错误: ") + mDirs.ProjectFileName);
         return false;
     }
+    // The dated copy of the day is of the file as it was opened: made before it is replaced.
+    finishDailyBackup(true);
     if (mRecent)
         mRecent->SaveNearGridList();
     // Saving into the project's own file moves the copy's record along with it; a save under
