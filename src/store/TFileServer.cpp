@@ -24,6 +24,7 @@
 #include <cmath>
 #include <future>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -67,6 +68,19 @@ QString formatNumber(double value, int decimals, int minDigits)
         grouped += QLatin1Char('.') + QStringLiteral("%1").arg(fraction, decimals, 10, QLatin1Char('0'));
     }
     return grouped;
+}
+
+// The engine's authorizer while the working copy is compacted: the copy's tables are made by
+// running their CREATE statements in the new file, and only the tables made there get rows, so
+// the working copy's record is left out of the new file by not letting its table be made
+// there. Nothing has to be rewritten in the compacted file afterwards.
+int leaveOutRecord(void *, int action, const char *table, const char *, const char *database, const char *)
+{
+    if (action == SQLITE_CREATE_TABLE && table && database && std::strcmp(database, "main") != 0
+        && std::strcmp(database, "temp") != 0
+        && QString::fromUtf8(table).compare(WorkingCopyState::kTable, Qt::CaseInsensitive) == 0)
+        return SQLITE_IGNORE;
+    return SQLITE_OK;
 }
 
 } // namespace
@@ -617,7 +631,9 @@ bool TFileServer::writeBack(const QString &target)
     {
         db::Connection source;
         if (source.open(workingCopy, db::kDatabasePassword, db::Connection::OpenMode::ReadOnly)) {
+            sqlite3_set_authorizer(source.handle(), leaveOutRecord, nullptr);
             compacted = source.exportTo(temp, db::kDatabasePassword);
+            sqlite3_set_authorizer(source.handle(), nullptr, nullptr);
             if (!compacted) {
                 Msg::error(QStringLiteral("在压缩保存保存时发生错误!"));
                 // Not compacted, but still a consistent copy, and still written beside the
@@ -631,7 +647,8 @@ bool TFileServer::writeBack(const QString &target)
         written = written || compacted;
     }
     if (written) {
-        // The working copy's record stays out of the project file.
+        // The working copy's record stays out of the project file (the compacting copy left it
+        // out already; a plain copy still holds it).
         db::Connection copy;
         written = copy.open(temp, db::kDatabasePassword) && WorkingCopyState::dropFrom(copy);
     }
