@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace lumora {
 
 namespace db {
@@ -42,6 +44,13 @@ public:
     // not possible.
     virtual bool File_setPassword() { return false; }
     virtual bool File_ClearPassword() { return false; }
+    // Work an open may leave for after the project is shown (the dated copy of the day): once
+    // deferred, the window starts it when its trees are painted, and `done` is called (on a
+    // thread of the service's own) when it has ended; finishDeferredWork() waits for it and
+    // reports its failure. Saving, closing and opening wait for it themselves.
+    virtual void setOpenWorkDeferred(bool) {}
+    virtual void startDeferredWork(std::function<void()> done) { if (done) done(); }
+    virtual void finishDeferredWork() {}
 };
 
 } // namespace lumora

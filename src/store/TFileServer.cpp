@@ -24,6 +24,7 @@
 #include <cmath>
 #include <future>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -69,6 +70,19 @@ QString formatNumber(double value, int decimals, int minDigits)
     return grouped;
 }
 
+// The engine's authorizer while the working copy is compacted: the copy's tables are made by
+// running their CREATE statements in the new file, and only the tables made there get rows, so
+// the working copy's record is left out of the new file by not letting its table be made
+// there. Nothing has to be rewritten in the compacted file afterwards.
+int leaveOutRecord(void *, int action, const char *table, const char *, const char *database, const char *)
+{
+    if (action == SQLITE_CREATE_TABLE && table && database && std::strcmp(database, "main") != 0
+        && std::strcmp(database, "temp") != 0
+        && QString::fromUtf8(table).compare(WorkingCopyState::kTable, Qt::CaseInsensitive) == 0)
+        return SQLITE_IGNORE;
+    return SQLITE_OK;
+}
+
 } // namespace
 
 TFileServer::TFileServer(TDirServer &dirs, PasswordPrompt *prompt)
@@ -79,6 +93,8 @@ TFileServer::TFileServer(TDirServer &dirs, PasswordPrompt *prompt)
 
 TFileServer::~TFileServer()
 {
+    // The program is ending: a dated copy still running is waited for, not reported.
+    finishDailyBackup(false);
     closeProject();
 }
 
@@ -148,6 +164,7 @@ void TFileServer::setNearGridS(RecentTables *list)
 
 void TFileServer::closeProject()
 {
+    finishDailyBackup(true);
     // Whatever the copy holds now was saved or given up by the user: the next open need not
     // offer it back.
     if (PJFileConn.isOpen() && !mWorkingCopy.isEmpty() && !PJFileConn.inTransaction())
@@ -309,8 +326,11 @@ bool TFileServer::OpenProject(const QString &SFileName)
     if (!passwordPrompt())
         return fail();
     // The dated copy is made once the file has proved to be a project of ours, so that a
-    // refused open leaves nothing behind.
-    dailyBackup(SFileName, QDate::currentDate(), copiedIdentity);
+    // refused open leaves nothing behind; the window has it made once the project is shown.
+    if (mDeferDailyBackup)
+        mPendingBackup = PendingBackup{SFileName, QDate::currentDate(), copiedIdentity};
+    else
+        dailyBackup(SFileName, QDate::currentDate(), copiedIdentity);
 
     mWorkingCopy = workingCopy;
     mDirs.ProjectFileName = SFileName;
@@ -591,6 +611,8 @@ bool TFileServer::writeBack(const QString &target)
         Msg::error(QStringLiteral("保存文件时发生错误: ") + mDirs.ProjectFileName);
         return false;
     }
+    // The dated copy of the day is of the file as it was opened: made before it is replaced.
+    finishDailyBackup(true);
     if (mRecent)
         mRecent->SaveNearGridList();
     // Saving into the project's own file moves the copy's record along with it; a save under
@@ -609,7 +631,9 @@ bool TFileServer::writeBack(const QString &target)
     {
         db::Connection source;
         if (source.open(workingCopy, db::kDatabasePassword, db::Connection::OpenMode::ReadOnly)) {
+            sqlite3_set_authorizer(source.handle(), leaveOutRecord, nullptr);
             compacted = source.exportTo(temp, db::kDatabasePassword);
+            sqlite3_set_authorizer(source.handle(), nullptr, nullptr);
             if (!compacted) {
                 Msg::error(QStringLiteral("在压缩保存保存时发生错误!"));
                 // Not compacted, but still a consistent copy, and still written beside the
@@ -623,7 +647,8 @@ bool TFileServer::writeBack(const QString &target)
         written = written || compacted;
     }
     if (written) {
-        // The working copy's record stays out of the project file.
+        // The working copy's record stays out of the project file (the compacting copy left it
+        // out already; a plain copy still holds it).
         db::Connection copy;
         written = copy.open(temp, db::kDatabasePassword) && WorkingCopyState::dropFrom(copy);
     }

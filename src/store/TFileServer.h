@@ -9,7 +9,10 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 
 namespace lumora {
 
@@ -108,6 +111,18 @@ public:
     // copied: the backup would not be of what was opened.
     static bool dailyBackup(const QString &projectFile, const QDate &today,
                             const FileIdentity &expected = {});
+
+    // The dated copy of the day at open: made by the open itself (the default), or, once
+    // deferred, left for startDailyBackup(), so that the window shows the project first.
+    void setOpenWorkDeferred(bool deferred) override { mDeferDailyBackup = deferred; }
+    // Starts, on a thread of its own, the dated copy the last open left for later; `done` is
+    // called on that thread when the copy has ended, made or not. Nothing when none is due.
+    void startDeferredWork(std::function<void()> done) override;
+    // Waits for a dated copy started and not finished (one not started yet is made now) and
+    // tells the user, once, when it failed. A save, a close and the next open call it first.
+    void finishDeferredWork() override { finishDailyBackup(true); }
+    // True while a dated copy runs on its thread.
+    bool dailyBackupRunning() const;
     // Numbered copy k (1 … 7) of the working copy `workingCopy`.
     static QString numberedBackupName(const QString &workingCopy, int k);
 
@@ -136,6 +151,13 @@ protected:
 
 private:
     bool passwordPrompt();
+    // Finishes the dated copy left by the open (see finishDeferredWork); `tell`: report a
+    // failure to the user (not while the service goes away).
+    void finishDailyBackup(bool tell);
+    // Makes today's dated copy; the message for the user when it failed, else empty. Shows
+    // nothing itself, so that it can run off the window's thread.
+    static QString makeDailyCopy(const QString &projectFile, const QDate &today,
+                                 const FileIdentity &expected);
     bool findPasswordRow(QString *stored, bool *found);
     bool connectWorkingCopy(const QString &workingCopy);
     // Copies the project file to a fresh working copy and takes its lock (mLock). `replacing`:
@@ -158,6 +180,16 @@ private:
     // timer, and a damaged page stays damaged, so the user is told once, not at every tick.
     QString mDamageToldFor;
     TDocumentValidator mValidator;
+    // The dated copy the open left for later: the file, the day and the identity it had.
+    bool mDeferDailyBackup = false;
+    struct PendingBackup {
+        QString projectFile;
+        QDate day;
+        FileIdentity identity;
+    };
+    std::optional<PendingBackup> mPendingBackup;
+    // The dated copy running on its thread; its result is the failure message (empty: made).
+    std::future<QString> mBackupRun;
     // Rows written into the working copy: those of connections closed since the open (a save
     // reconnects) plus the open connection's own count.
     qint64 storedRows() const;

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <chrono>
 
 namespace lumora {
 
@@ -101,12 +102,21 @@ bool TFileServer::dailyBackup(const QString &projectFile, const QDate &today,
 {
     if (!QFileInfo::exists(projectFile) || !DiskSpaceEnough(projectFile))
         return true;
+    const QString failure = makeDailyCopy(projectFile, today, expected);
+    if (failure.isEmpty())
+        return true;
+    Msg::error(failure);
+    return false;
+}
+
+QString TFileServer::makeDailyCopy(const QString &projectFile, const QDate &today,
+                                   const FileIdentity &expected)
+{
     const QFileInfo info(projectFile);
     const QString folder = info.absolutePath() + QLatin1Char('/') + kBackupFolder;
     const QString target = dailyBackupName(projectFile, today);
     const auto failed = [&target](const QString &why) {
-        Msg::error(QStringLiteral("自动保存文件时发生错误") + target + QLatin1Char('\n') + why);
-        return false;
+        return QStringLiteral("自动保存文件时发生错误") + target + QLatin1Char('\n') + why;
     };
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
         return failed(folder + QStringLiteral(": 不能建立备份文件夹"));
@@ -140,11 +150,58 @@ bool TFileServer::dailyBackup(const QString &projectFile, const QDate &today,
         db::DatabaseFiles::removeWithCompanions(older.at(i).second);
 
     if (QFileInfo::exists(target))
-        return true;
+        return {};
     QString why;
     if (!DatabaseFileCopy::copyBytes(projectFile, target, expected, &why))
         return failed(why);
-    return true;
+    return {};
+}
+
+void TFileServer::startDeferredWork(std::function<void()> done)
+{
+    if (!mPendingBackup || mBackupRun.valid()) {
+        if (done)
+            done();
+        return;
+    }
+    const PendingBackup due = *mPendingBackup;
+    mPendingBackup.reset();
+    // The room is checked here, where its message may be shown; the copy itself says nothing.
+    if (!QFileInfo::exists(due.projectFile) || !DiskSpaceEnough(due.projectFile)) {
+        if (done)
+            done();
+        return;
+    }
+    mBackupRun = std::async(std::launch::async, [due, done = std::move(done)] {
+        QString failure = makeDailyCopy(due.projectFile, due.day, due.identity);
+        if (done)
+            done();
+        return failure;
+    });
+}
+
+bool TFileServer::dailyBackupRunning() const
+{
+    return mBackupRun.valid()
+           && mBackupRun.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
+void TFileServer::finishDailyBackup(bool tell)
+{
+    if (mPendingBackup && !mBackupRun.valid()) {
+        // Not started yet: made now, before anything replaces or leaves the file.
+        const PendingBackup due = *mPendingBackup;
+        mPendingBackup.reset();
+        if (tell)
+            dailyBackup(due.projectFile, due.day, due.identity);
+        return;
+    }
+    mPendingBackup.reset();
+    if (!mBackupRun.valid())
+        return;
+    const QString failure = mBackupRun.get();
+    if (tell && !failure.isEmpty())
+        Msg::error(failure);
 }
 
 } // namespace lumora

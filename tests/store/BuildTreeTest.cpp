@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 using namespace lumora;
 
@@ -96,6 +97,71 @@ TEST(TBuildTV, OrphansGoBelowTheHolderWhenAsked)
     c.close();
     EXPECT_FALSE(builder.BuildMVCTree(c, &tree, nullptr, sql, -1, nullptr));
     EXPECT_EQ(tree.topLevelItemCount(), 0);
+}
+
+// The project tree read by one statement is the tree the two passes built: the same nodes in
+// the same places and order, ties of sort numbers, hidden rows and orphans of either pass
+// included, with and without the holder node.
+TEST(TBuildTV, OneStatementBuildsTheProjectTreeTheTwoPassesBuilt)
+{
+    using Row = std::tuple<int, int, int, int, const char *, int>; // ID, UID, type, SortNo, name, ishide
+    const struct {
+        const char *name;
+        QList<Row> rows;
+    } fixtures[] = {
+        {"template and user nodes",
+         {{1, -1, 150, 1, "工程1", 0}, {3, 1, 7, 2, "主体", 0}, {2, 1, 7, 2, "地基", 0}, {4, 1, 7, 1, "装饰", 0},
+          {5, 77, 7, 1, "模板孤儿", 0}, {6, 2, 7, 1, "隐藏", 1}, {7, 6, 31, 1, "隐藏之下", 0},
+          {-1001, 2, 7, 3, "用户文件夹", 0}, {-1004, -1001, 31, 1, "表B", 0}, {-1003, -1001, 31, 1, "表A", 0},
+          {-1002, -1001, 31, 1, "表0", 0}, {-1005, 999, 31, 1, "用户孤儿", 0}, {-1006, -1, 150, 2, "工程2", 0},
+          {-1007, -1006, 5, 1, "表", 1}}},
+        {"only user nodes",
+         {{-1001, -1, 150, 1, "工程", 0}, {-1002, -1001, 4, 1, "目录", 0}, {-1003, -1002, 5, 1, "表", 0},
+          {-1004, -5000, 5, 1, "孤儿", 0}, {-1005, -1002, 5, 1, "表2", 0}}},
+        {"only template nodes", {{10, -1, 7, 1, "甲", 0}, {11, 10, 2, 1, "乙", 0}, {12, 40, 2, 1, "丙", 0}}},
+        {"empty", {}},
+    };
+    for (const auto &fixture : fixtures) {
+        SCOPED_TRACE(fixture.name);
+        test::TempDir tmp;
+        db::Connection c;
+        ASSERT_TRUE(c.open(tmp.file(QStringLiteral("t.db")), QString(), db::Connection::OpenMode::Create));
+        ASSERT_TRUE(c.exec(QStringLiteral("create table D_TreeStandard (ID integer primary key, UID integer, "
+                                          "NodeType integer, SortNo integer, NodeName text, ishide integer, "
+                                          "PJID integer, ModelID integer)")));
+        ASSERT_TRUE(c.exec(QStringLiteral("create index IX_T on D_TreeStandard (UID, SortNo)")));
+        for (const auto &[id, uid, type, sort, name, hide] : fixture.rows)
+            ASSERT_TRUE(c.exec(QStringLiteral("insert into D_TreeStandard values (:i, :u, :t, :s, :n, :h, 0, 0)"),
+                               {{"i", id}, {"u", uid}, {"t", type}, {"s", sort}, {"n", QString::fromUtf8(name)},
+                                {"h", hide}}));
+        const auto idsOf = [](QTreeWidget &tree) {
+            QString out = dump(tree);
+            for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+                out += QString::number(TTreeNode::dataOf(*it)->id) + QLatin1Char(' ');
+            return out;
+        };
+        for (const bool holder : {true, false}) {
+            QTreeWidget twoPasses;
+            TBuildTV old;
+            old.VisbNotPanter = holder;
+            ASSERT_TRUE(old.BuildMVCTree(c, &twoPasses, nullptr,
+                                         QStringLiteral("SELECT * FROM D_TreeStandard WHERE ((ID > -1) AND (ishide = 0)) "
+                                                        "ORDER BY UID, SortNo"),
+                                         -1, nullptr));
+            ASSERT_TRUE(old.BuildMVCTree(c, &twoPasses, nullptr,
+                                         QStringLiteral("SELECT * FROM D_TreeStandard WHERE ((ID < 0) AND (ishide = 0)) "
+                                                        "ORDER BY UID DESC, SortNo"),
+                                         -1, nullptr));
+            QTreeWidget one;
+            TBuildTV builder;
+            builder.VisbNotPanter = holder;
+            ASSERT_TRUE(builder.BuildProjectTree(c, &one));
+            EXPECT_EQ(idsOf(one), idsOf(twoPasses)) << "holder " << holder;
+            EXPECT_TRUE(builder.FullLoad());
+            if (!fixture.rows.isEmpty())
+                EXPECT_GT(one.topLevelItemCount(), 0);
+        }
+    }
 }
 
 TEST(TTemplateFileInfo, ListsLibrariesInPathOrderWithTheirCaptions)

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
@@ -243,6 +244,137 @@ TEST_F(DailyBackupTest, AFullDiskDuringTheCopyLeavesTheOlderCopies)
     // With room again the copy is made.
     EXPECT_TRUE(TFileServer::dailyBackup(pst, today));
     EXPECT_EQ(readAll(TFileServer::dailyBackupName(pst, today)), readAll(pst));
+}
+
+// The window's open: the dated copy is left for after the project is shown, made on a thread
+// of its own, and a save or a close waits for it; one not started yet is made before the save
+// replaces the file it copies.
+TEST_F(DailyBackupTest, TheWindowsOpenMakesTheDatedCopyAfterwardsAndSavingWaitsForIt)
+{
+    const QString pst = makeProject(tmp.file(QStringLiteral("工程.PST")));
+    const QByteArray bytes = readAll(pst);
+    const QString copy = TFileServer::dailyBackupName(pst, QDate::currentDate());
+    server->setOpenWorkDeferred(true);
+
+    // A copy cut off by a killed program is thrown away; older copies stay.
+    ASSERT_TRUE(QDir().mkpath(tmp.file(QStringLiteral("备份"))));
+    const QString cutOff = tmp.write(QStringLiteral("备份/") + QFileInfo(DatabaseFileCopy::partName(copy)).fileName(),
+                                     bytes.left(4096));
+    const QString older = TFileServer::dailyBackupName(pst, QDate::currentDate().addDays(-1));
+    ASSERT_TRUE(QFile::copy(pst, older));
+
+    // Started once shown, waited for by the close.
+    ASSERT_TRUE(server->OpenProject(pst)) << rec.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    std::atomic<bool> done{false};
+    server->startDeferredWork([&done] { done = true; });
+    server->closeProject();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(readAll(copy), bytes);
+    EXPECT_FALSE(QFileInfo::exists(cutOff));
+    EXPECT_EQ(backupFolderFiles(tmp.path()), QStringList({QFileInfo(older).fileName(), QFileInfo(copy).fileName()}));
+
+    // Started and waited for by a save: the copy is of the file as it was opened.
+    ASSERT_TRUE(QFile::remove(copy));
+    ASSERT_TRUE(server->OpenProject(pst));
+    server->startDeferredWork({});
+    ASSERT_TRUE(server->PJFileConn.exec(QStringLiteral("insert into D_BuWeiInfo (NodeName) values ('one')")));
+    ASSERT_TRUE(server->File_SaveProject(false, false));
+    EXPECT_EQ(readAll(copy), bytes);
+    EXPECT_NE(readAll(pst), bytes);
+    server->closeProject();
+
+    // Never started (the window went before it was shown): the save makes it first.
+    ASSERT_TRUE(QFile::remove(copy));
+    const QByteArray saved = readAll(pst);
+    ASSERT_TRUE(server->OpenProject(pst));
+    ASSERT_TRUE(server->PJFileConn.exec(QStringLiteral("insert into D_BuWeiInfo (NodeName) values ('two')")));
+    ASSERT_TRUE(server->File_SaveProject(false, false));
+    EXPECT_EQ(readAll(copy), saved);
+    EXPECT_TRUE(rec.texts().isEmpty()) << rec.texts().join(QLatin1Char('|')).toStdString();
+
+    // A later open of the day: nothing to make, and the work ends at once.
+    server->closeProject();
+    ASSERT_TRUE(server->OpenProject(pst));
+    done = false;
+    server->startDeferredWork([&done] { done = true; });
+    server->finishDeferredWork();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(readAll(copy), saved);
+    EXPECT_FALSE(server->dailyBackupRunning());
+}
+
+TEST_F(DailyBackupTest, AFailedDeferredCopyIsToldOnceAndTheOpenGoesOn)
+{
+    struct Case {
+        const char *name;
+        // Prepares the failure once the project is open; returns the words the message must
+        // contain.
+        std::function<QString(const QString &pst)> arrange;
+        std::function<void()> undo;
+    };
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const Case cases[] = {
+        {"backup folder cannot be made",
+         [](const QString &pst) {
+             // The folder goes (older copy and all) and a file takes its place.
+             QFile f(QFileInfo(pst).absolutePath() + QStringLiteral("/备份"));
+             EXPECT_TRUE(QDir(f.fileName()).removeRecursively());
+             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+             return QStringLiteral("不能建立备份文件夹");
+         },
+         {}},
+        {"project file replaced after the open",
+         [](const QString &pst) {
+             const QString other = pst + QStringLiteral(".other");
+             EXPECT_TRUE(QFile::copy(pst, other));
+             EXPECT_TRUE(QFile::remove(pst));
+             EXPECT_TRUE(QFile::rename(other, pst));
+             return QStringLiteral("被其他程序改变或替换");
+         },
+         {}},
+        {"disk full during the copy",
+         [&saved](const QString &pst) {
+             struct rlimit small = saved;
+             small.rlim_cur = rlim_t(QFileInfo(pst).size() / 2);
+             EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+             return TFileServer::dailyBackupName(pst, QDate::currentDate());
+         },
+         [&saved] { ::setrlimit(RLIMIT_FSIZE, &saved); }},
+    };
+    const QDate today = QDate::currentDate();
+    server->setOpenWorkDeferred(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = tmp.file(QString::fromUtf8(c.name));
+        QDir().mkpath(folder + QStringLiteral("/备份"));
+        const QString pst = makeProject(folder + QStringLiteral("/P.PST"));
+        const QString older = TFileServer::dailyBackupName(pst, today.addDays(-1));
+        ASSERT_TRUE(QFile::copy(pst, older));
+        const QByteArray olderBytes = readAll(older);
+        rec.clear();
+        ASSERT_TRUE(server->OpenProject(pst)) << rec.texts().join(QLatin1Char('|')).toStdString();
+        const QString words = c.arrange(pst);
+        server->startDeferredWork({});
+        server->finishDeferredWork();
+        if (c.undo)
+            c.undo();
+        const QString said = rec.texts().join(QLatin1Char('\n'));
+        EXPECT_EQ(rec.texts().size(), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("自动保存文件时发生错误"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(words)) << said.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(TFileServer::dailyBackupName(pst, today)));
+        EXPECT_FALSE(QFileInfo::exists(DatabaseFileCopy::partName(TFileServer::dailyBackupName(pst, today))));
+        if (QFileInfo(folder + QStringLiteral("/备份")).isDir())
+            EXPECT_EQ(readAll(older), olderBytes);
+        EXPECT_TRUE(server->isProjectOpen());
+        // Told once: the close that follows says nothing more.
+        server->closeProject();
+        EXPECT_EQ(rec.texts().size(), 1);
+    }
+    std::signal(SIGXFSZ, oldHandler);
 }
 
 TEST(DatabaseFileCopyCheck, ACopyMustAccountForEveryPage)

@@ -304,6 +304,12 @@ TEST_F(WorkingCopyRecovery, SaveLeavesNoRecordInTheProjectFileAndBackupsAreWhole
     db::Connection saved;
     ASSERT_TRUE(saved.open(pst, db::kDatabasePassword, db::Connection::OpenMode::ReadOnly));
     EXPECT_FALSE(saved.tableExists(WorkingCopyState::kTable));
+    // The record never went into the compacted file: no page of it lies freed there.
+    EXPECT_EQ(saved.queryInt(QStringLiteral("pragma freelist_count"), {}, -1), 0);
+    EXPECT_TRUE(saved.quickCheck());
+    // Every other table came along.
+    EXPECT_TRUE(saved.tableExists(QStringLiteral("D_TreeStandard")));
+    EXPECT_TRUE(saved.tableExists(QStringLiteral("D_DataResources")));
     saved.close();
 
     // A backup is never taken in the middle of a transaction of the working copy.

@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -70,6 +71,9 @@ TMainForm::TMainForm(TDirServer &dirs, std::unique_ptr<TAppIni> ini, ProjectFile
     : QMainWindow(parent), mDirs(dirs), mIni(std::move(ini)), mProjects(projects)
 {
     setObjectName(QStringLiteral("TMainForm"));
+    // The window shows an opened project first; the service's work that can wait comes after.
+    if (mProjects)
+        mProjects->setOpenWorkDeferred(true);
     setWindowTitle(AppInfo::startTitle());
     TAppIni::setInstance(mIni.get());
 
@@ -327,17 +331,39 @@ bool TMainForm::OpenProject(const QString &fileName)
         }
         showPanels();
         QCoreApplication::processEvents();
-        addRecentProject(fileName);
-        storeRecentProjects();
         // The trees load first, so that the after-open step's dialogs stand over the project.
         Q_EMIT projectOpened();
-        Timer1Timer();
         setWindowTitle(AppInfo::openProjectTitle(fileName));
         updateCommandStates();
+        // The project is shown before anything that can wait: the recent lists and the dated
+        // copy of the day (made on a thread of its own) come once the trees are painted.
+        repaint();
+        addRecentProject(fileName);
+        storeRecentProjects();
+        startDeferredOpenWork();
+        Timer1Timer();
         return true;
     } catch (const std::exception &) {
         return false;
     }
+}
+
+void TMainForm::startDeferredOpenWork()
+{
+    if (!mProjects)
+        return;
+    // Called on the service's thread when the work has ended; its outcome is reported here, on
+    // the window's thread, unless a save or a close took it up first.
+    QPointer<TMainForm> self(this);
+    mProjects->startDeferredWork([self] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self] {
+                if (self && self->mProjects)
+                    self->mProjects->finishDeferredWork();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void TMainForm::Timer1Timer()

@@ -188,6 +188,8 @@ private:
     void addRecentProject(const QString &file);
     // Writes the recent-projects list into the settings at once.
     void storeRecentProjects();
+    // Starts what the open of a project left for after it is shown (the dated copy of the day).
+    void startDeferredOpenWork();
     void updateTreeWindowCommand();
     void updateSuperManCommand();
     void resetAfterClose();

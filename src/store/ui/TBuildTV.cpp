@@ -45,10 +45,12 @@ bool TBuildTV::BuildMVCTree(db::Connection &connection, QTreeWidget *tree, QProg
     for (const auto &[name, value] : values)
         q.bind(name, value);
 
-    const auto has = [&q](const char *column) { return q.columnIndex(QString::fromLatin1(column)) >= 0; };
-    const bool hasHide = has("ishide"), hasType = has("NodeType"), hasModel = has("ModelID"),
-               hasPJ = has("PJID"), hasSign = has("ModelSign"), hasValue = has("Value"),
-               hasDefault = has("DefaultStr"), hasVar = has("VarName");
+    // Columns are looked up once, not on every row.
+    const auto column = [&q](const char *name) { return q.columnIndex(QString::fromLatin1(name)); };
+    const int cId = column("ID"), cUid = column("UID"), cName = column("NodeName"), cHide = column("ishide"),
+              cType = column("NodeType"), cModel = column("ModelID"), cPJ = column("PJID"),
+              cSign = column("ModelSign"), cValue = column("Value"), cDefault = column("DefaultStr"),
+              cVar = column("VarName"), cPass = column(kPassColumn);
 
     int total = 0;
     if (progress) {
@@ -62,30 +64,50 @@ bool TBuildTV::BuildMVCTree(db::Connection &connection, QTreeWidget *tree, QProg
     if (!FullNodeList.contains(rootId))
         FullNodeList.insert(rootId, rootNode);
 
+    // The nodes are made apart from the tree control and handed to it together at the end: a
+    // node added to a shown tree costs the control's bookkeeping for every row.
+    QList<QTreeWidgetItem *> top;
     QTreeWidgetItem *holder = nullptr;
-    if (VisbNotPanter && tree->topLevelItemCount() == 0) {
-        TNodeData d;
-        d.id = kHolderId;
-        d.Caption[0] = QStringLiteral("V4.01表格");
-        d.NodeType = 7;
-        d.ModelID = -1;
-        holder = new TTreeNode(d);
-        if (TriStateChecks)
-            lumora::TriStateChecks::add(holder);
-        tree->addTopLevelItem(holder);
-    }
+    const auto startPass = [&] {
+        if (VisbNotPanter && tree->topLevelItemCount() == 0 && top.isEmpty()) {
+            TNodeData d;
+            d.id = kHolderId;
+            d.Caption[0] = QStringLiteral("V4.01表格");
+            d.NodeType = 7;
+            d.ModelID = -1;
+            holder = new TTreeNode(d);
+            if (TriStateChecks)
+                lumora::TriStateChecks::add(holder);
+            top.append(holder);
+        }
+    };
+    const auto endPass = [&] {
+        if (holder && holder->childCount() == 0) {
+            top.removeOne(holder);
+            delete holder;
+        }
+        holder = nullptr;
+    };
+    startPass();
 
     FFullLoad = true;
     FCancelLoadToTv = false;
     int row = 0;
+    qint64 pass = 0;
     while (q.next()) {
         if (FCancelLoadToTv) {
             FFullLoad = false;
             break;
         }
-        const int id = int(q.integer(QStringLiteral("ID")));
-        const int uid = int(q.integer(QStringLiteral("UID")));
-        const bool hidden = hasHide && q.integer(QStringLiteral("ishide")) == 1;
+        if (cPass >= 0 && q.integer(cPass) != pass) {
+            // The rows of the next pass: as a build of its own with this builder.
+            pass = q.integer(cPass);
+            endPass();
+            startPass();
+        }
+        const int id = int(q.integer(cId));
+        const int uid = int(q.integer(cUid));
+        const bool hidden = cHide >= 0 && q.integer(cHide) == 1;
         const auto parentIt = hidden ? FullNodeList.constEnd() : FullNodeList.constFind(uid);
         const bool known = parentIt != FullNodeList.constEnd();
         if (!known && !VisbNotPanter)
@@ -93,19 +115,19 @@ bool TBuildTV::BuildMVCTree(db::Connection &connection, QTreeWidget *tree, QProg
 
         TNodeData d;
         d.id = id;
-        d.Caption[0] = q.text(QStringLiteral("NodeName"));
-        if (hasValue)
-            d.Caption[1] = q.text(QStringLiteral("Value"));
-        if (hasDefault)
-            d.Caption[1] = q.text(QStringLiteral("DefaultStr"));
-        if (hasVar)
-            d.Caption[2] = q.text(QStringLiteral("VarName"));
-        if (hasType)
-            d.NodeType = int(q.integer(QStringLiteral("NodeType")));
-        d.ModelID = hasModel ? int(q.integer(QStringLiteral("ModelID"))) : id;
-        d.PJid = hasPJ ? int(q.integer(QStringLiteral("PJID"))) : 0;
-        if (hasSign)
-            d.ModelSign = q.text(QStringLiteral("ModelSign"));
+        d.Caption[0] = q.text(cName);
+        if (cValue >= 0)
+            d.Caption[1] = q.text(cValue);
+        if (cDefault >= 0)
+            d.Caption[1] = q.text(cDefault);
+        if (cVar >= 0)
+            d.Caption[2] = q.text(cVar);
+        if (cType >= 0)
+            d.NodeType = int(q.integer(cType));
+        d.ModelID = cModel >= 0 ? int(q.integer(cModel)) : id;
+        d.PJid = cPJ >= 0 ? int(q.integer(cPJ)) : 0;
+        if (cSign >= 0)
+            d.ModelSign = q.text(cSign);
         auto *node = new TTreeNode(d);
         if (TriStateChecks)
             lumora::TriStateChecks::add(node);
@@ -128,7 +150,7 @@ bool TBuildTV::BuildMVCTree(db::Connection &connection, QTreeWidget *tree, QProg
         if (parent)
             parent->addChild(node);
         else
-            tree->addTopLevelItem(node);
+            top.append(node);
         FullNodeList.insert(id, node);
 
         ++row;
@@ -137,11 +159,31 @@ bool TBuildTV::BuildMVCTree(db::Connection &connection, QTreeWidget *tree, QProg
         if (row % 64 == 0)
             QCoreApplication::processEvents();
     }
-    if (holder && holder->childCount() == 0)
-        delete holder;
+    endPass();
+    tree->addTopLevelItems(top);
     if (progress)
         progress->hide();
     return true;
+}
+
+const QString &TBuildTV::projectTreeSql()
+{
+    // Each pass keeps its own ORDER BY (and so the order it always had, ties included); the
+    // second pass's rows follow the first's.
+    static const QString sql = QStringLiteral(
+        "SELECT * FROM (SELECT *, 0 AS %1 FROM D_TreeStandard "
+        "WHERE ((ID > :above) AND (ishide = :shown)) ORDER BY UID, SortNo) "
+        "UNION ALL "
+        "SELECT * FROM (SELECT *, 1 AS %1 FROM D_TreeStandard "
+        "WHERE ((ID < :below) AND (ishide = :shown)) ORDER BY UID DESC, SortNo)")
+                                  .arg(QLatin1String(kPassColumn));
+    return sql;
+}
+
+bool TBuildTV::BuildProjectTree(db::Connection &connection, QTreeWidget *tree)
+{
+    return BuildMVCTree(connection, tree, nullptr, projectTreeSql(), -1, nullptr,
+                        {{QStringLiteral("above"), -1}, {QStringLiteral("below"), 0}, {QStringLiteral("shown"), 0}});
 }
 
 bool TBuildTV::BuildExportMVCTree(db::Connection &connection, QTreeWidget *tree, const QString &sql,

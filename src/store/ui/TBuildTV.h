@@ -23,6 +23,10 @@ class Connection;
 // below their ancestor of that level, with the note "目录层次过深", so the tree control never
 // grows deeper than that whatever the table holds. A running build can be cancelled from the
 // event loop.
+//
+// One query can serve several builds: when it has a column named kPassColumn, each change of
+// that column's value ends one build and starts the next, exactly as two builds with the same
+// builder would (the project tree's two passes read by one statement).
 class TBuildTV
 {
 public:
@@ -31,6 +35,18 @@ public:
     bool BuildMVCTree(db::Connection &connection, QTreeWidget *tree, QProgressBar *progress,
                       const QString &sql, int rootId, QTreeWidgetItem *rootNode,
                       const QList<QPair<QString, QVariant>> &values = {});
+
+    // The column whose value numbers the passes of one query (see the class comment).
+    static constexpr const char *kPassColumn = "BuildPass";
+
+    // Fills `tree` with the project tree of `connection`, from one statement in tree order: the
+    // nodes that came with the project template (IDs from 0 up, by parent and sort number), then
+    // the nodes made in the project (IDs below 0, by parent from the highest and sort number:
+    // a parent's ID is larger than its children's); hidden rows stay out. Each of the two is a
+    // pass of its own (see the class comment). False as BuildMVCTree.
+    bool BuildProjectTree(db::Connection &connection, QTreeWidget *tree);
+    // That statement (bound values: above = -1, below = 0, shown = 0).
+    static const QString &projectTreeSql();
 
     void DoCancel() { FCancelLoadToTv = true; }
     bool FullLoad() const { return FFullLoad; }

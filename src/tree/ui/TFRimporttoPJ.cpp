@@ -22,10 +22,6 @@ namespace lumora {
 
 namespace {
 
-const QString kProjectPass0Sql = QStringLiteral(
-    "Select * from D_TreeStandard where ((ID > :above) and (ishide = :shown)) ORDER BY Uid,SortNo");
-const QString kProjectPass1Sql = QStringLiteral(
-    "Select * from D_TreeStandard where (ID < :below) and (ishide = :shown) ORDER BY Uid DESC,SortNo");
 const QString kNewMark = QStringLiteral("[*]");
 const QString kDamagedMark = QStringLiteral("[损坏]");
 // The raw caption of a node, kept beside the shown text that carries the marks.
@@ -157,10 +153,7 @@ TFRimporttoPJ::TFRimporttoPJ(db::Connection &source, db::Connection &project, co
 void TFRimporttoPJ::buildTree(QTreeWidget *tree, db::Connection &connection)
 {
     TBuildTV builder;
-    builder.BuildMVCTree(connection, tree, nullptr, kProjectPass0Sql, -1, nullptr,
-                         {{QStringLiteral("above"), -1}, {QStringLiteral("shown"), 0}});
-    builder.BuildMVCTree(connection, tree, nullptr, kProjectPass1Sql, -1, nullptr,
-                         {{QStringLiteral("below"), 0}, {QStringLiteral("shown"), 0}});
+    builder.BuildProjectTree(connection, tree);
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         const TNodeData *d = TTreeNode::dataOf(*it);
         if (!d)

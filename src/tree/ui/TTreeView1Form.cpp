@@ -51,13 +51,6 @@ namespace {
 // The template library's tree, parents before children.
 const QString kTemplateTreeSql =
     QStringLiteral("SELECT * FROM D_TreeStandard ORDER BY UID, SortNo");
-// The project tree in two passes: the nodes that came with the project template, then the
-// nodes made in the project (a parent's ID is larger than its children's). Hidden rows stay out.
-const QString kProjectPass0Sql = QStringLiteral(
-    "SELECT * FROM D_TreeStandard WHERE ((ID > :above) AND (ishide = :shown)) ORDER BY UID, SortNo");
-const QString kProjectPass1Sql = QStringLiteral(
-    "SELECT * FROM D_TreeStandard WHERE ((ID < :below) AND (ishide = :shown)) "
-    "ORDER BY UID DESC, SortNo");
 // The examples of one template.
 const QString kExampleSql = QStringLiteral("Select * from T_Example where ModelID = :model ");
 
@@ -479,10 +472,7 @@ void TTreeView1Form::loadProjectTree()
     TBuildTV builder;
     builder.VisbNotPanter = true;
     builder.TriStateChecks = true;
-    builder.BuildMVCTree(NodeServer.PJFileConn, TV3, nullptr, kProjectPass0Sql, -1, nullptr,
-                         {{QStringLiteral("above"), -1}, {QStringLiteral("shown"), 0}});
-    builder.BuildMVCTree(NodeServer.PJFileConn, TV3, nullptr, kProjectPass1Sql, -1, nullptr,
-                         {{QStringLiteral("below"), 0}, {QStringLiteral("shown"), 0}});
+    builder.BuildProjectTree(NodeServer.PJFileConn, TV3);
     if (QTreeWidgetItem *first = TV3->topLevelItem(0)) {
         first->setExpanded(true);
         TV3->setCurrentItem(first);
