@@ -104,6 +104,7 @@ void BM_BatchPrint500Tables(benchmark::State &state)
         cell::PrintOutput out;
         out.openPdf(dir.filePath(QStringLiteral("batch.pdf")), QStringLiteral("批量打印"));
         BatchPrinter printer;
+        printer.workers = int(state.range(0));
         printer.fetch = [&stored](int id, QByteArray *bytes, QString *) {
             *bytes = stored.at(id);
             return true;
@@ -116,7 +117,10 @@ void BM_BatchPrint500Tables(benchmark::State &state)
     }
     state.counters["peak_rss_mb"] = peakResidentMb();
 }
-BENCHMARK(BM_BatchPrint500Tables)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The argument is the number of worker threads that decode the tables (0: none, all on the
+// printing thread).
+BENCHMARK(BM_BatchPrint500Tables)->Arg(0)->Arg(2)->ArgName("workers")->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The resident memory now, in MB.
 double residentMb()
@@ -159,6 +163,7 @@ void BM_BatchPrint500ProjectTablesSixTimes(benchmark::State &state)
             cell::PrintOutput out;
             out.openPdf(dir.filePath(QStringLiteral("batch.pdf")), QStringLiteral("批量打印"));
             BatchPrinter printer;
+            printer.workers = int(state.range(0));
             printer.fetch = [&c](int id, QByteArray *bytes, QString *why) {
                 db::Statement q = c.prepare(QStringLiteral("select OLE from D_DataResources where ID = :id"));
                 q.bindInt(QStringLiteral("id"), id);
@@ -182,7 +187,8 @@ void BM_BatchPrint500ProjectTablesSixTimes(benchmark::State &state)
     state.counters["rss_end_mb"] = last;
     state.counters["peak_rss_mb"] = peakResidentMb();
 }
-BENCHMARK(BM_BatchPrint500ProjectTablesSixTimes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BatchPrint500ProjectTablesSixTimes)->Arg(2)->ArgName("workers")
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 

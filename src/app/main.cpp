@@ -22,6 +22,7 @@
 #include "output/SheetFileIO.h"
 #include "output/VolumePackageCommand.h"
 #include "output/WorkbookReader.h"
+#include "platform/OrderedWorkPool.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -148,8 +149,12 @@ int runHeadless(const CommandLine &cl)
         err << cl.error << Qt::endl;
         return CommandLine::kUsageError;
     case CommandLine::Mode::Check:
-        // Every stored table must also load in the spreadsheet engine.
-        return checkProjectFile(cl.files.value(0), out, loadsAsTable) ? 0 : 1;
+        // Every stored table must also load in the spreadsheet engine; the tables are loaded on
+        // every core while the file is read.
+        return checkProjectFile(cl.files.value(0), out, loadsAsTable, db::kDatabasePassword,
+                                workerThreadCount())
+                   ? 0
+                   : 1;
     case CommandLine::Mode::ExportPdf:
     case CommandLine::Mode::ExportImage: {
         QString error;
@@ -168,7 +173,8 @@ int runHeadless(const CommandLine &cl)
         bool ok = false;
         if (project)
             ok = exportProjectToPdf(cl.files.at(0), cl.files.at(1),
-                                    cl.node == CommandLine::kNoNode ? kAllNodes : cl.node, &warnings, &error);
+                                    cl.node == CommandLine::kNoNode ? kAllNodes : cl.node, &warnings, &error,
+                                    workerThreadCount());
         else if (cl.mode == CommandLine::Mode::ExportPdf)
             ok = cell::exportDocumentToPdf(cl.files.at(0), cl.files.at(1), &error);
         else

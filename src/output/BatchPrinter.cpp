@@ -3,6 +3,7 @@
 #include "cell/TCell.h"
 #include "cell/render/CellImageCache.h"
 #include "cell/render/PrintOutput.h"
+#include "platform/OrderedWorkPool.h"
 #include "store/TStreamZip.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,22 @@
 #include <QScopeGuard>
 #include <QThread>
 
+#include <memory>
+
 namespace lumora {
+
+namespace {
+
+// One item made ready for printing on a worker: its decoded table or picture, or why it
+// failed.
+struct Prepared {
+    int index = 0;
+    std::unique_ptr<cell::Book> book;
+    QImage picture;
+    QString problem; // "名称: why" when the item failed
+};
+
+} // namespace
 
 BatchPrinter::Result BatchPrinter::run(const QList<Item> &items, cell::PrintOutput &out,
                                        cell::PrintJob::Mode mode, Range range,
@@ -23,7 +39,66 @@ BatchPrinter::Result BatchPrinter::run(const QList<Item> &items, cell::PrintOutp
     const auto emptyPictures = qScopeGuard([] { cell::CellImageCache::clear(); });
     const int count = int(items.size());
     result.startPages.fill(0, count);
-    for (int i = 0; i < count; ++i) {
+    // Each prepared item is printed here, in the order of the items.
+    const auto print = [&](Prepared &&p) -> bool {
+        const Item &item = items.at(p.index);
+        QString why;
+        const int before = out.pageCount();
+        if (!p.problem.isEmpty()) {
+            ++result.failed;
+            result.startPages[p.index] = -1;
+            result.problems << p.problem;
+            return true;
+        }
+        if (item.picture) {
+            if (!out.addPicture(p.picture, &why)) {
+                result.outputFailed = true;
+                result.problems << QStringLiteral("%1: %2").arg(item.name, why);
+                return false;
+            }
+            result.startPages[p.index] = before + 1;
+            ++result.printed;
+            cell::CellImageCache::clear();
+            return true;
+        }
+        const cell::Book &book = *p.book;
+        cell::PrintJob job;
+        job.mode = mode;
+        job.copies = copies;
+        job.background = background;
+        const int sheets = book.sheetCount();
+        switch (range) {
+        case AllSheets:
+            for (int s = 0; s < sheets; ++s)
+                job.sheets.append(s);
+            break;
+        case FirstSheet:
+            job.sheets = {0};
+            break;
+        case CurrentSheet:
+            job.sheets = {book.currentSheet()};
+            break;
+        case ListedSheets:
+            job.sheets = cell::PrintJob::parseSheetList(pages, sheets, nullptr);
+            break;
+        }
+        if (leaveOutInstructions)
+            job.sheets.removeIf([&book](int s) { return cell::PrintJob::keepsOwnSetup(book, s); });
+        if (!out.addBook(book, job, &why)) {
+            result.outputFailed = true;
+            result.problems << QStringLiteral("%1: %2").arg(item.name, why);
+            return false;
+        }
+        if (out.pageCount() > before)
+            result.startPages[p.index] = before + 1;
+        ++result.printed;
+        return true;
+    };
+    // The stored documents are fetched here (the caller's connection lives on this thread);
+    // inflating and decoding them runs on the workers, and they are printed back here in
+    // order, at most the pool's bound of them held at once.
+    OrderedWorkPool<Prepared> pool(workers, print);
+    for (int i = 0; i < count && !pool.stopped(); ++i) {
         const Item &item = items.at(i);
         if (progress && !progress(i + 1, count, item.name)) {
             result.stopped = true;
@@ -41,74 +116,37 @@ BatchPrinter::Result BatchPrinter::run(const QList<Item> &items, cell::PrintOutp
                 QThread::msleep(10);
             }
         }
-        QByteArray stored, document;
+        QByteArray stored;
         QString why;
-        cell::TCell table;
         if (!fetch || !fetch(item.id, &stored, &why)) {
-            ++result.failed;
-            result.startPages[i] = -1;
-            result.problems << QStringLiteral("%1: %2").arg(item.name, why.isEmpty()
-                                                                ? QStringLiteral("读取失败。")
-                                                                : why);
+            const QString problem = QStringLiteral("%1: %2").arg(
+                item.name, why.isEmpty() ? QStringLiteral("读取失败。") : why);
+            pool.submit([i, problem] { return Prepared{i, nullptr, QImage(), problem}; });
             continue;
         }
-        const int before = out.pageCount();
-        if (item.picture) {
-            const QImage picture = cell::CellImageCache::image(stored);
-            if (picture.isNull()) {
-                ++result.failed;
-                result.startPages[i] = -1;
-                result.problems << QStringLiteral("%1: 图片已损坏或过大。").arg(item.name);
-                continue;
+        pool.submit([i, picture = item.picture, name = item.name,
+                     stored = std::move(stored)]() mutable -> Prepared {
+            Prepared p;
+            p.index = i;
+            if (picture) {
+                p.picture = cell::CellImageCache::image(stored);
+                if (p.picture.isNull())
+                    p.problem = QStringLiteral("%1: 图片已损坏或过大。").arg(name);
+                return p;
             }
-            if (!out.addPicture(picture, &why)) {
-                result.outputFailed = true;
-                result.problems << QStringLiteral("%1: %2").arg(item.name, why);
-                break;
+            QByteArray document;
+            cell::TCell table;
+            if (!TStreamZip::storedDocument(stored, &document, nullptr)
+                || table.ReadFromBuffer(document) <= 0) {
+                p.problem = QStringLiteral("%1: 表格已损坏。").arg(name);
+                return p;
             }
-            result.startPages[i] = before + 1;
-            ++result.printed;
-            cell::CellImageCache::clear();
-            continue;
-        }
-        if (!TStreamZip::storedDocument(stored, &document, &why)
-            || table.ReadFromBuffer(document) <= 0) {
-            ++result.failed;
-            result.startPages[i] = -1;
-            result.problems << QStringLiteral("%1: 表格已损坏。").arg(item.name);
-            continue;
-        }
-        cell::PrintJob job;
-        job.mode = mode;
-        job.copies = copies;
-        job.background = background;
-        const int sheets = table.GetTotalSheets();
-        switch (range) {
-        case AllSheets:
-            for (int s = 0; s < sheets; ++s)
-                job.sheets.append(s);
-            break;
-        case FirstSheet:
-            job.sheets = {0};
-            break;
-        case CurrentSheet:
-            job.sheets = {table.GetCurSheet()};
-            break;
-        case ListedSheets:
-            job.sheets = cell::PrintJob::parseSheetList(pages, sheets, nullptr);
-            break;
-        }
-        if (leaveOutInstructions)
-            job.sheets.removeIf([&table](int s) { return cell::PrintJob::keepsOwnSetup(table.book(), s); });
-        if (!out.addBook(table.book(), job, &why)) {
-            result.outputFailed = true;
-            result.problems << QStringLiteral("%1: %2").arg(item.name, why);
-            break;
-        }
-        if (out.pageCount() > before)
-            result.startPages[i] = before + 1;
-        ++result.printed;
+            p.book = std::make_unique<cell::Book>(table.book());
+            return p;
+        });
     }
+    if (!result.stopped)
+        pool.finish();
     result.pages = out.pageCount();
     if (result.stopped || result.outputFailed) {
         out.abort();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cell/render/PrintJob.h"
+#include "platform/OrderedWorkPool.h"
 
 #include <QList>
 #include <QString>
@@ -15,8 +16,8 @@ class PrintOutput;
 }
 
 // Prints many tables one after another into one output run (a printer or a PDF file), holding
-// one table at a time so memory stays flat whatever the number of tables. Each table's stored
-// document is fetched, read by the engine's bounded reader, and printed with the job's mode and
+// a few tables at a time so memory stays flat whatever the number of tables. Each table's stored
+// document is fetched, read by the engine's bounded reader (on worker threads), and printed with the job's mode and
 // copies over the sheets the range names for that table. Links are skipped and counted; a table
 // that cannot be fetched or read is counted as failed and the run goes on; the caller's progress
 // function may stop the run between tables, and then nothing of it is kept (no PDF file).
@@ -51,6 +52,10 @@ public:
     // Leaves out the sheets labelled "填表说明" (the form's instructions), as a hand-over copy
     // of the documents does.
     bool leaveOutInstructions = false;
+    // Threads that inflate and decode the tables while this one fetches and prints (see
+    // OrderedWorkPool); 0 does everything on this thread. The callbacks above always run on
+    // the thread that calls run().
+    int workers = workerThreadCount();
 
     // Prints `items` in order on `out` (opened by the caller) and finishes it, or aborts it
     // when stopped or when the output failed.

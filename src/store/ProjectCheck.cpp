@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseHelpers.h"
+#include "platform/OrderedWorkPool.h"
 #include "store/NodeTypes.h"
 #include "store/PrivateProjectCopy.h"
 #include "store/ProjectSchema.h"
@@ -18,6 +19,7 @@
 #include <QTextStream>
 
 #include <limits>
+#include <optional>
 
 namespace lumora {
 
@@ -57,8 +59,9 @@ class Checker
 public:
     // A project file opened for reading (its size is checked, its schema upgraded on a copy
     // when it is old).
-    Checker(PrivateProjectCopy &project, const TDocumentValidator &validate)
-        : mProject(&project), mConnection(project.connection()), mValidate(validate)
+    Checker(PrivateProjectCopy &project, const TDocumentValidator &validate, int workers = 0)
+        : mProject(&project), mConnection(project.connection()), mValidate(validate),
+          mWorkers(workers)
     {
     }
     // A connection of our own (a working copy), upgraded in place.
@@ -87,10 +90,16 @@ private:
     void checkParents();
     void checkDocuments();
     void checkDocument(int id, int NodeType);
+    // A problem found during the walk over the documents: it joins the list in walk order,
+    // behind the problems of the documents being checked on the workers.
+    void walkProblem(const Problem &problem);
 
     PrivateProjectCopy *mProject = nullptr; // null when checking a connection of our own
     db::Connection &mConnection; // the project's connection, to the file or its upgraded copy
     const TDocumentValidator &mValidate;
+    const int mWorkers = 0; // threads that inflate and load the documents; 0: this one
+    // The documents' checks while they are walked: each one's problem comes back in walk order.
+    OrderedWorkPool<std::optional<Problem>> *mPool = nullptr;
     QHash<int, Node> mNodes;
     QList<int> mOrder; // IDs in reading order
 };
@@ -286,23 +295,31 @@ void Checker::checkDocuments()
         fileProblem(QStringLiteral("不能读取文档: ") + mConnection.lastError());
         return;
     }
+    OrderedWorkPool<std::optional<Problem>> pool(mWorkers, [this](std::optional<Problem> &&p) {
+        if (p)
+            problems.append(std::move(*p));
+        return true;
+    });
+    mPool = &pool;
     QSet<int> stored;
     while (q.next()) {
         if (q.type(0) != db::Statement::FieldType::Integer) {
-            fileProblem(QStringLiteral("文档编号不是整数: %1").arg(oneLine(q.text(0).left(40))));
+            walkProblem({Kind::File, QString(), QString(),
+                         QStringLiteral("文档编号不是整数: %1").arg(oneLine(q.text(0).left(40)))});
             continue;
         }
         const qint64 rowId = q.integer(0);
         if (rowId < std::numeric_limits<int>::min() || rowId > std::numeric_limits<int>::max()) {
-            fileProblem(QStringLiteral("文档编号超出范围: %1").arg(rowId));
+            walkProblem({Kind::File, QString(), QString(),
+                         QStringLiteral("文档编号超出范围: %1").arg(rowId)});
             continue;
         }
         const int id = int(rowId);
         stored.insert(id);
         const auto node = mNodes.constFind(id);
         if (node == mNodes.constEnd()) {
-            problems.append({Kind::Orphan, QString::number(id), QString(),
-                             QStringLiteral("文档没有对应的节点")});
+            walkProblem({Kind::Orphan, QString::number(id), QString(),
+                         QStringLiteral("文档没有对应的节点")});
             continue;
         }
         const bool table = opensAsTable(node->NodeType)
@@ -312,14 +329,15 @@ void Checker::checkDocuments()
             continue;
         ++tables;
         if (q.isNull(2) || q.integer(2) <= 0) {
-            nodeProblem(id, QStringLiteral("表格没有存储内容"));
+            walkProblem({Kind::Document, QString::number(id), node->NodeName,
+                         QStringLiteral("表格没有存储内容")});
             continue;
         }
         checkDocument(id, node->NodeType);
     }
     const bool walked = !q.hasError();
     if (!walked)
-        fileProblem(QStringLiteral("读取文档时发生错误: ") + q.lastError());
+        walkProblem({Kind::File, QString(), QString(), QStringLiteral("读取文档时发生错误: ") + q.lastError()});
     for (const int id : std::as_const(mOrder)) {
         const int type = mNodes.value(id).NodeType;
         if (!opensAsTable(type) || stored.contains(id))
@@ -329,40 +347,61 @@ void Checker::checkDocuments()
         // is looked up on its own.
         qint64 size = -1;
         QString error;
+        const auto problem = [&](const QString &what) {
+            walkProblem({Kind::Document, QString::number(id), mNodes.value(id).NodeName, what});
+        };
         if (!walked && !StoredValue::size(mConnection, tbl::D_DataResources, id, &size, &error))
-            nodeProblem(id, error);
+            problem(error);
         else if (size < 0)
-            nodeProblem(id, QStringLiteral("表格没有文档记录"));
+            problem(QStringLiteral("表格没有文档记录"));
         else if (size == 0)
-            nodeProblem(id, QStringLiteral("表格没有存储内容"));
+            problem(QStringLiteral("表格没有存储内容"));
         else
             checkDocument(id, type);
     }
+    pool.finish();
+    mPool = nullptr;
+}
+
+void Checker::walkProblem(const Problem &problem)
+{
+    mPool->submit([problem] { return std::optional<Problem>(problem); });
 }
 
 void Checker::checkDocument(int id, int NodeType)
 {
+    // The value is read here, on the connection's thread; inflating and loading it need no
+    // connection and run on the pool.
     QByteArray bytes;
     QString error;
+    const auto problem = [&](const QString &what) {
+        walkProblem({Kind::Document, QString::number(id), mNodes.value(id).NodeName, what});
+    };
     switch (StoredValue::read(mConnection, tbl::D_DataResources, id, &bytes, &error)) {
     case StoredValue::Outcome::Read:
         break;
     case StoredValue::Outcome::Absent:
-        nodeProblem(id, QStringLiteral("表格没有存储内容"));
+        problem(QStringLiteral("表格没有存储内容"));
         return;
     case StoredValue::Outcome::Unreadable:
-        nodeProblem(id, error);
+        problem(error);
         return;
     }
-    QByteArray document;
-    // A linked table file is stored as it is and handed to the spreadsheet unchanged.
-    if (!TStreamZip::storedDocument(bytes, &document, &error)) {
-        nodeProblem(id, QStringLiteral("表格文档已损坏: ") + error);
-        return;
-    }
-    bytes.clear();
-    if (mValidate && !mValidate(id, NodeType, document, &error))
-        nodeProblem(id, QStringLiteral("表格不能载入: ") + error);
+    mPool->submit([id, NodeType, name = mNodes.value(id).NodeName, bytes = std::move(bytes),
+                   validate = &mValidate]() mutable -> std::optional<Problem> {
+        const auto found = [&](const QString &what) {
+            return Problem{Kind::Document, QString::number(id), name, what};
+        };
+        QByteArray document;
+        QString why;
+        // A linked table file is stored as it is and handed to the spreadsheet unchanged.
+        if (!TStreamZip::storedDocument(bytes, &document, &why))
+            return found(QStringLiteral("表格文档已损坏: ") + why);
+        bytes = QByteArray();
+        if (*validate && !(*validate)(id, NodeType, document, &why))
+            return found(QStringLiteral("表格不能载入: ") + why);
+        return std::nullopt;
+    });
 }
 
 } // namespace
@@ -397,9 +436,10 @@ QStringList ProjectCheckResult::lines() const
     return out;
 }
 
-ProjectCheckResult checkProject(PrivateProjectCopy &project, const TDocumentValidator &validateDocument)
+ProjectCheckResult checkProject(PrivateProjectCopy &project, const TDocumentValidator &validateDocument,
+                                int workers)
 {
-    Checker checker(project, validateDocument);
+    Checker checker(project, validateDocument, workers);
     checker.run();
     ProjectCheckResult result;
     result.version = checker.version;
@@ -410,7 +450,7 @@ ProjectCheckResult checkProject(PrivateProjectCopy &project, const TDocumentVali
 }
 
 bool checkProjectFile(const QString &projectFile, QTextStream &out,
-                      const TDocumentValidator &validateDocument, const QString &key)
+                      const TDocumentValidator &validateDocument, const QString &key, int workers)
 {
     out << QStringLiteral("工程文件: ") << projectFile << '\n';
     const auto finish = [&out](const QStringList &lines) {
@@ -432,7 +472,7 @@ bool checkProjectFile(const QString &projectFile, QTextStream &out,
     QString openError;
     if (!project.openFile(projectFile, &openError))
         return finish({fileProblem(openError)});
-    const ProjectCheckResult result = checkProject(project, validateDocument);
+    const ProjectCheckResult result = checkProject(project, validateDocument, workers);
     out << QStringLiteral("版本: ") << oneLine(result.version) << '\n'
         << QStringLiteral("节点: ") << result.nodes << '\n'
         << QStringLiteral("表格文档: ") << result.tables << '\n'

@@ -22,7 +22,7 @@ class PrivateProjectCopy;
 
 // Loads one uncompressed table document the way the spreadsheet engine would: true when it
 // loads, otherwise false with the reason in `error`. `id` and `NodeType` say which node the
-// document belongs to.
+// document belongs to. A check with workers calls it from several threads at once.
 using TDocumentValidator =
     std::function<bool(int id, int NodeType, const QByteArray &document, QString *error)>;
 
@@ -62,9 +62,11 @@ struct ProjectCheckResult {
 
 // Runs every check of checkProjectFile on a project opened with `project.openFile` (or open):
 // its size, its pages, its schema (upgraded on a private copy when old), its version, its tree
-// and its documents. The file is never changed.
+// and its documents. The file is never changed. With `workers` threads (see OrderedWorkPool)
+// the documents are inflated and loaded on them while this thread reads the next ones; the
+// result is the same as without, problems in the same order.
 ProjectCheckResult checkProject(PrivateProjectCopy &project,
-                                const TDocumentValidator &validateDocument = {});
+                                const TDocumentValidator &validateDocument = {}, int workers = 0);
 
 // Checks a project file without a window and says whether it is sound: the database's pages,
 // the schema (as the program upgrades it on open), the file version, every tree row's parent
@@ -80,10 +82,10 @@ ProjectCheckResult checkProject(PrivateProjectCopy &project,
 // program's limit is refused unread. True when no problem was found.
 //
 // `key` is the file's key: the program's key for every real file; empty for a plain database
-// (tests and the fuzz harness only).
+// (tests and the fuzz harness only). `workers` as for checkProject.
 bool checkProjectFile(const QString &projectFile, QTextStream &out,
                       const TDocumentValidator &validateDocument = {},
-                      const QString &key = db::kDatabasePassword);
+                      const QString &key = db::kDatabasePassword, int workers = 0);
 
 // The same checks on a project database that is open already (the working copy found after a
 // crash, say). The schema upgrade runs on it, so `connection` must be writable. Returns the

@@ -1,6 +1,7 @@
 #include "tree/ProjectPdfExport.h"
 
 #include "cell/TCell.h"
+#include "cell/model/Book.h"
 #include "cell/render/CellExport.h"
 #include "cell/render/CellImageCache.h"
 #include "store/NodeTypes.h"
@@ -8,10 +9,12 @@
 #include "store/StoredValue.h"
 #include "store/TStreamZip.h"
 #include "store/TreeReader.h"
+#include "platform/OrderedWorkPool.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <deque>
 #include <memory>
 
 namespace lumora {
@@ -32,7 +35,7 @@ bool storedStream(db::Connection &connection, bool library, int id, QByteArray *
 } // namespace
 
 bool exportProjectToPdf(const QString &projectFile, const QString &pdfFile, int nodeId,
-                        QStringList *warnings, QString *error)
+                        QStringList *warnings, QString *error, int workers)
 {
     PrivateProjectCopy project;
     QList<store::TreeRow> rows;
@@ -60,13 +63,29 @@ bool exportProjectToPdf(const QString &projectFile, const QString &pdfFile, int 
 
     // Pictures decoded for this export are let go when it ends.
     const auto emptyPictures = qScopeGuard([] { cell::CellImageCache::clear(); });
-    // The tables are loaded one at a time as the PDF is written, and each is let go when the
-    // next one is loaded: a project of many large tables never has more than one in memory.
+    // The tables are read here, one at a time, on the project's connection; inflating and
+    // decoding them runs on the workers, and they come back in tree order to be printed. A
+    // table that does not make it into the PDF comes back as the reason, so that the warnings
+    // stay in tree order too. At most the pool's bound of tables is held at once, whatever
+    // the size of the project.
+    struct Loaded {
+        std::unique_ptr<cell::Book> book;
+        QString leftOut; // "ID<tab>name<tab>why" when the table is not printed
+    };
+    std::deque<std::unique_ptr<cell::Book>> ready;
+    OrderedWorkPool<Loaded> pool(workers, [&](Loaded &&loaded) {
+        if (loaded.book)
+            ready.push_back(std::move(loaded.book));
+        else if (warnings)
+            *warnings << loaded.leftOut;
+        return true;
+    });
     qsizetype position = 0;
     int printed = 0;
-    std::unique_ptr<cell::TCell> current;
-    const auto nextTable = [&]() -> const cell::Book * {
-        current.reset();
+    bool drained = false;
+    std::unique_ptr<cell::Book> current;
+    // Reads the next table of the order and gives it to the pool; false when none is left.
+    const auto readNext = [&]() -> bool {
         while (position < order.size()) {
             const store::TreeRow &row = rows.at(order.at(position++));
             const auto storage = store::NodeTypeClass(row.NodeType);
@@ -76,36 +95,49 @@ bool exportProjectToPdf(const QString &projectFile, const QString &pdfFile, int 
             if (!store::opensAsTable(row.NodeType) || !storedHere)
                 continue;
             // Every table that does not make it into the PDF is named, whatever the reason.
-            const auto leaveOut = [&](const QString &why) {
-                if (warnings)
-                    *warnings << QStringLiteral("%1\t%2\t%3").arg(row.ID).arg(row.NodeName, why);
+            const auto leaveOut = [id = row.ID, name = row.NodeName](const QString &why) {
+                return Loaded{nullptr, QStringLiteral("%1\t%2\t%3").arg(id).arg(name, why)};
             };
             QByteArray stored;
             QString why;
             if (!storedStream(project.connection(), library, row.ID, &stored, &why)) {
-                leaveOut(why);
-                continue;
+                pool.submit([leaveOut, why] { return leaveOut(why); });
+                return true;
             }
             if (stored.isEmpty()) {
-                leaveOut(QStringLiteral("表格没有存储内容"));
-                continue;
+                pool.submit([leaveOut] { return leaveOut(QStringLiteral("表格没有存储内容")); });
+                return true;
             }
-            QByteArray document;
-            if (!TStreamZip::storedDocument(stored, &document, &why)) {
-                leaveOut(QStringLiteral("表格文档已损坏: ") + why);
-                continue;
-            }
-            stored.clear();
-            auto table = std::make_unique<cell::TCell>();
-            if (table->ReadFromBuffer(document) <= 0) {
-                leaveOut(QStringLiteral("表格不能载入: ") + table->LastError());
-                continue;
-            }
-            ++printed;
-            current = std::move(table);
-            return &current->book();
+            pool.submit([leaveOut, stored = std::move(stored)]() mutable -> Loaded {
+                QByteArray document;
+                QString why;
+                if (!TStreamZip::storedDocument(stored, &document, &why))
+                    return leaveOut(QStringLiteral("表格文档已损坏: ") + why);
+                stored = QByteArray();
+                cell::TCell table;
+                if (table.ReadFromBuffer(document) <= 0)
+                    return leaveOut(QStringLiteral("表格不能载入: ") + table.LastError());
+                return Loaded{std::make_unique<cell::Book>(table.book()), QString()};
+            });
+            return true;
         }
-        return nullptr;
+        return false;
+    };
+    // The tables are printed one at a time, and each is let go when the next one comes.
+    const auto nextTable = [&]() -> const cell::Book * {
+        current.reset();
+        while (ready.empty() && !drained) {
+            if (!readNext()) {
+                pool.finish();
+                drained = true;
+            }
+        }
+        if (ready.empty())
+            return nullptr;
+        current = std::move(ready.front());
+        ready.pop_front();
+        ++printed;
+        return current.get();
     };
     if (cell::exportBookSequenceToPdf(nextTable, pdfFile, QFileInfo(projectFile).completeBaseName(),
                                       error))

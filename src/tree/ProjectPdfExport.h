@@ -17,8 +17,12 @@ namespace lumora {
 // holds every other table. A caller must treat a non-empty `warnings` as an incomplete export.
 // False with the reason in `error` when the project cannot be read, the node does not exist,
 // there is no table to print, or the PDF cannot be written.
+//
+// With `workers` threads (see OrderedWorkPool) the tables are inflated and decoded on them
+// while this thread reads the next ones and prints; the PDF and the warnings are the same as
+// without.
 constexpr int kAllNodes = -2147483647 - 1;
 bool exportProjectToPdf(const QString &projectFile, const QString &pdfFile, int nodeId,
-                        QStringList *warnings, QString *error);
+                        QStringList *warnings, QString *error, int workers = 0);
 
 } // namespace lumora

@@ -6,7 +6,6 @@
 #include "cell/model/Book.h"
 #include "cell/model/Limits.h"
 
-#include <QCborStreamReader>
 
 #include <algorithm>
 
@@ -28,6 +27,11 @@ public:
 
     CborInput in;
     bool newer = false; // refused as written by a newer version of the format
+    // Where the body ends, and the check sum stated after it (kNoSum when there is none).
+    static constexpr qint64 kNoSum = -1;
+    static constexpr qint64 kNotASum = -2;
+    qint64 covered = 0;
+    qint64 stated = kNoSum;
 
 private:
     bool readFonts(Book &book);
@@ -103,23 +107,23 @@ bool Reader::readBook(Book &book)
     if (!in.enterMap(n))
         return false;
     while (in.hasNext()) {
-        QString key;
-        if (!in.readText(key, kMaxKey))
+        QByteArrayView key;
+        if (!in.readKey(key, kMaxKey))
             return false;
-        const bool tables = key == u"fonts" || key == u"palette" || key == u"styles";
+        const bool tables = key == "fonts" || key == "palette" || key == "styles";
         if (tables && sheetsSeen)
             return in.fail(QStringLiteral("tables after the sheets"));
-        if (key == u"fonts")
+        if (key == "fonts")
             readFonts(book);
-        else if (key == u"palette")
+        else if (key == "palette")
             readPalette(book);
-        else if (key == u"styles")
+        else if (key == "styles")
             readStyles(book);
-        else if (key == u"images")
+        else if (key == "images")
             readImages(book);
-        else if (key == u"current")
+        else if (key == "current")
             in.readInt(current, 0, limits::kMaxSheets - 1);
-        else if (key == u"sheets") {
+        else if (key == "sheets") {
             if (sheetsSeen)
                 return in.fail(QStringLiteral("sheets twice"));
             sheetsSeen = true;
@@ -142,7 +146,15 @@ bool Reader::readBook(Book &book)
         if (!in.ok())
             return false;
     }
-    if (!in.leave() || !in.leave())
+    if (!in.leave())
+        return false;
+    // What follows the body, when anything does, is the check sum of the bytes before it.
+    covered = in.offset();
+    if (in.hasNext()) {
+        quint64 v = 0;
+        stated = in.peekUnsigned(v) && v <= 0xFFFFFFFFu ? qint64(v) : kNotASum;
+    }
+    if (!in.leave())
         return false;
     if (!in.atEnd())
         return in.fail(QStringLiteral("data after the document"));
@@ -247,19 +259,19 @@ bool Reader::readSheet(Sheet &sheet, const Book &book)
     bool sized = false;
     int cols = 0;
     while (in.hasNext()) {
-        QString key;
-        if (!in.readText(key, kMaxKey))
+        QByteArrayView key;
+        if (!in.readKey(key, kMaxKey))
             return false;
-        const bool needsSize = key != u"label" && key != u"cols" && key != u"rows";
-        if (needsSize && !sized && key != u"protect")
+        const bool needsSize = key != "label" && key != "cols" && key != "rows";
+        if (needsSize && !sized && key != "protect")
             return in.fail(QStringLiteral("sheet size missing"));
-        if (key == u"label") {
+        if (key == "label") {
             QString label;
             if (in.readText(label, kMaxName))
                 sheet.setLabel(label);
-        } else if (key == u"cols") {
+        } else if (key == "cols") {
             in.readInt(cols, 1, limits::kMaxCols);
-        } else if (key == u"rows") {
+        } else if (key == "rows") {
             int rows = 0;
             if (cols == 0)
                 return in.fail(QStringLiteral("rows before columns"));
@@ -272,23 +284,23 @@ bool Reader::readSheet(Sheet &sheet, const Book &book)
                 sheet.setLabel(label);
                 sized = true;
             }
-        } else if (key == u"colInfo") {
+        } else if (key == "colInfo") {
             readLines(sheet, true);
-        } else if (key == u"rowInfo") {
+        } else if (key == "rowInfo") {
             readLines(sheet, false);
-        } else if (key == u"merges") {
+        } else if (key == "merges") {
             readMerges(sheet);
-        } else if (key == u"cells") {
+        } else if (key == "cells") {
             readCells(sheet, book);
-        } else if (key == u"floats") {
+        } else if (key == "floats") {
             readFloats(sheet);
-        } else if (key == u"protect") {
+        } else if (key == "protect") {
             readProtection(sheet);
-        } else if (key == u"print") {
+        } else if (key == "print") {
             readPrint(sheet.editPrint(), book);
-        } else if (key == u"view") {
+        } else if (key == "view") {
             readView(sheet.editView(), sheet);
-        } else if (key == u"backImage") {
+        } else if (key == "backImage") {
             // Like other picture indices it may point past the image table (shows nothing).
             int index = -1;
             if (in.readInt(index, -1, limits::kMaxImages - 1))
@@ -432,20 +444,20 @@ bool Reader::readExtra(CellExtra &e, const Sheet &sheet)
     if (!in.enterMap(n))
         return false;
     while (in.hasNext()) {
-        QString key;
-        if (!in.readText(key, kMaxKey))
+        QByteArrayView key;
+        if (!in.readKey(key, kMaxKey))
             return false;
-        if (key == u"f")
+        if (key == "f")
             in.readText(e.formula, limits::kMaxFormulaLength);
-        else if (key == u"n")
+        else if (key == "n")
             in.readText(e.note, limits::kMaxTextChars);
-        else if (key == u"t")
+        else if (key == "t")
             in.readText(e.tip, limits::kMaxTextChars);
-        else if (key == u"hl")
+        else if (key == "hl")
             in.readText(e.hyperlink, limits::kMaxTextChars);
-        else if (key == u"do")
+        else if (key == "do")
             in.readInt(e.dropOption, -kMaxInt, kMaxInt);
-        else if (key == u"dl") {
+        else if (key == "dl") {
             qint64 count = 0;
             if (!in.enterArray(count) || !checkCount(count, limits::kMaxListItems))
                 return false;
@@ -457,11 +469,11 @@ bool Reader::readExtra(CellExtra &e, const Sheet &sheet)
                 e.dropList.append(item);
             }
             in.leave();
-        } else if (key == u"np") {
+        } else if (key == "np") {
             int v[2] = {0, 0};
             if (readInts(v, 2, 0, std::max(sheet.cols(), sheet.rows())))
                 e.nextCol = v[0], e.nextRow = v[1];
-        } else if (key == u"pic") {
+        } else if (key == "pic") {
             int v[4] = {-1, 0, 0, 0};
             if (readInts(v, 4, -1, limits::kMaxImages - 1))
                 e.picture = CellPicture{v[0], v[1], v[2], v[3]};
@@ -519,22 +531,22 @@ bool Reader::readPrint(PrintSetup &p, const Book &book)
     if (!in.enterMap(n))
         return false;
     while (in.hasNext()) {
-        QString key;
-        if (!in.readText(key, kMaxKey))
+        QByteArrayView key;
+        if (!in.readKey(key, kMaxKey))
             return false;
-        if (key == u"paper") {
+        if (key == "paper") {
             int v[4] = {p.paper, p.paperWidth, p.paperHeight, p.orientation};
             if (readInts(v, 4, 0, 100000) && v[3] <= 1)
                 p.paper = v[0], p.paperWidth = v[1], p.paperHeight = v[2], p.orientation = v[3];
             else
                 in.fail(QStringLiteral("bad paper"));
-        } else if (key == u"margins") {
+        } else if (key == "margins") {
             readInts(p.margins.data(), 4, 0, 100000);
-        } else if (key == u"footer") {
+        } else if (key == "footer") {
             readTexts(p.footer.data(), 3, kMaxName);
-        } else if (key == u"header") {
+        } else if (key == "header") {
             readTexts(p.header.data(), 3, kMaxName);
-        } else if (key == u"headerFont") {
+        } else if (key == "headerFont") {
             int v[4] = {p.headerFont, p.headerFontSize, p.headerFontStyle, p.headerFontColor};
             if (readInts(v, 4, -1, 0xFFFFFF) && v[0] >= 0 && v[0] < book.fonts().size()
                 && v[1] >= 1 && v[1] <= StyleBounds::kMaxFontSize)
@@ -542,23 +554,23 @@ bool Reader::readPrint(PrintSetup &p, const Book &book)
                 p.headerFontColor = v[3];
             else
                 in.fail(QStringLiteral("bad header font"));
-        } else if (key == u"scale") {
+        } else if (key == "scale") {
             in.readInt(p.scale, 1, 1000);
-        } else if (key == u"para") {
+        } else if (key == "para") {
             readInts(p.printPara.data(), 4, -kMaxInt, kMaxInt);
-        } else if (key == u"background") {
+        } else if (key == "background") {
             in.readInt(p.printBackground, -kMaxInt, kMaxInt);
-        } else if (key == u"labelFlag") {
+        } else if (key == "labelFlag") {
             in.readInt(p.labelFlag, -kMaxInt, kMaxInt);
-        } else if (key == u"labelText") {
+        } else if (key == "labelText") {
             in.readText(p.labelText, kMaxName);
-        } else if (key == u"copies") {
+        } else if (key == "copies") {
             in.readInt(p.copies, 1, 999);
-        } else if (key == u"hfMargins") {
+        } else if (key == "hfMargins") {
             int v[2] = {p.headerMargin, p.footerMargin};
             if (readInts(v, 2, -1, 100000))
                 p.headerMargin = v[0], p.footerMargin = v[1];
-        } else if (key == u"titleRows") {
+        } else if (key == "titleRows") {
             // Rows may lie beyond the sheet after rows were deleted: the page plan bounds them.
             int v[2] = {p.titleRow1, p.titleRow2};
             if (readInts(v, 2, 0, limits::kMaxRows) && v[0] <= v[1])
@@ -594,21 +606,22 @@ enum class Checksum { Absent, Matches, Differs };
 // says what is wrong.
 Checksum checksumOf(const QByteArray &data)
 {
-    QCborStreamReader r(data);
-    if (!r.isArray() || !r.enterContainer())
+    CborInput r(data);
+    qint64 n = 0;
+    if (!r.enterArray(n))
         return Checksum::Absent;
     for (int i = 0; i < 3; ++i) // magic, version, body
-        if (!r.hasNext() || !r.next(limits::kMaxNesting))
+        if (!r.hasNext() || !r.skip())
             return Checksum::Absent;
-    if (r.lastError() != QCborError::NoError || !r.hasNext())
+    if (!r.hasNext())
         return Checksum::Absent;
-    const qint64 covered = r.currentOffset();
+    const qint64 covered = r.offset();
     // The fourth element, when there is one, is the check sum and nothing else.
-    if (!r.isUnsignedInteger() || r.toUnsignedInteger() > 0xFFFFFFFFu)
+    quint64 stated = 0;
+    if (!r.peekUnsigned(stated) || stated > 0xFFFFFFFFu)
         return Checksum::Differs;
-    const quint32 stated = quint32(r.toUnsignedInteger());
-    return stated == Crc32c::of(QByteArrayView(data).first(covered)) ? Checksum::Matches
-                                                                     : Checksum::Differs;
+    return quint32(stated) == Crc32c::of(QByteArrayView(data).first(covered)) ? Checksum::Matches
+                                                                               : Checksum::Differs;
 }
 
 } // namespace
@@ -616,13 +629,26 @@ Checksum checksumOf(const QByteArray &data)
 bool BookReader::read(const QByteArray &data, Book &out, QString *error)
 {
     out = Book();
-    if (checksumOf(data) == Checksum::Differs) {
+    // A damaged document is named as such whatever else is wrong with it. A document that
+    // reads has its check sum tested from what the read found; one that does not is walked
+    // once more, only to find its check sum, to say which of the two it is.
+    Reader reader(data);
+    const bool ok = reader.readBook(out) && reader.in.ok();
+    Checksum sum = Checksum::Absent;
+    if (!ok)
+        sum = checksumOf(data);
+    else if (reader.stated == Reader::kNotASum)
+        sum = Checksum::Differs;
+    else if (reader.stated >= 0)
+        sum = quint32(reader.stated) == Crc32c::of(QByteArrayView(data).first(reader.covered))
+                  ? Checksum::Matches
+                  : Checksum::Differs;
+    if (sum == Checksum::Differs) {
+        out = Book();
         if (error)
             *error = QStringLiteral("表格文件已损坏(校验和不符)");
         return false;
     }
-    Reader reader(data);
-    const bool ok = reader.readBook(out) && reader.in.ok();
     if (!ok && error) {
         // The reader's own words say where the data broke; they follow on a second line.
         const QString detail = reader.in.error().isEmpty() ? QStringLiteral("damaged document")

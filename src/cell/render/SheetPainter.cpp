@@ -1,4 +1,7 @@
 #include "cell/render/SheetPainter.h"
+#include "cell/render/BorderLines.h"
+
+#include <QPagedPaintDevice>
 
 #include "cell/model/Book.h"
 #include "cell/render/CellFontResolver.h"
@@ -146,7 +149,7 @@ QFont SheetPainter::fontFor(int styleIndex, const QPainter *painter, const Sheet
 }
 
 void SheetPainter::paintLine(QPainter *painter, const QLineF &line, int style, int color,
-                             const SheetPaintOptions &o)
+                             const SheetPaintOptions &o, BorderLines *sink)
 {
     if (style <= 0)
         return;
@@ -157,9 +160,16 @@ void SheetPainter::paintLine(QPainter *painter, const QLineF &line, int style, i
     if (o.mode == SheetPaintOptions::Screen)
         width = qMax(1.0, std::round(width));
     QPen pen(c, width, penStyle(style), Qt::FlatCap);
-    painter->setPen(pen);
+    const auto stroke = [&](const QLineF &l) {
+        if (sink)
+            sink->add(l, pen);
+        else
+            painter->drawLine(l);
+    };
+    if (!sink)
+        painter->setPen(pen);
     if (style != 9) {
-        painter->drawLine(line);
+        stroke(line);
         return;
     }
     // Double line: two thin lines half a millimetre apart, across the edge.
@@ -171,26 +181,26 @@ void SheetPainter::paintLine(QPainter *painter, const QLineF &line, int style, i
     if (o.mode == SheetPaintOptions::Screen)
         gap = qMax(1.0, std::round(gap));
     const QPointF n(-d.y() / len * gap, d.x() / len * gap);
-    painter->drawLine(line.translated(n));
-    painter->drawLine(line.translated(-n));
+    stroke(line.translated(n));
+    stroke(line.translated(-n));
 }
 
 void SheetPainter::paintBorders(QPainter *painter, const QRectF &r, const CellStyle &s,
                                 const SheetPaintOptions &o, bool left, bool top, bool right,
-                                bool bottom)
+                                bool bottom, BorderLines *sink)
 {
     if (left)
         paintLine(painter, QLineF(r.topLeft(), r.bottomLeft()), s.borders[BorderLeft].style,
-                  s.borders[BorderLeft].color, o);
+                  s.borders[BorderLeft].color, o, sink);
     if (top)
         paintLine(painter, QLineF(r.topLeft(), r.topRight()), s.borders[BorderTop].style,
-                  s.borders[BorderTop].color, o);
+                  s.borders[BorderTop].color, o, sink);
     if (right)
         paintLine(painter, QLineF(r.topRight(), r.bottomRight()), s.borders[BorderRight].style,
-                  s.borders[BorderRight].color, o);
+                  s.borders[BorderRight].color, o, sink);
     if (bottom)
         paintLine(painter, QLineF(r.bottomLeft(), r.bottomRight()),
-                  s.borders[BorderBottom].style, s.borders[BorderBottom].color, o);
+                  s.borders[BorderBottom].style, s.borders[BorderBottom].color, o, sink);
 }
 
 void SheetPainter::paintPicture(QPainter *painter, const QRectF &rect, int imageIndex, int style,
@@ -452,9 +462,16 @@ void SheetPainter::paint(QPainter *painter, const CellRange &wanted, const QPoin
     // Borders, over everything of the cells.
     painter->setRenderHint(QPainter::Antialiasing, !screen);
     if (screen || o.printLines) {
+        // On paper (a PDF or a printer) the edges are gathered and stroked as whole lines (see
+        // BorderLines). The screen and pictures keep drawing them one by one: there a hairline
+        // is smoothed into a shade of grey that two cells' edges drawn over each other darken,
+        // and pictures keep the shades they always had.
+        BorderLines gathered;
+        BorderLines *sink =
+            !screen && dynamic_cast<QPagedPaintDevice *>(painter->device()) ? &gathered : nullptr;
         for (const Box &b : std::as_const(boxes)) {
             const CellStyle &s = mBook.style(sheet.cell(b.col, b.row).style());
-            paintBorders(painter, b.rect, s, o, true, true, true, true);
+            paintBorders(painter, b.rect, s, o, true, true, true, true, sink);
             if (!b.merged)
                 continue;
             // Outline set on the edge cells of a merged range (a range border).
@@ -466,7 +483,7 @@ void SheetPainter::paint(QPainter *painter, const CellRange &wanted, const QPoin
                 const double y1 = origin.y() + yOf(r, range.row1, o);
                 const double y2 = origin.y() + yOf(r + 1, range.row1, o);
                 paintBorders(painter, QRectF(x1, y1, x2 - x1, y2 - y1), es, o, c == m.col1,
-                             r == m.row1, c == m.col2, r == m.row2);
+                             r == m.row1, c == m.col2, r == m.row2, sink);
             };
             const int c1 = qMax(m.col1, range.col1), c2 = qMin(m.col2, range.col2);
             const int r1 = qMax(m.row1, range.row1), r2 = qMin(m.row2, range.row2);
@@ -493,7 +510,8 @@ void SheetPainter::paint(QPainter *painter, const CellRange &wanted, const QPoin
                 const double x2 = origin.x() + xOf(c + 1, range.col1, o);
                 const double y1 = origin.y() + yOf(r, range.row1, o);
                 const double y2 = origin.y() + yOf(r + 1, range.row1, o);
-                paintBorders(painter, QRectF(x1, y1, x2 - x1, y2 - y1), es, o, left, top, right, bottom);
+                paintBorders(painter, QRectF(x1, y1, x2 - x1, y2 - y1), es, o, left, top, right, bottom,
+                             sink);
             };
             for (int c = c1; c <= c2; ++c) {
                 if (m.row1 < r1)
@@ -508,6 +526,7 @@ void SheetPainter::paint(QPainter *painter, const CellRange &wanted, const QPoin
                     closeCut(c2, r, m.col2, r, false, false, true, false);
             }
         }
+        gathered.paint(painter);
     }
 
     painter->setClipRect(area, Qt::IntersectClip);

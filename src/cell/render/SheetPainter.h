@@ -19,6 +19,7 @@ namespace lumora::cell {
 class Book;
 class Sheet;
 class CellData;
+class BorderLines;
 struct CellStyle;
 
 // How to paint: on screen (with the decorations that help editing) or as output (printer, PDF,
@@ -131,11 +132,12 @@ private:
     static bool printHidden(const CellData &cell, int col, int row,
                             const SheetPaintOptions &options);
     QFont fontFor(int styleIndex, const QPainter *painter, const SheetPaintOptions &options);
+    // The lines go to `sink` when one is given, to be stroked together later.
     void paintBorders(QPainter *painter, const QRectF &rect, const CellStyle &style,
                       const SheetPaintOptions &options, bool left, bool top, bool right,
-                      bool bottom);
+                      bool bottom, BorderLines *sink = nullptr);
     void paintLine(QPainter *painter, const QLineF &line, int style, int color,
-                   const SheetPaintOptions &options);
+                   const SheetPaintOptions &options, BorderLines *sink = nullptr);
     void paintPicture(QPainter *painter, const QRectF &rect, int image, int style, int halign,
                       int valign, const SheetPaintOptions &options);
     void paintFloats(QPainter *painter, const CellRange &range, const QPointF &origin,
