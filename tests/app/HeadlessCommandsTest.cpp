@@ -2,6 +2,7 @@
 // child process, on files made here and on copies of the installed ones: exit codes, messages,
 // memory, and that the file given is never touched.
 #include "cell/TCell.h"
+#include "platform/OrderedWorkPool.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseHelpers.h"
 #include "store/ProjectSchema.h"
@@ -231,25 +232,33 @@ TEST(HeadlessCommands, InflateBombsAreRefusedByNameWithBoundedMemory)
     EXPECT_LT(pdf.maxRssKb, 250 * 1024);
 }
 
-// A project of many tables, each holding a large picture: the export holds one table at a time,
-// so its memory does not grow with the number of tables.
-TEST(HeadlessCommands, ExportHoldsOneTableAtATime)
+// Projects of many tables, each holding a large picture: the export holds a bounded number of
+// tables at a time (twice the worker threads), so its memory does not grow with the number of
+// tables: twice the tables take no more memory than one table more would.
+TEST(HeadlessCommands, ExportHoldsABoundedNumberOfTablesAtATime)
 {
     cell::TCell big;
     big.SetCellString(1, 1, 0, QStringLiteral("大图片的表"));
     ASSERT_GE(big.AddImageData(QByteArray(40 << 20, '\0')), 0);
     const QByteArray stored = TStreamZip::CompressStream(big.SaveToBuffer());
     ASSERT_LT(stored.size(), 1 << 20);
-    QList<QPair<QString, QByteArray>> tables;
-    for (int i = 0; i < 12; ++i)
-        tables.append({QStringLiteral("表%1").arg(i), stored});
     test::TempDir dir;
-    const QString project = makeProject(dir, QStringLiteral("许多大表.PST"), tables);
-    const ProgramRun run = runProgram({QStringLiteral("--export-pdf"), project, dir.file(QStringLiteral("许多大表.pdf"))});
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("许多大表.pdf"))).size() > 0);
-    // Twelve tables of 40 MiB held together would take 480 MiB.
-    EXPECT_LT(run.maxRssKb, 250 * 1024);
+    qint64 peakKb[2] = {};
+    for (int run = 0; run < 2; ++run) {
+        const int count = run == 0 ? 12 : 24;
+        QList<QPair<QString, QByteArray>> tables;
+        for (int i = 0; i < count; ++i)
+            tables.append({QStringLiteral("表%1").arg(i), stored});
+        const QString project = makeProject(dir, QStringLiteral("许多大表%1.PST").arg(count), tables);
+        const QString pdf = dir.file(QStringLiteral("许多大表%1.pdf").arg(count));
+        const ProgramRun done = runProgram({QStringLiteral("--export-pdf"), project, pdf});
+        EXPECT_EQ(done.exitCode, 0) << done.err.toStdString();
+        EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+        peakKb[run] = done.maxRssKb;
+    }
+    // Twelve tables of 40 MiB held together would take 480 MiB, twenty-four 960 MiB.
+    EXPECT_LT(peakKb[1], peakKb[0] + 40 * 1024) << peakKb[0] << " KiB, then " << peakKb[1] << " KiB";
+    EXPECT_LT(peakKb[0], (120 + 2 * workerThreadCount() * 45) * 1024);
 }
 
 // Every read-only command on a project and on a template library: the file's bytes, time and
