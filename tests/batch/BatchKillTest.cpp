@@ -1,17 +1,14 @@
 // A replace-all over a copy of a large project is killed at random moments: each time the
 // project opens, passes its check, and every table decodes, either wholly old or wholly new.
 #include "BatchFixture.h"
+#include "KillChild.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseHelpers.h"
 #include "store/TStreamZip.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
-
-#include <csignal>
 
 namespace lumora::test {
 namespace {
@@ -39,15 +36,9 @@ TEST_F(BatchKill, ReplaceAllKilledLeavesEveryTableOldOrNew)
     QRandomGenerator rng(20261213);
     int killedWhileRunning = 0, roundsWithNew = 0;
     for (int round = 0; round < 25; ++round) {
-        QProcess child;
-        child.start(QStringLiteral(LUMORA_REPLACE_CHILD), {file});
-        ASSERT_TRUE(child.waitForStarted());
-        ASSERT_TRUE(child.waitForReadyRead(20000)) << "child did not open the project";
-        QThread::usleep(rng.bounded(1000, 400000));
-        if (child.state() == QProcess::Running)
-            ++killedWhileRunning;
-        ::kill(pid_t(child.processId()), SIGKILL);
-        child.waitForFinished();
+        bool running = false;
+        ASSERT_NO_FATAL_FAILURE(killChildAtWork({file}, 20000, rng.bounded(1000, 400000), running));
+        killedWhileRunning += running;
 
         db::Connection c;
         ASSERT_TRUE(c.open(file, db::kDatabasePassword)) << "round " << round << ": " << c.lastError().toStdString();

@@ -2,6 +2,7 @@
 // time the working copy opens, passes its check, and every table decodes, either exactly as it
 // was stored or wholly cleaned, none half-written.
 #include "BatchFixture.h"
+#include "KillChild.h"
 
 #include "batch/ImageCleanupJob.h"
 #include "platform/db/Connection.h"
@@ -12,11 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
-
-#include <csignal>
 
 namespace lumora::test {
 namespace {
@@ -63,15 +60,10 @@ TEST_F(ImageCleanupKill, KilledCleanUpLeavesEveryTableAsItWasOrCleaned)
     QRandomGenerator rng(20261213);
     int killedWhileRunning = 0, roundsWithCleaned = 0;
     for (int round = 0; round < kRounds; ++round) {
-        QProcess child;
-        child.start(QStringLiteral(LUMORA_REPLACE_CHILD), {file, QStringLiteral("clean")});
-        ASSERT_TRUE(child.waitForStarted());
-        ASSERT_TRUE(child.waitForReadyRead(30000)) << "child did not open the project";
-        QThread::usleep(rng.bounded(1000, 3000000));
-        if (child.state() == QProcess::Running)
-            ++killedWhileRunning;
-        ::kill(pid_t(child.processId()), SIGKILL);
-        child.waitForFinished();
+        bool running = false;
+        ASSERT_NO_FATAL_FAILURE(
+            killChildAtWork({file, QStringLiteral("clean")}, 30000, rng.bounded(1000, 3000000), running));
+        killedWhileRunning += running;
 
         db::Connection c;
         ASSERT_TRUE(c.open(file, db::kDatabasePassword)) << "round " << round << ": " << c.lastError().toStdString();
