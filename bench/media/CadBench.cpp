@@ -1,14 +1,14 @@
 // A drawing of 50,000 entities the bench makes and writes as DXF (about 10 MB): 20,000 lines,
-// 10,000 polylines, 6,500 arcs, 6,500 circles, 4,000 Chinese texts, 1,000 dimensions, 500
-// hatches and 1,500 inserts of 20 blocks, at survey coordinates. Measured: reading the file
-// with the first full render at 1280 x 800 (goal 1.5 s), saving it (goal 1 s), a full render
-// alone, the resident memory with the drawing open (reported as a counter), the export of
-// the whole drawing into a table's merged cell of 180 × 80 mm (goal 1.5 s), a mouse move
-// with every object snap on (goal 5 ms) with the whole drawing in view and at 10x, with the
-// building of the snap index it needs after each change; the view's repaint after a pan step
-// and after a wheel-zoom step at 1280 x 800 (goal 16 ms), whole drawing in view and at 10x;
-// selection by a click (goal 5 ms) and by a window over the whole drawing; the view's repaint
-// with every entity selected and highlighted (goal 16 ms once the highlight is kept).
+// 10,000 polylines, 6,500 arcs, 6,500 circles, 4,000 Chinese texts, 1,000 dimensions, 500 hatches
+// and 1,500 inserts of 20 blocks, at survey coordinates. Measured: reading the file with the first
+// full render at 1280 x 800 (goal 1.5 s), saving it (goal 1 s), a full render alone (whole drawing
+// and at 10x), the resident memory with the drawing open (reported as a counter), the export of
+// the whole drawing into a table's merged cell of 180 × 80 mm (goal 1.5 s), a mouse move with
+// every object snap on (goal 5 ms) with the whole drawing in view and at 10x, with the building of
+// the snap index it needs after each change; the view's repaint after a pan step and after a
+// wheel-zoom step at 1280 x 800 (goal 16 ms), whole drawing in view and at 10x; selection by a
+// click (goal 5 ms) and by a window over the whole drawing; the view's repaint with every entity
+// selected and highlighted (goal 16 ms once the highlight is kept).
 // Run by hand:  build/bench/media/cad_bench
 #include "cell/TCell.h"
 #include "media/TablePictureInsert.h"
@@ -136,11 +136,16 @@ const QByteArray &fileBytes()
     return bytes;
 }
 
-void renderFull(const CadDrawing &d)
+// The sharp picture of the view at 1280 x 800: the whole drawing, or (zoom 10) the tenth of it
+// around its middle, as after ten wheel steps in.
+void renderFull(const CadDrawing &d, double zoom = 1)
 {
     QImage image(1280, 800, QImage::Format_RGB32);
     QPainter p(&image);
-    CadRenderer(d).render(p, d.extents(), QRectF(0, 0, 1280, 800));
+    const QRectF all = d.extents();
+    QRectF world(0, 0, all.width() / zoom, all.height() / zoom);
+    world.moveCenter(all.center());
+    CadRenderer(d).render(p, world, QRectF(0, 0, 1280, 800));
 }
 
 double residentMb()
@@ -183,10 +188,13 @@ void BM_FullRender(benchmark::State &state)
     CadDrawing d;
     DxfReadReport report;
     DxfReader::readBytes(fileBytes(), QStringLiteral("bench.dxf"), d, report, nullptr);
+    const double zoom = state.range(0) ? 10 : 1;
     for (auto _ : state)
-        renderFull(d);
+        renderFull(d, zoom);
 }
-BENCHMARK(BM_FullRender)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+// Argument 0: the whole drawing in view; 1: at 10x, where what lies outside the view is skipped
+// (goal for the sharp redraw after a pan or zoom step: 150 ms).
+BENCHMARK(BM_FullRender)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The export as the drawing editor runs it: render the region for the target's paper size,
 // check it is not blank, write the picture file, put it into the table as one undo step.
