@@ -14,6 +14,7 @@
 #include "store/TNodeServer.h"
 #include "store/ui/TTreeNode.h"
 #include "tree/ui/TTreeView1Form.h"
+#include "support/ModalWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -30,25 +31,7 @@
 namespace lumora {
 namespace {
 
-// Runs `act` on the modal dialog of type T once it shows; `seen` tells whether it came. The
-// watch ends when the dialog came or the returned object goes.
-template <typename T>
-std::unique_ptr<QObject> whenShown(std::function<void(T *)> act, bool *seen)
-{
-    *seen = false;
-    auto watch = std::make_unique<QObject>();
-    auto *poll = new QTimer(watch.get());
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, seen] {
-        if (T *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            poll->stop();
-            *seen = true;
-            act(dialog);
-        }
-    });
-    poll->start();
-    return watch;
-}
+using test::whenShown;
 
 using OptionsEndToEnd = test::ProgramFixture;
 

@@ -9,6 +9,7 @@
 #include "shell/ui/TMainForm.h"
 #include "store/ProjectSchema.h"
 #include "store/ui/TFRModuleinfoForm1.h"
+#include "support/ModalWatch.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,26 +33,7 @@ using store::ProjectSchema;
 
 namespace {
 
-// Runs `act` on the modal dialog of type T once it shows (a modal dialog is opened from inside
-// a command, so a test reaches it only this way). `seen` tells whether it came. The watch ends
-// when the dialog came or when the returned object goes.
-template <typename T>
-std::unique_ptr<QObject> whenShown(std::function<void(T *)> act, bool *seen)
-{
-    *seen = false;
-    auto watch = std::make_unique<QObject>();
-    auto *poll = new QTimer(watch.get());
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, seen] {
-        if (T *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            poll->stop();
-            *seen = true;
-            act(dialog);
-        }
-    });
-    poll->start();
-    return watch;
-}
+using lumora::test::whenShown;
 
 // Types into a spin field as the user does: the old text selected, then the keys.
 void typeInto(QSpinBox *spin, const QString &keys)
