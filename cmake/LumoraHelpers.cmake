@@ -22,11 +22,17 @@ function(lumora_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# lumora_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# lumora_add_test(<name> [SERVER] SOURCES <files...> LIBS <targets...>)
+# SERVER: the program's tests talk to the private PostgreSQL test server, which CTest starts
+# before them (fixture lumora_pg, tests/CMakeLists.txt).
 # One GoogleTest program, run by CTest with the offscreen platform. Tests are listed when CTest
 # runs (not at build time) so that a broken test program shows up as a failed test.
 function(lumora_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SERVER" "" "SOURCES;LIBS" ${ARGN})
+  set(fixture "")
+  if(ARG_SERVER)
+    set(fixture FIXTURES_REQUIRED lumora_pg)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE lumora_test_support ${ARG_LIBS} GTest::gtest Qt6::Test)
   # The installed folders the build staged, for tests that read installed content. Given as a
@@ -37,5 +43,5 @@ function(lumora_add_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               TIMEOUT 300)
+               TIMEOUT 300 ${fixture})
 endfunction()

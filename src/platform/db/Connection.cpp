@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 
 #include "platform/db/SchemaGate.h"
+#include "platform/db/ServerSession.h"
 
 #include <sqlite3.h>
 
@@ -145,6 +146,8 @@ bool Connection::failOpen(const QString &text, int code)
     setErrorText(text, code);
     return false;
 }
+
+Connection::Connection() = default;
 
 Connection::~Connection()
 {

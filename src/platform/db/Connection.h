@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/ServerAddress.h"
 #include "platform/db/Statement.h"
 
 #include <QElapsedTimer>
@@ -7,9 +8,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 struct sqlite3;
 
 namespace lumora::db {
+
+class ServerSession;
 
 // The cipher page size of every keyed file the program makes or opens. Files written with one
 // page size cannot be read with another, so this is fixed once for all our databases.
@@ -64,7 +69,7 @@ public:
         Create,    // the file is created when missing (a new empty database)
     };
 
-    Connection() = default;
+    Connection();
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -128,6 +133,46 @@ public:
 
     sqlite3 *handle() const { return mDb; }
 
+    // --- Team projects on a PostgreSQL server ---
+    //
+    // A connection talks either to a database file (everything above) or to a PostgreSQL
+    // server (libpq), chosen by how it is opened. The same SQL runs on both: parameters, names,
+    // types, upsert, LIMIT, blobs, rowid and the last insert ID are translated here, so nothing
+    // above this layer learns which engine it talks to. File-only operations (exportTo,
+    // quickCheck, handle()) fail or return null on a server connection.
+
+    // Connects to `server` and works in the schema `schema` (one project) when given, else in
+    // the database's public schema (the layout of the whole database). Runs the server schema
+    // gate on the project schema. False with lastError() naming the server and the reason
+    // (unreachable, password refused, ...) when it fails; the connection stays closed.
+    bool openServer(const ServerAddress &server, const QString &schema = QString(),
+                    OpenMode mode = OpenMode::ReadWrite);
+    bool isServer() const;
+    // The server and the project schema of a server connection (empty otherwise).
+    ServerAddress server() const;
+    QString schema() const;
+
+    // Server notifications (LISTEN/NOTIFY). listen() subscribes this session to a channel;
+    // notificationSocket() is the socket to watch (-1 when none) and takeNotifications()
+    // returns, and forgets, what has arrived (it reads the socket without blocking).
+    struct Notification {
+        QString channel;
+        QString payload;
+        int senderPid = 0;
+    };
+    bool listen(const QString &channel);
+    int notificationSocket() const;
+    QList<Notification> takeNotifications();
+    // The server's process ID of this session (0 when not a server connection): notifications
+    // sent by this session carry it.
+    int serverSessionId() const;
+
+    // True when the last failure was the loss of the server connection (the server stopped,
+    // the network went away). reconnect() connects again with the remembered address and
+    // schema; statements prepared before become invalid.
+    bool connectionLost() const;
+    bool reconnect();
+
     // The time one step may run (kStepBudgetMs when 0 or less): a long but legitimate single
     // step, such as compacting a large file, gets more.
     void setStepBudget(qint64 milliseconds);
@@ -164,6 +209,8 @@ private:
     bool mForeign = false;
     QElapsedTimer mStepTimer;
     qint64 mStepBudgetMs = kStepBudgetMs;
+    // The server session of a server connection; null for a file.
+    std::unique_ptr<ServerSession> mServer;
 };
 
 } // namespace lumora::db

@@ -49,7 +49,9 @@ Statement &Statement::operator=(Statement &&other) noexcept
     mFailed = other.mFailed;
     mLastError = std::move(other.mLastError);
     mKeepAlive = std::move(other.mKeepAlive);
-    if (mConnection && mStmt) {
+    mServer = other.mServer;
+    other.mServer = nullptr;
+    if (mConnection && (mStmt || mServer)) {
         mConnection->unregisterStatement(&other);
         mConnection->registerStatement(this);
     }

@@ -15,6 +15,7 @@ struct sqlite3_stmt;
 namespace lumora::db {
 
 class Connection;
+class ServerStatement;
 
 // One named value for a statement parameter. The name is given with or without the leading ':'
 // and is matched without regard to case.
@@ -57,7 +58,7 @@ public:
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
-    bool isValid() const { return mStmt != nullptr; }
+    bool isValid() const { return mStmt != nullptr || mServer != nullptr; }
     QString sql() const;
 
     // Binding: false when the statement has no parameter of that name (or binding failed).
@@ -115,6 +116,8 @@ public:
 private:
     friend class Connection;
     Statement(Connection *connection, sqlite3_stmt *stmt);
+    // A statement of a server connection; takes ownership of `server`.
+    Statement(Connection *connection, ServerStatement *server);
     void detach();
     bool fail(const QString &context, int code, bool withEngineMessage = true);
     int fieldIndex(const QString &column) const;
@@ -132,6 +135,9 @@ private:
     mutable QString mLastError;
     // Bound blobs and texts are kept here so that SQLite can read them without a copy.
     QHash<int, QByteArray> mKeepAlive;
+    // The statement of a server connection (owned; null for a file): the translated SQL, its
+    // parameters and the current result.
+    ServerStatement *mServer = nullptr;
 };
 
 } // namespace lumora::db
