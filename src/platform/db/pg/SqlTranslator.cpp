@@ -269,6 +269,51 @@ QString createTable(const QList<Token> &tokens, qsizetype open, qsizetype close)
            + QLatin1Char(')') + joined(tokens, tailAt, tokens.size());
 }
 
+// The file engine takes a subquery in FROM without a name; the server wants one: each gets
+// lumora_sub<n> where it has none.
+void nameSubqueries(QList<Token> &tokens)
+{
+    static const char *const follows[] = {"WHERE", "UNION",  "ORDER",     "GROUP",  "LIMIT",
+                                          "JOIN",  "LEFT",   "INNER",     "CROSS",  "ON",
+                                          "HAVING", "EXCEPT", "INTERSECT", "OFFSET", "WINDOW",
+                                          "NATURAL", "RIGHT", "FULL",      "USING",  "OUTER"};
+    int named = 0;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (!isWord(tokens.at(i), "FROM") && !isWord(tokens.at(i), "JOIN"))
+            continue;
+        const qsizetype open = nextSignificant(tokens, i);
+        if (open >= tokens.size() || tokens.at(open).text != QLatin1String("("))
+            continue;
+        int depth = 0;
+        qsizetype close = open;
+        for (; close < tokens.size(); ++close) {
+            if (tokens.at(close).kind != Kind::Punct)
+                continue;
+            if (tokens.at(close).text == QLatin1String("("))
+                ++depth;
+            else if (tokens.at(close).text == QLatin1String(")") && --depth == 0)
+                break;
+        }
+        if (close >= tokens.size())
+            return;
+        const qsizetype after = nextSignificant(tokens, close);
+        bool hasName = false;
+        if (after < tokens.size()) {
+            const Token &t = tokens.at(after);
+            hasName = t.kind == Kind::Quoted || isWord(t, "AS");
+            if (t.kind == Kind::Word && !hasName) {
+                hasName = true;
+                for (const char *word : follows) {
+                    if (isWord(t, word))
+                        hasName = false;
+                }
+            }
+        }
+        if (!hasName)
+            tokens[close].text += QStringLiteral(" AS lumora_sub%1").arg(++named);
+    }
+}
+
 } // namespace
 
 TranslatedSql translateSql(const QString &sql)
@@ -345,6 +390,7 @@ TranslatedSql translateSql(const QString &sql)
         || firstIs("SHOW"))
         out.returnsRows = true;
 
+    nameSubqueries(tokens);
     QString text;
     if (firstIs("CREATE")) {
         qsizetype i = nextSignificant(tokens, first);
