@@ -269,6 +269,43 @@ QString createTable(const QList<Token> &tokens, qsizetype open, qsizetype close)
            + QLatin1Char(')') + joined(tokens, tailAt, tokens.size());
 }
 
+// ALTER TABLE t ADD [COLUMN] name type ...: the type mapped as in CREATE TABLE.
+void addedColumnType(QList<Token> &tokens, qsizetype alter)
+{
+    qsizetype i = nextSignificant(tokens, alter);
+    if (i >= tokens.size() || !isWord(tokens.at(i), "TABLE"))
+        return;
+    while (i < tokens.size() && !isWord(tokens.at(i), "ADD"))
+        ++i;
+    i = nextSignificant(tokens, i);
+    if (i < tokens.size() && isWord(tokens.at(i), "COLUMN"))
+        i = nextSignificant(tokens, i);
+    if (i >= tokens.size() || isWord(tokens.at(i), "CONSTRAINT"))
+        return;
+    const qsizetype typeBegin = nextSignificant(tokens, i);
+    qsizetype typeEnd = typeBegin;
+    QString declared;
+    int depth = 0;
+    while (typeEnd < tokens.size()) {
+        const Token &t = tokens.at(typeEnd);
+        if (depth == 0 && startsConstraint(t))
+            break;
+        if (t.text == QLatin1String("("))
+            ++depth;
+        else if (t.text == QLatin1String(")"))
+            --depth;
+        if (significant(t))
+            declared += t.text;
+        ++typeEnd;
+    }
+    if (typeBegin >= tokens.size())
+        return;
+    tokens[typeBegin].kind = Kind::Word;
+    tokens[typeBegin].text = serverType(declared) + QLatin1Char(' ');
+    for (qsizetype k = typeBegin + 1; k < typeEnd; ++k)
+        tokens[k].text.clear();
+}
+
 // The file engine takes a subquery in FROM without a name; the server wants one: each gets
 // lumora_sub<n> where it has none.
 void nameSubqueries(QList<Token> &tokens)
@@ -391,6 +428,8 @@ TranslatedSql translateSql(const QString &sql)
         out.returnsRows = true;
 
     nameSubqueries(tokens);
+    if (firstIs("ALTER"))
+        addedColumnType(tokens, first);
     QString text;
     if (firstIs("CREATE")) {
         qsizetype i = nextSignificant(tokens, first);
