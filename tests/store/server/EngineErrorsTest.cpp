@@ -107,11 +107,18 @@ TEST(EngineErrorsTest, ALostConnectionIsToldAndReconnects)
     EXPECT_EQ(c.queryInt(QStringLiteral("SELECT count(*) FROM t")), 1);
     EXPECT_EQ(c.schema(), QStringLiteral("proj"));
 
-    // A statement over its time is stopped and says so.
-    ASSERT_TRUE(c.exec(QStringLiteral("SET statement_timeout = 100")));
+    // A statement over its step budget is stopped and says so; the budget outlives a
+    // reconnection.
+    c.setStepBudget(100);
     EXPECT_FALSE(c.exec(QStringLiteral("SELECT pg_sleep(2)")));
     EXPECT_EQ(c.lastErrorCode(), 9 /* interrupted */) << c.lastError().toStdString();
+    EXPECT_TRUE(c.lastError().contains(QStringLiteral("超时"))) << c.lastError().toStdString();
     EXPECT_FALSE(c.connectionLost());
+    ASSERT_TRUE(c.reconnect());
+    EXPECT_FALSE(c.exec(QStringLiteral("SELECT pg_sleep(2)")));
+    EXPECT_EQ(c.lastErrorCode(), 9);
+    c.setStepBudget(kStepBudgetMs);
+    EXPECT_TRUE(c.exec(QStringLiteral("SELECT pg_sleep(0.2)"))) << c.lastError().toStdString();
 }
 
 TEST(EngineErrorsTest, AProjectSchemaWithForeignObjectsIsRefused)

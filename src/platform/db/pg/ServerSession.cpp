@@ -182,6 +182,13 @@ bool ServerSession::connect(QString *error, int *code)
     return true;
 }
 
+void ServerSession::setStatementTimeout(qint64 milliseconds)
+{
+    // Best effort: in a transaction a failed command has aborted, the old limit stays.
+    if (conn && PQtransactionStatus(conn) != PQTRANS_INERROR)
+        PQclear(PQexec(conn, ("SET statement_timeout = " + QByteArray::number(milliseconds)).constData()));
+}
+
 pg_result *ServerSession::query(const QByteArray &sql, const QString &context, QString *error,
                                 int *code)
 {
