@@ -1,6 +1,7 @@
 #include "ServerProjectFixture.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,31 @@ TEST(EngineErrorsTest, AProjectSchemaWithForeignObjectsIsRefused)
     }
     EXPECT_TRUE(c.openServer(p.address, p.schema)) << c.lastError().toStdString();
     EXPECT_FALSE(c.isForeign());
+}
+
+} // namespace
+} // namespace lumora::db
+
+namespace lumora::db {
+namespace {
+
+TEST(EngineErrorsTest, ARowAnotherClientHoldsIsAConflictToRetry)
+{
+    LUMORA_REQUIRE_PG_SERVER();
+    test::ServerProject p;
+    QString error;
+    ASSERT_TRUE(p.make(&error)) << error.toStdString();
+    ASSERT_TRUE(p.connection.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)")));
+    ASSERT_TRUE(p.connection.exec(QStringLiteral("INSERT INTO t (id, v) VALUES (1, 'a')")));
+    Connection other;
+    ASSERT_TRUE(other.openServer(p.address, p.schema));
+    Transaction holding(p.connection);
+    ASSERT_TRUE(p.connection.exec(QStringLiteral("UPDATE t SET v = 'b' WHERE id = 1")));
+    EXPECT_FALSE(other.exec(QStringLiteral("UPDATE t SET v = 'c' WHERE id = 1")));
+    EXPECT_EQ(other.lastErrorCode(), 5 /* busy */) << other.lastError().toStdString();
+    EXPECT_TRUE(other.lastError().contains(QStringLiteral("冲突")));
+    ASSERT_TRUE(holding.commit());
+    EXPECT_TRUE(other.exec(QStringLiteral("UPDATE t SET v = 'c' WHERE id = 1"))) << other.lastError().toStdString();
 }
 
 } // namespace
