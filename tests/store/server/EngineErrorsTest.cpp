@@ -107,6 +107,16 @@ TEST(EngineErrorsTest, ALostConnectionIsToldAndReconnects)
     ASSERT_TRUE(c.exec(QStringLiteral("INSERT INTO t (a) VALUES (1)")));
     EXPECT_EQ(c.queryInt(QStringLiteral("SELECT count(*) FROM t")), 1);
     EXPECT_EQ(c.schema(), QStringLiteral("proj"));
+    {
+        // A transaction of the session left behind is gone: its commit fails, never a
+        // silent success.
+        Transaction gone(c);
+        ASSERT_TRUE(c.exec(QStringLiteral("INSERT INTO t (a) VALUES (2)")));
+        ASSERT_TRUE(c.reconnect()) << c.lastError().toStdString();
+        EXPECT_FALSE(gone.commit());
+        EXPECT_FALSE(gone.lastError().isEmpty());
+    }
+    EXPECT_EQ(c.queryInt(QStringLiteral("SELECT count(*) FROM t")), 1);
 
     // A statement over its step budget is stopped and says so; the budget outlives a
     // reconnection.

@@ -238,8 +238,14 @@ bool ServerSession::execPlain(const QByteArray &sql, QString *error, int *code)
             // A failure clears it again below.
         }
     } else if (command.startsWith("RELEASE ")) {
-        if (status == PQTRANS_IDLE)
-            return true; // the transaction is already gone: nothing is left to release
+        if (status == PQTRANS_IDLE) {
+            // The transaction is gone (rolled back, or its session ended): whatever it held
+            // was not stored, and a commit must not say otherwise.
+            *code = SQLITE_ABORT;
+            *error = QStringLiteral("不能提交数据库事务（服务器 %1）：事务已经结束，改动没有保存")
+                         .arg(address.displayName());
+            return false;
+        }
         if (nameAfter("RELEASE") == outerSavepoint) {
             run = "COMMIT";
             commit = true;
