@@ -2,6 +2,8 @@
 
 #include "PgTestServer.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace lumora::db {
