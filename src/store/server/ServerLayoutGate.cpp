@@ -15,8 +15,9 @@ namespace lumora::store::server {
 namespace {
 
 // More objects than a project schema of ours holds by far (tables, indexes, sequences, row
-// types): a schema beyond this is refused before its objects are read one by one.
-constexpr int kMaxObjects = 200;
+// types, the trigger function and triggers: about 70): a schema beyond this is refused before
+// its objects are read one by one.
+constexpr int kMaxObjects = 400;
 // More columns than any table of ours has.
 constexpr int kMaxColumns = 100;
 // The bits of pg_trigger.tgtype of an AFTER ... FOR EACH ROW trigger on INSERT, UPDATE and
@@ -89,6 +90,17 @@ bool plainDefault(const QString &expression)
         QStringLiteral("^nextval\\('[a-z0-9_.\"]+'(::regclass)?\\)$"));
     return expression.isEmpty() || literal.match(expression).hasMatch()
            || sequence.match(expression).hasMatch();
+}
+
+// The column the rowid of `table` is (its INTEGER PRIMARY KEY), lower case as the server names
+// it; empty when the table has none.
+QString rowidKey(const ProjectSchema::Table &table)
+{
+    for (const ProjectSchema::Column &c : table.columns) {
+        if (c.type.compare(QLatin1String("INTEGER PRIMARY KEY"), Qt::CaseInsensitive) == 0)
+            return c.name.toLower();
+    }
+    return QString();
 }
 
 // Kinds of pg_class rows other than tables, indexes and sequences, by name.
@@ -226,11 +238,19 @@ bool checkColumns(Gate &gate, const ProjectSchema::Table &table)
         const QString column = QStringLiteral("%1.%2").arg(table.name, name);
         if (++count > kMaxColumns)
             return gate.foreign(QStringLiteral("字段"), column);
-        if (!columns.text(2).isEmpty() || !plainDefault(columns.text(3)))
-            return gate.foreign(QStringLiteral("字段默认值"), column);
-        // The server's own row numbers, which keep the rows in the order they were stored.
-        if (name.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0)
+        const QString generated = columns.text(2);
+        const QString expression = columns.text(3);
+        // The row number the file engine gives every row: the table's own integer key, or a
+        // number in the order the rows were stored.
+        if (name == QLatin1String("rowid")) {
+            const bool numbered = generated.isEmpty() && expression.isEmpty();
+            const bool key = generated == QLatin1String("s") && rowidKey(table) == expression;
+            if (!numbered && !key)
+                return gate.foreign(QStringLiteral("字段默认值"), column);
             continue;
+        }
+        if (!generated.isEmpty() || !plainDefault(expression))
+            return gate.foreign(QStringLiteral("字段默认值"), column);
         const ProjectSchema::Column *ours = nullptr;
         for (const ProjectSchema::Column &c : table.columns) {
             if (c.name.compare(name, Qt::CaseInsensitive) == 0)
@@ -324,6 +344,22 @@ bool ServerLayout::checkProject(db::Connection &project, QString *error)
         return gate.unreadable(project.lastError());
     if (schemas == 0)
         return gate.fail(QStringLiteral("服务器 %1: 工程不存在或已被删除").arg(gate.server()));
+
+    const qint64 objects = project.queryInt(
+        QStringLiteral(
+            "SELECT (SELECT count(*) FROM pg_catalog.pg_class c WHERE c.relnamespace = n.oid)"
+            " + (SELECT count(*) FROM pg_catalog.pg_type t WHERE t.typnamespace = n.oid)"
+            " + (SELECT count(*) FROM pg_catalog.pg_proc p WHERE p.pronamespace = n.oid)"
+            " + (SELECT count(*) FROM pg_catalog.pg_trigger g JOIN pg_catalog.pg_class c"
+            "    ON c.oid = g.tgrelid WHERE c.relnamespace = n.oid)"
+            " FROM pg_catalog.pg_namespace n WHERE n.nspname = :schema"),
+        {{"schema", gate.schema}}, 0, &ok);
+    if (!ok)
+        return gate.unreadable(project.lastError());
+    if (objects > kMaxObjects)
+        return gate.fail(QStringLiteral("服务器 %1 上的工程不是本程序建立的: 对象多于 %2 个")
+                             .arg(gate.server())
+                             .arg(kMaxObjects));
 
     QSet<QString> ourTables;
     QSet<QString> ourIndexes;

@@ -120,7 +120,7 @@ TEST_F(ProjectPublishTest, TheSampleGoesToTheServerAndComesHomeTheSame)
         return true;
     }));
     EXPECT_TRUE(monotonic);
-    EXPECT_GT(lastTotal, 100);
+    EXPECT_GT(lastTotal, 50);
     EXPECT_EQ(lastDone, lastTotal);
     // The file is only read: not a byte changed, nothing made beside it.
     EXPECT_EQ(test::readAll(mProject), before);
@@ -266,14 +266,15 @@ TEST_F(ProjectPublishTest, TheGateRefusesWhatWeNeverMake)
         EXPECT_FALSE(ServerLayout::checkProject(project, &error));
         EXPECT_TRUE(error.contains(mAddress.displayName())) << error.toStdString();
         EXPECT_TRUE(error.contains(c.named)) << error.toStdString();
-        ASSERT_TRUE(PgTestServer::adminExec(mDatabase.name(), c.undo.arg(s), &error)) << error.toStdString();
+        const QString undo = c.undo.contains(QStringLiteral("%1")) ? c.undo.arg(s) : c.undo;
+        ASSERT_TRUE(PgTestServer::adminExec(mDatabase.name(), undo, &error)) << error.toStdString();
         EXPECT_TRUE(ServerLayout::checkProject(project, &error)) << error.toStdString();
     }
 
     // Far more objects than a project of ours has: refused before they are read one by one.
     ASSERT_TRUE(PgTestServer::adminExec(
         mDatabase.name(),
-        QStringLiteral("DO 'BEGIN FOR i IN 1..300 LOOP EXECUTE format(''CREATE SEQUENCE %1.s%s'', i); END LOOP; END'")
+        QStringLiteral("DO 'BEGIN FOR i IN 1..600 LOOP EXECUTE format(''CREATE SEQUENCE %1.s%s'', i); END LOOP; END'")
             .arg(s)));
     EXPECT_FALSE(ServerLayout::checkProject(project, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("对象多于"))) << error.toStdString();

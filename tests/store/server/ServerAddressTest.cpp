@@ -2,9 +2,9 @@
 
 #include "PgTestServer.h"
 
-#include <QStringList>
-
 #include <gtest/gtest.h>
+
+#include <QStringList>
 
 namespace lumora::db {
 namespace {

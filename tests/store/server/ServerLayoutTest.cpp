@@ -55,11 +55,10 @@ TEST(ServerLayoutTest, InitTwiceMakesTheLayoutOnce)
     QStringList found;
     while (columns.next())
         found << columns.text(0) + QLatin1Char(' ') + columns.text(1);
-    found.removeAll(QStringLiteral("rowid bigint"));
     EXPECT_EQ(found, (QStringList{QStringLiteral("project_id text"), QStringLiteral("node_id bigint"),
                                   QStringLiteral("user_name text"), QStringLiteral("host text"),
                                   QStringLiteral("since timestamp with time zone"),
-                                  QStringLiteral("session_pid integer")}));
+                                  QStringLiteral("session_pid integer"), QStringLiteral("rowid bigint")}));
 }
 
 TEST(ServerLayoutTest, OlderNewerOrMissingLayoutIsRefusedByName)
