@@ -12,6 +12,8 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QTextStream>
 
@@ -172,6 +174,44 @@ TEST_F(ProjectPublishTest, TheSampleGoesToTheServerAndComesHomeTheSame)
             documents = int(b.size());
     }
     EXPECT_GT(documents, 10);
+}
+
+// Every change of a tree node, a stored document or an information item reaches the sessions
+// listening on the project as "<table>:<I|U|D>:<ID>".
+TEST_F(ProjectPublishTest, ChangesAreAnnouncedOnTheProjectChannel)
+{
+    ServerProjectInfo info;
+    ASSERT_TRUE(publish(&info));
+    const QString schema = ServerLayout::schemaName(info.id);
+    db::Connection listener;
+    db::Connection writer;
+    ASSERT_TRUE(listener.openServer(mAddress, schema)) << listener.lastError().toStdString();
+    ASSERT_TRUE(writer.openServer(mAddress, schema)) << writer.lastError().toStdString();
+    ASSERT_TRUE(listener.listen(schema)) << listener.lastError().toStdString();
+    const qint64 node = writer.queryInt(QStringLiteral("SELECT max(ID) FROM D_DataResources"));
+
+    ASSERT_TRUE(writer.exec(QStringLiteral("UPDATE D_TreeStandard SET NodeName = :name WHERE ID = :id"),
+                            {{"name", QStringLiteral("改名")}, {"id", node}}));
+    ASSERT_TRUE(writer.exec(QStringLiteral("INSERT INTO D_ItemInfo (ID, UID, NodeName) VALUES (:id, -1, :name)"),
+                            {{"id", 99001}, {"name", QStringLiteral("新项")}}));
+    ASSERT_TRUE(writer.exec(QStringLiteral("DELETE FROM D_DataResources WHERE ID = :id"), {{"id", node}}));
+    // Rows of other tables say nothing.
+    ASSERT_TRUE(writer.exec(QStringLiteral("DELETE FROM D_NearGrid")));
+
+    const QStringList expected{QStringLiteral("d_treestandard:U:%1").arg(node), QStringLiteral("d_iteminfo:I:99001"),
+                               QStringLiteral("d_dataresources:D:%1").arg(node)};
+    QStringList payloads;
+    QElapsedTimer waited;
+    waited.start();
+    while (payloads.size() < expected.size() && waited.elapsed() < 5000) {
+        for (const db::Connection::Notification &n : listener.takeNotifications()) {
+            EXPECT_EQ(n.channel, schema);
+            EXPECT_EQ(n.senderPid, writer.serverSessionId());
+            payloads << n.payload;
+        }
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(payloads, expected);
 }
 
 TEST_F(ProjectPublishTest, AStoppedOrFailedTransferLeavesNothing)
