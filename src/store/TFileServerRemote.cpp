@@ -83,8 +83,10 @@ bool TFileServer::OpenServerProject(const db::ServerAddress &server, const QStri
     }
 
     closeProject();
+    // `detail` null: the reason was told already.
     const auto fail = [this](const QString &detail) {
-        Msg::error(withDetail(kOpenFailed + mServerProjectDisplay, detail));
+        if (!detail.isNull())
+            Msg::error(withDetail(kOpenFailed + mServerProjectDisplay, detail));
         PJFileConn.close();
         mServerProjectDisplay.clear();
         return false;

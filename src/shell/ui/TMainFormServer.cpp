@@ -14,6 +14,7 @@
 #include "store/ui/TServerProjectForm.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 #include <limits>
 

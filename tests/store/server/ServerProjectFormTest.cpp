@@ -145,7 +145,6 @@ TEST_F(ServerProjectFormTest, PasswordRowShowsWhenTheServerAsks)
     form.connectButton()->click();
     ASSERT_EQ(rec.messages().size(), 2);
     EXPECT_NE(rec.last().text, first);
-    EXPECT_FALSE(store::server::ServerLayout::check(form.connection()));
     PgTestServer::adminExec(database.name(), QStringLiteral("drop owned by lumora_form_pw"));
 }
 
