@@ -189,6 +189,12 @@ bool TServerProjectForm::connectToServer()
     QString why;
     bool wanted = false;
     if (!ServerLogin::open(mConnection, server, QString(), {}, &why, &wanted)) {
+        if (wanted && server.password.isEmpty()) {
+            // The server asks for what ~/.pgpass did not give: the row to type it in shows.
+            showPassword();
+            Msg::error(QStringLiteral("服务器 %1 要求输入密码, 请填写密码后再连接。").arg(server.displayName()));
+            return false;
+        }
         if (wanted)
             showPassword();
         Msg::error(withDetail(failed, why));

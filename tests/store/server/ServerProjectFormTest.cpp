@@ -140,6 +140,8 @@ TEST_F(ServerProjectFormTest, PasswordRowShowsWhenTheServerAsks)
         GTEST_SKIP() << first.toStdString();
     }
     EXPECT_TRUE(form.passwordShown()) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("127.0.0.1/")) || first.contains(QStringLiteral("localhost/")))
+        << first.toStdString();
     // The right password logs in; the database has no layout, which is the next message.
     form.passwordEdit()->setText(QStringLiteral("right"));
     form.connectButton()->click();
