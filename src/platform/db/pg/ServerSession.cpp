@@ -10,6 +10,11 @@ namespace lumora::db {
 
 namespace {
 
+// How long a statement waits for a row another client holds in its transaction before it
+// gives up as a conflict the caller may retry (below the step budget, which would call it a
+// time-out).
+constexpr qint64 kLockWaitMs = kStepBudgetMs / 2;
+
 // The reason a connection attempt failed, from libpq's message (connection failures carry no
 // error code in this libpq).
 QString connectReason(const QString &message, const ServerAddress &address, int *code)
@@ -107,8 +112,12 @@ bool ServerSession::connect(QString *error, int *code)
         return false;
     }
     const QByteArray info = (address.conninfo()
+                             // A server gone silent (a network cut) is noticed within seconds
+                             // instead of the system's TCP timeouts.
                              + QStringLiteral(" application_name='lumora' connect_timeout='10' "
-                                              "client_encoding='UTF8'"))
+                                              "client_encoding='UTF8' keepalives='1' "
+                                              "keepalives_idle='10' keepalives_interval='5' "
+                                              "keepalives_count='3' tcp_user_timeout='30000'"))
                                 .toUtf8();
     conn = PQconnectdb(info.constData());
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
@@ -120,12 +129,16 @@ bool ServerSession::connect(QString *error, int *code)
         return false;
     }
 
+    // The server's notices (a cascade, an existing object) are not for the user's terminal.
+    PQsetNoticeProcessor(conn, [](void *, const char *) {}, nullptr);
+
     // Our names first, then the shared objects of the database (the collation, the helper
     // functions, the layout's tables); every statement is held to the step budget.
     QByteArray setup = "SET search_path TO "
                        + (schema.isEmpty() ? QByteArray("public")
                                            : "\"" + schema.toUtf8() + "\", public")
                        + "; SET statement_timeout = " + QByteArray::number(kStepBudgetMs)
+                       + "; SET lock_timeout = " + QByteArray::number(kLockWaitMs)
                        + "; SET bytea_output = 'hex';";
     if (readOnly)
         setup += " SET default_transaction_read_only = on;";
@@ -177,6 +190,13 @@ bool ServerSession::connect(QString *error, int *code)
     }
     PQclear(gate);
     return true;
+}
+
+void ServerSession::setStatementTimeout(qint64 milliseconds)
+{
+    // Best effort: in a transaction a failed command has aborted, the old limit stays.
+    if (conn && PQtransactionStatus(conn) != PQTRANS_INERROR)
+        PQclear(PQexec(conn, ("SET statement_timeout = " + QByteArray::number(milliseconds)).constData()));
 }
 
 pg_result *ServerSession::query(const QByteArray &sql, const QString &context, QString *error,
