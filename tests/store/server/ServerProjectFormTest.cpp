@@ -166,7 +166,8 @@ TEST_F(ServerProjectFormTest, ListsTheServersProjects)
         QString why;
         const bool published = admin.openServer(address) && store::server::ServerLayout::init(admin, &why)
                                && store::server::ProjectPublisher::publish(sample, db::kDatabasePassword, admin,
-                                                                           QStringLiteral("二号楼"), {}, &created, &why);
+                                                                           QStringLiteral("二号楼"), {}, &created, &why,
+                                                                           store::server::ProjectPublisher::Roles::Skip);
         if (!admin.isOpen())
             why = admin.lastError();
         if (!published && notBuiltYet(why))
