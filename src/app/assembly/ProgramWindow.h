@@ -6,6 +6,10 @@
 
 namespace lumora {
 
+namespace store::server {
+class ProjectChangeWatcher;
+class TableLocks;
+} // namespace store::server
 class PasswordPrompt;
 class ProjectImportCommand;
 class TAppIni;
@@ -48,6 +52,9 @@ private:
     void wireImportCommand(TDirServer &dirs, PasswordPrompt *prompt);
     // "文件清理", offered while a project is open (ProgramWindowCleanup.cpp).
     void wireCleanupCommand();
+    // A server project: the table locks of this program's session and the watch for other
+    // programs' changes, made when one opens and dropped when it closes (ProgramWindowServer.cpp).
+    void wireServerProject();
 
     std::unique_ptr<TNodeServer> mFiles;
     std::unique_ptr<TNearGridS> mRecentTables;
@@ -56,6 +63,8 @@ private:
     TTreeView1Form *mTree = nullptr; // owned by the main window's left panel
     TFRprintf *mPrintDialog = nullptr; // "打印表格", owned by the main window, made on first use
     std::unique_ptr<ProjectImportCommand> mImport;
+    std::unique_ptr<store::server::TableLocks> mTableLocks;
+    std::unique_ptr<store::server::ProjectChangeWatcher> mChangeWatcher;
 };
 
 } // namespace lumora

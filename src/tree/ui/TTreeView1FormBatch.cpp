@@ -123,6 +123,7 @@ batch::BatchHost &TTreeView1Form::batchHost()
         return d ? d->id : 0;
     };
     host.saveOpenTable = [this] { return FinishAndSaveEdit(); };
+    host.tableLocks = [this] { return serverLocks(); };
     host.openTableId = [this] { return FGrid_Frame->GetCell() && FGrid_Frame->ID() != -1 ? FGrid_Frame->ID() : 0; };
     host.openTable = [this] { return FGrid_Frame->GetCell(); };
     host.moveCursor = [this](const batch::CellPos &p) {
