@@ -59,11 +59,7 @@ public:
         const bool written =
             transaction.isActive()
             && mConn.exec(QStringLiteral("delete from public.lumora_locks where project_id = :p and node_id = :n"), key)
-            && mConn.exec(QStringLiteral("insert into public.lumora_locks "
-                                         "(project_id, node_id, user_name, host, since, session_pid) "
-                                         "values (:p, :n, session_user, :h, now(), pg_backend_pid())"),
-                          {{"p", mProjectId}, {"n", nodeId}, {"h", mHost}})
-            && transaction.commit();
+            && insertRow(nodeId) && transaction.commit();
         if (!written) {
             const QString why = mConn.lastError();
             transaction.rollback();
@@ -149,6 +145,20 @@ private:
         return false;
     }
 
+    // Our row for a table whose advisory lock we hold. Written as a query: the lock table has
+    // no rowid for the engine to return, as it would for a plain insert.
+    bool insertRow(qint64 nodeId)
+    {
+        bool ok = false;
+        const qint64 written = mConn.queryInt(
+            QStringLiteral("with taken as (insert into public.lumora_locks "
+                           "(project_id, node_id, user_name, host, since, session_pid) "
+                           "values (:p, :n, session_user, :h, now(), pg_backend_pid()) returning node_id) "
+                           "select count(*) from taken"),
+            {{"p", mProjectId}, {"n", nodeId}, {"h", mHost}}, 0, &ok);
+        return ok && written == 1;
+    }
+
     void unlock(qint64 nodeId)
     {
         mConn.exec(QStringLiteral("select pg_advisory_unlock(CAST(:k1 AS integer), CAST(:k2 AS integer))"),
@@ -160,7 +170,7 @@ private:
     {
         *holder = Holder{kOtherUser, QString(), QDateTime::currentDateTime()};
         db::Statement q = mConn.prepare(
-            QStringLiteral("select user_name, host, CAST(extract(epoch from since) AS bigint) "
+            QStringLiteral("select user_name, host, CAST(extract(epoch from CAST(since AS timestamptz)) AS bigint) "
                            "from public.lumora_locks where project_id = :p and node_id = :n"));
         if (!q.isValid() || !q.bind(QStringLiteral("p"), mProjectId) || !q.bind(QStringLiteral("n"), nodeId))
             return fail(error, QStringLiteral("不能读取表格的锁: %1").arg(mConn.lastError()));

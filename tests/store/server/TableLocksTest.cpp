@@ -5,6 +5,7 @@
 #include "store/server/TableLocks.h"
 
 #include "PgTestServer.h"
+#include "ServerProjectFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 namespace lumora::store::server {
 namespace {
 
-using test::PgTestDatabase;
 using test::PgTestServer;
 
 TEST(NodeChangeTest, ReadsOurPayloadsAndRefusesEverythingElse)
@@ -69,19 +69,14 @@ protected:
     void SetUp() override
     {
         LUMORA_REQUIRE_PG_SERVER();
-        ASSERT_TRUE(db.isValid()) << db.error().toStdString();
         QString error;
-        ASSERT_TRUE(PgTestServer::adminExec(
-            db.name(),
+        ASSERT_TRUE(project.make(&error, kSchema)) << error.toStdString();
+        address = project.address;
+        ASSERT_TRUE(adminExec(
             QStringLiteral("CREATE TABLE IF NOT EXISTS public.lumora_locks (project_id text NOT NULL, "
                            "node_id bigint NOT NULL, user_name text NOT NULL, host text NOT NULL, "
                            "since timestamptz NOT NULL, session_pid int NOT NULL, "
-                           "PRIMARY KEY (project_id, node_id)); CREATE SCHEMA %1")
-                .arg(kSchema),
-            &error))
-            << error.toStdString();
-        address = db::ServerAddress::fromConninfo(db.conninfo(), &error);
-        ASSERT_TRUE(address.isValid()) << error.toStdString();
+                           "PRIMARY KEY (project_id, node_id))")));
     }
 
     std::unique_ptr<db::Connection> program()
@@ -92,14 +87,15 @@ protected:
     }
     qint64 adminInt(const QString &sql)
     {
-        db::Connection admin;
-        if (!admin.openServer(address))
-            return -1;
-        return admin.queryInt(sql, {}, -1);
+        bool ok = false;
+        const qint64 value = project.connection.queryInt(sql, {}, -1, &ok);
+        EXPECT_TRUE(ok) << project.connection.lastError().toStdString();
+        return value;
     }
+    bool adminExec(const QString &sql) { return PgTestServer::adminExec(project.database.name(), sql); }
 
     static inline const QString kSchema = QStringLiteral("lumora_p_locktest");
-    PgTestDatabase db;
+    test::ServerProject project;
     db::ServerAddress address;
 };
 
@@ -128,7 +124,7 @@ TEST_F(ServerLocksTest, OneEditorPerTableAndAKilledHoldersLocksFallAtOnce)
     // row A left.
     const int pidA = a->serverSessionId();
     ASSERT_GT(pidA, 0);
-    ASSERT_TRUE(PgTestServer::adminExec(db.name(), QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pidA)));
+    ASSERT_TRUE(adminExec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pidA)));
     QElapsedTimer clock;
     clock.start();
     bool taken = false;
