@@ -194,8 +194,8 @@ TEST_F(BatchRunnerTest, OnAServerProjectTablesOthersEditAreSkippedAndListedAndEv
         // Each table's lock is taken at its turn and given back once its store is committed.
         EXPECT_EQ(locks.mine, (QSet<qint64>{-1101}));
         if (groupMillis == 0)
-            EXPECT_EQ(locks.log, (QStringList{QStringLiteral("+-1103"), QStringLiteral("-1103"),
-                                              QStringLiteral("+-1104"), QStringLiteral("-1104")}));
+            EXPECT_EQ(locks.log, (QStringList{QStringLiteral("+-1103"), QStringLiteral("--1103"),
+                                              QStringLiteral("+-1104"), QStringLiteral("--1104")}));
         else
             EXPECT_EQ(locks.log.size(), 4);
     }

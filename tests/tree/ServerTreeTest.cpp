@@ -155,10 +155,12 @@ TEST_F(ServerTreeTest, AMovedOpenTableKeepsItsLockUnderItsNewId)
     form->TV3CankDragDrop = true;
     focusNode(form->TV3, -1003);
     ASSERT_EQ(locks.mine, (QSet<qint64>{-1003}));
-    selectNodes(form->TV3, {-1002});
+    // The table itself is dragged: it stays open while it moves.
+    selectNodes(form->TV3, {-1003});
     form->TV3DragDrop(findById(form->TV3, -1010));
     const int now = form->Grid_Frame().ID();
     ASSERT_NE(now, -1003);
+    ASSERT_NE(now, -1);
     EXPECT_EQ(locks.mine, (QSet<qint64>{now}));
 }
 
