@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 #include "store/ProjectSchema.h"
+#include "store/ProjectSchemaGate.h"
 
 #include <gtest/gtest.h>
 
@@ -299,6 +300,42 @@ TEST(EngineTest, ConnectionsNotifyEachOther)
     EXPECT_EQ(arrived.first().channel, QStringLiteral("Node changes"));
     EXPECT_EQ(arrived.first().payload, QStringLiteral("12 节点"));
     EXPECT_EQ(arrived.first().senderPid, p.connection.serverSessionId());
+}
+
+TEST(EngineTest, TheStoresSchemaGateReadsTheServersCatalog)
+{
+    MAKE_PROJECT(p);
+    Connection &c = p.connection;
+    ASSERT_TRUE(store::ProjectSchema::create(c, store::ProjectSchema::Kind::Project));
+    QString error;
+    EXPECT_TRUE(store::ProjectSchemaGate::check(c, store::ProjectSchema::Kind::Project, &error))
+        << error.toStdString();
+    Statement info = c.prepare(QStringLiteral("PRAGMA table_info(\"D_DataResources\")"));
+    ASSERT_TRUE(info.next()) << c.lastError().toStdString();
+    EXPECT_EQ(info.text(QStringLiteral("name")), QStringLiteral("id"));
+    EXPECT_EQ(info.text(QStringLiteral("type")), QStringLiteral("INTEGER"));
+    EXPECT_EQ(c.queryInt(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")),
+              store::ProjectSchema::tables(store::ProjectSchema::Kind::Project).size());
+
+    // What the gate refuses in a file it refuses on the server.
+    const struct {
+        const char *change;
+        const char *undo;
+    } foreign[] = {
+        {"CREATE TABLE Stranger (a TEXT)", "DROP TABLE stranger"},
+        {"ALTER TABLE D_VerInfo ADD Extra TEXT", "ALTER TABLE d_verinfo DROP COLUMN extra"},
+        {"CREATE INDEX ix_stranger ON D_ItemInfo (Value)", "DROP INDEX ix_stranger"},
+        {"ALTER TABLE D_NearGrid ALTER COLUMN NaerFileID TYPE bytea USING NaerFileID::bytea",
+         "ALTER TABLE d_neargrid ALTER COLUMN naerfileid TYPE text"},
+    };
+    for (const auto &f : foreign) {
+        ASSERT_TRUE(c.exec(QString::fromUtf8(f.change))) << c.lastError().toStdString();
+        EXPECT_FALSE(store::ProjectSchemaGate::check(c, store::ProjectSchema::Kind::Project, &error)) << f.change;
+        EXPECT_FALSE(error.isEmpty());
+        ASSERT_TRUE(c.exec(QString::fromUtf8(f.undo))) << c.lastError().toStdString();
+    }
+    EXPECT_TRUE(store::ProjectSchemaGate::check(c, store::ProjectSchema::Kind::Project, &error))
+        << error.toStdString();
 }
 
 } // namespace

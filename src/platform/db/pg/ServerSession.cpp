@@ -103,8 +103,12 @@ bool ServerSession::connect(QString *error, int *code)
         return false;
     }
     const QByteArray info = (address.conninfo()
+                             // A server gone silent (a network cut) is noticed within seconds
+                             // instead of the system's TCP timeouts.
                              + QStringLiteral(" application_name='lumora' connect_timeout='10' "
-                                              "client_encoding='UTF8'"))
+                                              "client_encoding='UTF8' keepalives='1' "
+                                              "keepalives_idle='10' keepalives_interval='5' "
+                                              "keepalives_count='3' tcp_user_timeout='30000'"))
                                 .toUtf8();
     conn = PQconnectdb(info.constData());
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
@@ -115,6 +119,9 @@ bool ServerSession::connect(QString *error, int *code)
         disconnect();
         return false;
     }
+
+    // The server's notices (a cascade, an existing object) are not for the user's terminal.
+    PQsetNoticeProcessor(conn, [](void *, const char *) {}, nullptr);
 
     // Our names first, then the shared objects of the database (the collation, the helper
     // functions, the layout's tables); every statement is held to the step budget.

@@ -269,6 +269,154 @@ QString createTable(const QList<Token> &tokens, qsizetype open, qsizetype close)
            + QLatin1Char(')') + joined(tokens, tailAt, tokens.size());
 }
 
+// ALTER TABLE t ADD [COLUMN] name type ...: the type mapped as in CREATE TABLE.
+void addedColumnType(QList<Token> &tokens, qsizetype alter)
+{
+    qsizetype i = nextSignificant(tokens, alter);
+    if (i >= tokens.size() || !isWord(tokens.at(i), "TABLE"))
+        return;
+    while (i < tokens.size() && !isWord(tokens.at(i), "ADD"))
+        ++i;
+    i = nextSignificant(tokens, i);
+    if (i < tokens.size() && isWord(tokens.at(i), "COLUMN"))
+        i = nextSignificant(tokens, i);
+    if (i >= tokens.size() || isWord(tokens.at(i), "CONSTRAINT"))
+        return;
+    const qsizetype typeBegin = nextSignificant(tokens, i);
+    qsizetype typeEnd = typeBegin;
+    QString declared;
+    int depth = 0;
+    while (typeEnd < tokens.size()) {
+        const Token &t = tokens.at(typeEnd);
+        if (depth == 0 && startsConstraint(t))
+            break;
+        if (t.text == QLatin1String("("))
+            ++depth;
+        else if (t.text == QLatin1String(")"))
+            --depth;
+        if (significant(t))
+            declared += t.text;
+        ++typeEnd;
+    }
+    if (typeBegin >= tokens.size())
+        return;
+    tokens[typeBegin].kind = Kind::Word;
+    tokens[typeBegin].text = serverType(declared) + QLatin1Char(' ');
+    for (qsizetype k = typeBegin + 1; k < typeEnd; ++k)
+        tokens[k].text.clear();
+}
+
+// The words that may follow a table or subquery in FROM when it has no name of its own.
+bool followsTable(const Token &t)
+{
+    static const char *const follows[] = {"WHERE", "UNION",  "ORDER",     "GROUP",  "LIMIT",
+                                          "JOIN",  "LEFT",   "INNER",     "CROSS",  "ON",
+                                          "HAVING", "EXCEPT", "INTERSECT", "OFFSET", "WINDOW",
+                                          "NATURAL", "RIGHT", "FULL",      "USING",  "OUTER"};
+    for (const char *word : follows) {
+        if (isWord(t, word))
+            return true;
+    }
+    return false;
+}
+
+// True when the table reference ending before `after` is followed by a name of its own.
+bool hasOwnName(const QList<Token> &tokens, qsizetype after)
+{
+    if (after >= tokens.size())
+        return false;
+    const Token &t = tokens.at(after);
+    return t.kind == Kind::Quoted || (t.kind == Kind::Word && !followsTable(t));
+}
+
+// The file engine's schema table, read from the server's catalog for the current schema: its
+// tables and indexes, an index the server made for a key named as the file engine names its
+// own ("sqlite_autoindex_..."). No CREATE texts: the server keeps none.
+const char *const kSchemaTable =
+    "(SELECT CASE c.relkind WHEN 'i' THEN 'index' ELSE 'table' END::text AS type,"
+    " CASE WHEN k.conindid IS NOT NULL THEN 'sqlite_autoindex_' || t.relname::text || '_1'"
+    " ELSE c.relname::text END AS name, coalesce(t.relname, c.relname)::text AS tbl_name,"
+    " 0 AS rootpage, NULL::text AS sql, c.oid::bigint AS rowid FROM pg_class c"
+    " LEFT JOIN pg_index x ON x.indexrelid = c.oid LEFT JOIN pg_class t ON t.oid = x.indrelid"
+    " LEFT JOIN pg_constraint k ON k.conindid = c.oid AND k.contype IN ('p', 'u')"
+    " WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r', 'i'))";
+
+// The file engine's table_info() of a table of the current schema (the rowid column left out,
+// as the file engine's is hidden), types named as that engine names our declared types.
+QString tableInfo(const QString &table)
+{
+    return QStringLiteral(
+               "(SELECT (a.attnum - 1)::bigint AS cid, a.attname::text AS name, CASE a.atttypid "
+               "WHEN 20 THEN 'INTEGER' WHEN 21 THEN 'INTEGER' WHEN 23 THEN 'INTEGER' "
+               "WHEN 17 THEN 'BLOB' WHEN 700 THEN 'REAL' WHEN 701 THEN 'REAL' ELSE 'TEXT' END AS type, "
+               "CASE WHEN a.attnotnull THEN 1 ELSE 0 END AS notnull, NULL::text AS dflt_value, "
+               "0 AS pk FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+               "WHERE c.relnamespace = current_schema()::regnamespace AND lower(c.relname) = "
+               "lower(%1) AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> 'rowid' "
+               "ORDER BY a.attnum)")
+        .arg(table);
+}
+
+// sqlite_schema / sqlite_master and pragma_table_info(...) in FROM become the catalog
+// subqueries above.
+void catalogTables(QList<Token> &tokens)
+{
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        Token &t = tokens[i];
+        if (isWord(t, "sqlite_schema") || isWord(t, "sqlite_master")) {
+            const QString alias = t.text.toLower();
+            t.text = QString::fromLatin1(kSchemaTable);
+            if (!hasOwnName(tokens, nextSignificant(tokens, i)))
+                t.text += QStringLiteral(" AS ") + alias;
+        } else if (isWord(t, "pragma_table_info")) {
+            const qsizetype open = nextSignificant(tokens, i);
+            if (open >= tokens.size() || tokens.at(open).text != QLatin1String("("))
+                continue;
+            qsizetype close = open + 1;
+            while (close < tokens.size() && tokens.at(close).text != QLatin1String(")"))
+                ++close;
+            if (close >= tokens.size())
+                return;
+            QString argument = joined(tokens, open + 1, close).trimmed();
+            if (argument.startsWith(QLatin1Char('"')))
+                argument = QLatin1Char('\'') + argument.mid(1, argument.size() - 2) + QLatin1Char('\'');
+            t.text = tableInfo(argument);
+            for (qsizetype k = i + 1; k <= close; ++k)
+                tokens[k].text.clear();
+            if (!hasOwnName(tokens, nextSignificant(tokens, close)))
+                t.text += QStringLiteral(" AS pragma_table_info");
+        }
+    }
+}
+
+// The file engine takes a subquery in FROM without a name; the server wants one: each gets
+// lumora_sub<n> where it has none.
+void nameSubqueries(QList<Token> &tokens)
+{
+    int named = 0;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (!isWord(tokens.at(i), "FROM") && !isWord(tokens.at(i), "JOIN"))
+            continue;
+        const qsizetype open = nextSignificant(tokens, i);
+        if (open >= tokens.size() || tokens.at(open).text != QLatin1String("("))
+            continue;
+        int depth = 0;
+        qsizetype close = open;
+        for (; close < tokens.size(); ++close) {
+            if (tokens.at(close).kind != Kind::Punct)
+                continue;
+            if (tokens.at(close).text == QLatin1String("("))
+                ++depth;
+            else if (tokens.at(close).text == QLatin1String(")") && --depth == 0)
+                break;
+        }
+        if (close >= tokens.size())
+            return;
+        if (!hasOwnName(tokens, nextSignificant(tokens, close)))
+            tokens[close].text += QStringLiteral(" AS lumora_sub%1").arg(++named);
+    }
+}
+
 } // namespace
 
 TranslatedSql translateSql(const QString &sql)
@@ -282,6 +430,18 @@ TranslatedSql translateSql(const QString &sql)
     };
 
     if (firstIs("PRAGMA")) {
+        const qsizetype what = nextSignificant(tokens, first);
+        if (what < tokens.size() && isWord(tokens.at(what), "table_info")) {
+            // PRAGMA table_info(t) reads as SELECT * FROM pragma_table_info('t').
+            QString table = joined(tokens, nextSignificant(tokens, what), tokens.size()).trimmed();
+            while (table.endsWith(QLatin1Char(';')))
+                table.chop(1);
+            table = table.mid(1, table.size() - 2).trimmed(); // the parentheses
+            if (table.startsWith(QLatin1Char('"')) || table.startsWith(QLatin1Char('\'')))
+                table = table.mid(1, table.size() - 2);
+            table.replace(QLatin1Char('\''), QStringLiteral("''"));
+            return translateSql(QStringLiteral("SELECT * FROM pragma_table_info('%1')").arg(table));
+        }
         out.localQuery = joined(tokens, first, tokens.size()).simplified().toLower();
         if (out.localQuery.endsWith(QLatin1Char(';')))
             out.localQuery.chop(1);
@@ -345,6 +505,10 @@ TranslatedSql translateSql(const QString &sql)
         || firstIs("SHOW"))
         out.returnsRows = true;
 
+    nameSubqueries(tokens);
+    catalogTables(tokens);
+    if (firstIs("ALTER"))
+        addedColumnType(tokens, first);
     QString text;
     if (firstIs("CREATE")) {
         qsizetype i = nextSignificant(tokens, first);
