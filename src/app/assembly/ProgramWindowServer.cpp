@@ -16,7 +16,7 @@ void ProgramWindow::wireServerProject()
     TMainForm *window = mMainForm.get();
     TTreeView1Form *tree = mTree;
     mTree->tableLocks = [this] { return mTableLocks.get(); };
-    QObject::connect(window, &TMainForm::projectOpened, window, [this, tree] {
+    QObject::connect(window, &TMainForm::projectOpened, window, [this, tree, window] {
         mChangeWatcher.reset();
         mTableLocks.reset();
         db::Connection &project = mFiles->PJFileConn;
