@@ -78,8 +78,6 @@ protected:
         ASSERT_TRUE(project.make(&error, QStringLiteral("lumora_p_twowindows"))) << error.toStdString();
         ASSERT_TRUE(store::ProjectSchema::create(project.connection, store::ProjectSchema::Kind::Project))
             << project.connection.lastError().toStdString();
-        ASSERT_TRUE(test::PgTestServer::adminExec(project.database.name(), lockTableAndTriggers(), &error))
-            << error.toStdString();
         // The project of the fixture, on the server.
         nodesB = std::make_unique<TNodeServer>(*dirs, nullptr);
         formB = std::make_unique<TTreeView1Form>(*nodesB);
@@ -88,6 +86,10 @@ protected:
         a = std::make_unique<Program>(*server, *form, project.address, project.schema);
         b = std::make_unique<Program>(*nodesB, *formB, project.address, project.schema);
         ASSERT_TRUE(a->ready() && b->ready()) << server->PJFileConn.lastError().toStdString();
+        // Made after both opened: the engine's schema gate at open refuses a project schema
+        // holding functions or triggers.
+        ASSERT_TRUE(test::PgTestServer::adminExec(project.database.name(), lockTableAndTriggers(), &error))
+            << error.toStdString();
         addProjectRow(-1001, -1, 150, 1, QStringLiteral("工程一"), -1001, 0);
         addProjectRow(-1002, -1001, 4, 1, QStringLiteral("开工资料"), -1001, 1);
         addProjectRow(-1003, -1002, 5, 1, QStringLiteral("开工报告"), -1001, 10);
