@@ -466,6 +466,9 @@ private:
     // Takes the locks of every table in the subtrees `tops` (in ID order) for `doing` (删除,
     // 移动); `taken` gets the locks this took. False after naming the table and its holder.
     bool lockSubtrees(const QList<QTreeWidgetItem *> &tops, const QString &doing, QList<qint64> *taken);
+    // The same for the tables `ids` (named by `names` in the refusal).
+    bool lockTables(const QList<qint64> &ids, const QHash<qint64, QString> &names, const QString &doing,
+                    QList<qint64> *taken);
     void releaseLocks(const QList<qint64> &ids);
     // The shown table's lock follows its node to a new ID (a move).
     void followLockedId(const QHash<int, int> &moved);

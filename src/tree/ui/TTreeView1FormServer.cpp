@@ -178,13 +178,21 @@ void TTreeView1Form::retryTableLock()
 bool TTreeView1Form::lockSubtrees(const QList<QTreeWidgetItem *> &tops, const QString &doing,
                                   QList<qint64> *taken)
 {
-    TableLocks *locks = serverLocks();
-    if (!locks)
+    if (!serverLocks())
         return true;
     QList<qint64> ids;
     QHash<qint64, QString> names;
     for (QTreeWidgetItem *top : tops)
         collectTables(top, &ids, &names);
+    return lockTables(ids, names, doing, taken);
+}
+
+bool TTreeView1Form::lockTables(const QList<qint64> &ids, const QHash<qint64, QString> &names,
+                                const QString &doing, QList<qint64> *taken)
+{
+    TableLocks *locks = serverLocks();
+    if (!locks)
+        return true;
     QList<qint64> fresh;
     for (const qint64 id : std::as_const(ids))
         if (!locks->holds(id))
