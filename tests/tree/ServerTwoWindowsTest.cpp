@@ -7,6 +7,8 @@
 #include "editor/ui/TGrid.h"
 #include "store/ProjectSchema.h"
 #include "store/server/ProjectChangeWatcher.h"
+#include "store/server/ProjectTriggers.h"
+#include "store/server/ServerLayout.h"
 #include "store/server/TableLocks.h"
 
 #include "PgTestServer.h"
@@ -78,6 +80,12 @@ protected:
         ASSERT_TRUE(project.make(&error, QStringLiteral("lumora_p_twowindows"))) << error.toStdString();
         ASSERT_TRUE(store::ProjectSchema::create(project.connection, store::ProjectSchema::Kind::Project))
             << project.connection.lastError().toStdString();
+        // The layout's lock table and the change triggers publishing gives a project.
+        db::Connection layout;
+        ASSERT_TRUE(layout.openServer(project.address)) << layout.lastError().toStdString();
+        ASSERT_TRUE(store::server::ServerLayout::init(layout, &error)) << error.toStdString();
+        for (const QString &sql : store::server::ProjectTriggers::createStatements(project.schema))
+            ASSERT_TRUE(test::PgTestServer::adminExec(project.database.name(), sql, &error)) << error.toStdString();
         // The project of the fixture, on the server.
         nodesB = std::make_unique<TNodeServer>(*dirs, nullptr);
         formB = std::make_unique<TTreeView1Form>(*nodesB);
@@ -86,10 +94,6 @@ protected:
         a = std::make_unique<Program>(*server, *form, project.address, project.schema);
         b = std::make_unique<Program>(*nodesB, *formB, project.address, project.schema);
         ASSERT_TRUE(a->ready() && b->ready()) << server->PJFileConn.lastError().toStdString();
-        // Made after both opened: the engine's schema gate at open refuses a project schema
-        // holding functions or triggers.
-        ASSERT_TRUE(test::PgTestServer::adminExec(project.database.name(), lockTableAndTriggers(), &error))
-            << error.toStdString();
         addProjectRow(-1001, -1, 150, 1, QStringLiteral("工程一"), -1001, 0);
         addProjectRow(-1002, -1001, 4, 1, QStringLiteral("开工资料"), -1001, 1);
         addProjectRow(-1003, -1002, 5, 1, QStringLiteral("开工报告"), -1001, 10);
@@ -108,26 +112,6 @@ protected:
         formB.reset();
         nodesB.reset();
         TreeFormFixture::TearDown();
-    }
-
-    // The lock table of the layout and the change triggers publishing gives a project.
-    QString lockTableAndTriggers() const
-    {
-        QString sql = QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS public.lumora_locks (project_id text, node_id bigint, "
-            "user_name text, host text, since timestamptz, session_pid integer, "
-            "PRIMARY KEY (project_id, node_id));"
-            "CREATE FUNCTION %1.notify_change() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-            "IF TG_OP = 'DELETE' THEN PERFORM pg_notify(TG_TABLE_SCHEMA, concat_ws(':', "
-            "lower(TG_TABLE_NAME), 'D', OLD.id)); RETURN OLD; END IF; "
-            "PERFORM pg_notify(TG_TABLE_SCHEMA, concat_ws(':', lower(TG_TABLE_NAME), left(TG_OP, 1), NEW.id)); "
-            "RETURN NEW; END $$;")
-                          .arg(project.schema);
-        for (const char *table : {"d_treestandard", "d_dataresources", "d_iteminfo"})
-            sql += QStringLiteral("CREATE TRIGGER notify_%2 AFTER INSERT OR UPDATE OR DELETE ON %1.%2 "
-                                  "FOR EACH ROW EXECUTE FUNCTION %1.notify_change();")
-                       .arg(project.schema, QLatin1String(table));
-        return sql;
     }
 
     test::ServerProject project;

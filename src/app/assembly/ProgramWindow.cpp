@@ -27,7 +27,6 @@
 #include "store/ui/TNearGridS.h"
 #include "store/ui/TemplateMenu.h"
 #include "store/server/ProjectChangeWatcher.h"
-#include "store/server/TableLocks.h"
 #include "tree/ui/ProjectImportCommand.h"
 #include "tree/ui/TTreeView1Form.h"
 

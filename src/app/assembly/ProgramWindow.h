@@ -8,7 +8,6 @@ namespace lumora {
 
 namespace store::server {
 class ProjectChangeWatcher;
-class TableLocks;
 } // namespace store::server
 class PasswordPrompt;
 class ProjectImportCommand;
@@ -52,8 +51,9 @@ private:
     void wireImportCommand(TDirServer &dirs, PasswordPrompt *prompt);
     // "文件清理", offered while a project is open (ProgramWindowCleanup.cpp).
     void wireCleanupCommand();
-    // A server project: the table locks of this program's session and the watch for other
-    // programs' changes, made when one opens and dropped when it closes (ProgramWindowServer.cpp).
+    // A server project: the tree window takes the file service's table locks, and a watch for
+    // other programs' changes is made when one opens and dropped when it closes
+    // (ProgramWindowServer.cpp).
     void wireServerProject();
 
     std::unique_ptr<TNodeServer> mFiles;
@@ -63,7 +63,6 @@ private:
     TTreeView1Form *mTree = nullptr; // owned by the main window's left panel
     TFRprintf *mPrintDialog = nullptr; // "打印表格", owned by the main window, made on first use
     std::unique_ptr<ProjectImportCommand> mImport;
-    std::unique_ptr<store::server::TableLocks> mTableLocks;
     std::unique_ptr<store::server::ProjectChangeWatcher> mChangeWatcher;
 };
 

@@ -2,6 +2,7 @@
 // sessions on one project of the private test server.
 #include "platform/db/Connection.h"
 #include "store/server/ProjectChangeWatcher.h"
+#include "store/server/ServerLayout.h"
 #include "store/server/TableLocks.h"
 
 #include "PgTestServer.h"
@@ -72,11 +73,9 @@ protected:
         QString error;
         ASSERT_TRUE(project.make(&error, kSchema)) << error.toStdString();
         address = project.address;
-        ASSERT_TRUE(adminExec(
-            QStringLiteral("CREATE TABLE IF NOT EXISTS public.lumora_locks (project_id text NOT NULL, "
-                           "node_id bigint NOT NULL, user_name text NOT NULL, host text NOT NULL, "
-                           "since timestamptz NOT NULL, session_pid int NOT NULL, "
-                           "PRIMARY KEY (project_id, node_id))")));
+        db::Connection layout;
+        ASSERT_TRUE(layout.openServer(address)) << layout.lastError().toStdString();
+        ASSERT_TRUE(ServerLayout::init(layout, &error)) << error.toStdString();
     }
 
     std::unique_ptr<db::Connection> program()
