@@ -9,6 +9,7 @@
 #include "store/TNodeServer.h"
 #include "store/TStreamZip.h"
 #include "store/TreeReader.h"
+#include "store/server/TableLocks.h"
 
 #include <QElapsedTimer>
 
@@ -132,9 +133,19 @@ BatchSummary BatchRunner::run(const QList<int> &ids, BatchJob &job)
     std::unique_ptr<db::Transaction> group;
     QElapsedTimer groupClock;
     QList<int> pending;
+    // Locks this run took and holds until the stores of their tables are committed.
+    QList<qint64> locked;
+    const auto releaseLocks = [&] {
+        for (const qint64 id : std::as_const(locked))
+            locks->release(id);
+        locked.clear();
+    };
     const auto commitGroup = [&] {
-        if (!group)
+        if (!group) {
+            if (locks)
+                releaseLocks();
             return true;
+        }
         const bool ok = group->commit();
         if (ok) {
             summary.changed << pending;
@@ -146,12 +157,17 @@ BatchSummary BatchRunner::run(const QList<int> &ids, BatchJob &job)
         }
         pending.clear();
         group.reset();
+        if (locks)
+            releaseLocks();
         return ok;
     };
     const int count = int(ids.size());
     for (int i = 0; i < count; ++i) {
         if (group && groupClock.elapsed() >= groupMillis && !commitGroup())
             break;
+        // Without an open group the last table's store is committed: its lock can go.
+        if (locks && !group)
+            releaseLocks();
         const int id = ids.at(i);
         // The node is looked up now: the tree may have changed since the list was made.
         store::TreeRow row;
@@ -178,6 +194,16 @@ BatchSummary BatchRunner::run(const QList<int> &ids, BatchJob &job)
         if (table.readOnly && job.writes()) {
             summary.skipped << skippedText(row.NodeName, QStringLiteral("只读表格"));
             continue;
+        }
+        if (locks && job.writes() && mTree == Tree::Project && !locks->holds(row.ID)) {
+            store::server::TableLocks::Holder holder;
+            QString why;
+            if (!locks->acquire(row.ID, &holder, &why)) {
+                summary.skipped << skippedText(row.NodeName,
+                                               why.isEmpty() ? store::server::lockedByText(holder) : why);
+                continue;
+            }
+            locked << row.ID;
         }
         QByteArray stored, document;
         QString why;
@@ -239,6 +265,8 @@ BatchSummary BatchRunner::run(const QList<int> &ids, BatchJob &job)
             summary.changed << row.ID;
     }
     commitGroup();
+    if (locks)
+        releaseLocks();
     summary.notes = job.notes();
     return summary;
 }

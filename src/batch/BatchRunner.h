@@ -12,6 +12,9 @@
 namespace lumora {
 class TNodeServer;
 }
+namespace lumora::store::server {
+class TableLocks;
+}
 
 namespace lumora::batch {
 
@@ -74,6 +77,10 @@ public:
     // let window messages run, is then reported only between groups, with no transaction open;
     // a group that fails to commit stops the run and leaves its tables as they were.
     int groupMillis = 0;
+    // The table locks of a server project (null for a file project): a job that writes takes
+    // each table's lock as it reaches it, skips and lists a table someone else edits, and lets
+    // go of the locks it took once the table's store has committed.
+    store::server::TableLocks *locks = nullptr;
 
     BatchSummary run(const QList<int> &ids, BatchJob &job);
 

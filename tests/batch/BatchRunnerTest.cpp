@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseHelpers.h"
 #include "store/TStreamZip.h"
+#include "support/FakeTableLocks.h"
 
 namespace lumora::test {
 namespace {
@@ -168,6 +169,44 @@ TEST_F(BatchRunnerTest, AFailedStoreStopsTheRunNamingTheTableAndKeepsItOld)
     EXPECT_EQ(job.seen.size(), 3);
     EXPECT_EQ(cellText(-1103, 1, 1), QString());
     EXPECT_EQ(cellText(-1104, 1, 1), QString());
+}
+
+TEST_F(BatchRunnerTest, OnAServerProjectTablesOthersEditAreSkippedAndListedAndEveryLockGoesBack)
+{
+    FakeTableLocks locks;
+    const QDateTime since(QDate(2026, 3, 2), QTime(9, 30));
+    locks.others.insert(-1102, {QStringLiteral("张三"), QStringLiteral("pc-7"), since});
+    // The open table is this program's own: its lock stays with it.
+    locks.mine.insert(-1101);
+    for (const int groupMillis : {0, 60000}) {
+        SCOPED_TRACE(groupMillis);
+        locks.log.clear();
+        MarkJob job;
+        BatchRunner runner(*server, false);
+        runner.locks = &locks;
+        runner.groupMillis = groupMillis;
+        const BatchSummary s = runner.run(item1Tables.mid(0, 4), job);
+        EXPECT_EQ(job.seen, (QList<int>{-1101, -1103, -1104}));
+        EXPECT_EQ(s.changed, (QList<int>{-1101, -1103, -1104}));
+        ASSERT_EQ(s.skipped.size(), 1);
+        EXPECT_EQ(s.skipped.first(), QStringLiteral("表2: 正在被 张三 编辑（2026-03-02 09:30 起）"));
+        EXPECT_EQ(cellText(-1102, 1, 1), QString());
+        // Each table's lock is taken at its turn and given back once its store is committed.
+        EXPECT_EQ(locks.mine, (QSet<qint64>{-1101}));
+        if (groupMillis == 0)
+            EXPECT_EQ(locks.log, (QStringList{QStringLiteral("+-1103"), QStringLiteral("--1103"),
+                                              QStringLiteral("+-1104"), QStringLiteral("--1104")}));
+        else
+            EXPECT_EQ(locks.log.size(), 4);
+    }
+    // A job that only reads takes no lock and reads what others edit.
+    locks.log.clear();
+    FindTextJob find(QStringLiteral("没有的字"), MatchOptions{}, true);
+    BatchRunner reader(*server, false);
+    reader.locks = &locks;
+    const BatchSummary s = reader.run(item1Tables.mid(0, 4), find);
+    EXPECT_TRUE(s.skipped.isEmpty());
+    EXPECT_TRUE(locks.log.isEmpty());
 }
 
 } // namespace

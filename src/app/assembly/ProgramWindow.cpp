@@ -26,6 +26,7 @@
 #include "store/TNodeServer.h"
 #include "store/ui/TNearGridS.h"
 #include "store/ui/TemplateMenu.h"
+#include "store/server/ProjectChangeWatcher.h"
 #include "tree/ui/ProjectImportCommand.h"
 #include "tree/ui/TTreeView1Form.h"
 
@@ -100,6 +101,7 @@ ProgramWindow::ProgramWindow(TDirServer &dirs, std::unique_ptr<TAppIni> ini, Pas
     wireOutputCommands(dirs);
     wireImportCommand(dirs, prompt);
     wireCleanupCommand();
+    wireServerProject();
     // The table editor's menus ("编辑", "视图", "格式" and the hidden "公式", "表页") stand in
     // the main window's menu bar, before "窗口(&W)", while the editor shows its table page.
     {

@@ -6,6 +6,9 @@
 
 namespace lumora {
 
+namespace store::server {
+class ProjectChangeWatcher;
+} // namespace store::server
 class PasswordPrompt;
 class ProjectImportCommand;
 class TAppIni;
@@ -48,6 +51,10 @@ private:
     void wireImportCommand(TDirServer &dirs, PasswordPrompt *prompt);
     // "文件清理", offered while a project is open (ProgramWindowCleanup.cpp).
     void wireCleanupCommand();
+    // A server project: the tree window takes the file service's table locks, and a watch for
+    // other programs' changes is made when one opens and dropped when it closes
+    // (ProgramWindowServer.cpp).
+    void wireServerProject();
 
     std::unique_ptr<TNodeServer> mFiles;
     std::unique_ptr<TNearGridS> mRecentTables;
@@ -56,6 +63,7 @@ private:
     TTreeView1Form *mTree = nullptr; // owned by the main window's left panel
     TFRprintf *mPrintDialog = nullptr; // "打印表格", owned by the main window, made on first use
     std::unique_ptr<ProjectImportCommand> mImport;
+    std::unique_ptr<store::server::ProjectChangeWatcher> mChangeWatcher;
 };
 
 } // namespace lumora

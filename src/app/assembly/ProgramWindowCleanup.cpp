@@ -33,6 +33,8 @@ void runCleanup(media::ui::TFRShowCell &window, TNodeServer &files, TTreeView1Fo
     runner.verifyStores = true;
     runner.groupMillis = kGroupMillis;
     runner.saveOpenTable = host.saveOpenTable;
+    // On a server project the tables others edit are left out and listed.
+    runner.locks = host.tableLocks ? host.tableLocks() : nullptr;
     runner.progress = [&window](int index, int count, const QString &name) {
         return window.progress(index, count, name);
     };

@@ -31,6 +31,7 @@ BatchSummary BatchHost::run(const QList<int> &list, BatchJob &job, const QList<Q
     BatchRunner runner(*nodes, templateAdministrator,
                        templateTree ? BatchRunner::Tree::Template : BatchRunner::Tree::Project);
     runner.saveOpenTable = saveOpenTable;
+    runner.locks = tableLocks ? tableLocks() : nullptr;
     runner.progress = [this](int index, int count, const QString &) {
         if (status)
             status(BatchRunner::progressText(index, count));

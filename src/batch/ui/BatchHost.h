@@ -73,6 +73,9 @@ public:
     std::function<void(int id, const QString &name)> captionChanged;
     // After a run: reload the open table when `changed` holds it, show renamed captions.
     std::function<void(const QList<int> &changed)> afterRun;
+    // The table locks of the open server project (null, or unset, for a file project): a run
+    // that writes skips and lists the tables others edit.
+    std::function<store::server::TableLocks *()> tableLocks;
 
     // True while a run goes on (a second one is refused).
     bool running() const { return mRunning; }

@@ -403,6 +403,7 @@ void TTreeView1Form::setWorkingTemplate(int n)
         loadProjectTree();
         await = false;
         FGrid_Frame->setID(-1);
+        releaseTableLock();
         SetWorkParent(TGridForm::TipsTabSheet1);
         return;
     }
@@ -427,6 +428,7 @@ void TTreeView1Form::setWorkingTemplate(int n)
         tickLibraryMenu();
         FGrid_Frame->TemplateAreaCode = NodeServer.GetTemplateModelSign();
         FGrid_Frame->setID(-1);
+        releaseTableLock();
         SetWorkParent(TGridForm::TipsTabSheet1);
         const bool examples =
             NodeServer.TemplateFileConn.queryInt(QStringLiteral("select count(*) from %1").arg(tbl::T_Example)) > 0;
@@ -513,6 +515,7 @@ void TTreeView1Form::projectClosed()
     }
     FGrid_Frame->setID(-1);
     FGrid_Frame->setNodeType(0);
+    releaseTableLock();
     if (FGrid_Frame->gridForm())
         SetWorkParent(TGridForm::TipsTabSheet1);
     mCurTV = TV1;
@@ -587,6 +590,7 @@ void TTreeView1Form::openNode(QTreeWidget *tree, QTreeWidgetItem *node, QTreeWid
         if (FinishAndSaveEdit()) {
             SetWorkParent(TGridForm::TipsTabSheet1);
             FGrid_Frame->setID(-1);
+            releaseTableLock();
         }
         await = false;
         return;
@@ -611,6 +615,7 @@ void TTreeView1Form::openNode(QTreeWidget *tree, QTreeWidgetItem *node, QTreeWid
         stay = FinishAndSaveEdit();
         if (stay) {
             FGrid_Frame->setID(-1);
+            releaseTableLock();
             if (!openOutsideDocument(*data))
                 SetWorkParent(TGridForm::TipsTabSheet1);
             loadExampleTree(-1);
@@ -658,12 +663,18 @@ bool TTreeView1Form::CreateXLGChild(const TNodeData &Pdata)
     }
 
     const int storage = NodeTypeClass(Pdata.NodeType);
-    const bool readOnly =
+    bool readOnly =
         unreadable
         || (!templateAdministrator()
             && (storage == StorageClass::TemplateDocument || storage == StorageClass::Example));
+    // A table of a server project is edited by one person at a time.
+    QString lockStatus;
+    if (readOnly)
+        releaseTableLock();
+    else if (!takeTableLock(Pdata, &lockStatus))
+        readOnly = true;
     FGrid_Frame->setReadOnly(readOnly);
-    showStatus(4, readOnly ? QStringLiteral("只读") : QString());
+    showStatus(4, !lockStatus.isEmpty() ? lockStatus : readOnly ? QStringLiteral("只读") : QString());
 
     c->MoveToCell(1, 1);
     FGrid_Frame->nodeName = Pdata.Caption[0];

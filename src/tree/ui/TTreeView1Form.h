@@ -18,6 +18,7 @@ class QDate;
 class QLabel;
 class QMenu;
 class QSplitter;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -27,6 +28,10 @@ namespace lots {
 struct CreatedTable;
 struct StatisticsUi;
 }
+namespace store::server {
+class TableLocks;
+struct NodeChange;
+} // namespace store::server
 namespace batch {
 class BatchHost;
 class TFRFindetextinGridNode;
@@ -286,6 +291,28 @@ public:
     std::function<bool(batch::TFRSheetSetup &dialog)> askSheetSetup;
     std::function<void(batch::TFRresBase &dialog)> askRefresh;
 
+    // --- Server projects (TTreeView1FormServer.cpp) ------------------------------------------
+    // The table locks of the open server project; unset or null for a file project, whose
+    // tables are always the user's own. A project table opened for editing takes its lock and
+    // gives it back when it is left; one someone else edits opens read-only, the status bar
+    // naming the holder, and becomes editable (reloaded) once the lock falls. Deleting or
+    // moving project nodes takes the locks of every table below them first, or refuses.
+    std::function<store::server::TableLocks *()> tableLocks;
+    // Brings other programs' changes of the project into the project tree without reading it
+    // again: nodes inserted, renamed, moved and deleted, the selection and the scroll position
+    // kept. The table shown read-only is reloaded when its editor stored it.
+    void applyServerChanges(const QList<store::server::NodeChange> &changes);
+    // Reads the project tree again, keeping the selected and current nodes and the scroll
+    // position (when more changed than can be followed one by one).
+    void reloadServerTree();
+    // Tries again to take the lock of the table shown read-only because someone else edits
+    // it; on success the table is reloaded and may be edited. Also runs by itself every
+    // kLockRetryMs while such a table is shown (a holder that died sends nothing).
+    void retryTableLock();
+    // The table shown read-only because someone else edits it; -1 when none.
+    int lockWaitId() const { return mLockWaitId; }
+    static constexpr int kLockRetryMs = 2000;
+
     // Recomputes the command states of the template tree, the project tree, and those of the
     // commands that act on the current tree.
     void UpdataButtonTV1();
@@ -427,6 +454,28 @@ private:
     bool prepareNewTable(QTreeWidgetItem *item);
     QWidget *mNameSetForm = nullptr;
     bool mStatisticsRunning = false;
+
+    // Server projects (TTreeView1FormServer.cpp).
+    store::server::TableLocks *serverLocks() const;
+    // Takes the lock of project table `data` before it is shown, letting go of the one held for
+    // the table shown before. False when the table must be shown read-only; `status` is then
+    // the status bar's text.
+    bool takeTableLock(const TNodeData &data, QString *status);
+    // Lets go of the lock of the shown table (it is being left).
+    void releaseTableLock();
+    // Takes the locks of every table in the subtrees `tops` (in ID order) for `doing` (删除,
+    // 移动); `taken` gets the locks this took. False after naming the table and its holder.
+    bool lockSubtrees(const QList<QTreeWidgetItem *> &tops, const QString &doing, QList<qint64> *taken);
+    // The same for the tables `ids` (named by `names` in the refusal).
+    bool lockTables(const QList<qint64> &ids, const QHash<qint64, QString> &names, const QString &doing,
+                    QList<qint64> *taken);
+    void releaseLocks(const QList<qint64> &ids);
+    // The shown table's lock follows its node to a new ID (a move).
+    void followLockedId(const QHash<int, int> &moved);
+    // The node of the lock held for the shown table (-1: none) and the table waited for.
+    int mLockedId = -1;
+    int mLockWaitId = -1;
+    QTimer *mLockRetry = nullptr;
 
     // Batch commands (TTreeView1FormBatch.cpp).
     void createBatchCommands();

@@ -123,6 +123,7 @@ batch::BatchHost &TTreeView1Form::batchHost()
         return d ? d->id : 0;
     };
     host.saveOpenTable = [this] { return FinishAndSaveEdit(); };
+    host.tableLocks = [this] { return serverLocks(); };
     host.openTableId = [this] { return FGrid_Frame->GetCell() && FGrid_Frame->ID() != -1 ? FGrid_Frame->ID() : 0; };
     host.openTable = [this] { return FGrid_Frame->GetCell(); };
     host.moveCursor = [this](const batch::CellPos &p) {
@@ -330,9 +331,21 @@ void TTreeView1Form::Tree_UpdataNodeNO()
     if (askTableNumbers ? !askTableNumbers(dialog) : dialog.exec() != QDialog::Accepted)
         return;
     const QList<batch::TableRenumber::Row> chosen = dialog.rows();
+    // All or nothing: on a server project no one else may be editing a table renumbered.
+    QList<qint64> ids;
+    QHash<qint64, QString> names;
+    for (const batch::TableRenumber::Row &r : chosen) {
+        ids << r.tableId;
+        const TNodeData *table = dataOf(TNodeTree::findNode(TV3, r.tableId, r.NodeType));
+        names.insert(r.tableId, table ? table->Caption[0] : r.name);
+    }
+    QList<qint64> locked;
+    if (!lockTables(ids, names, QStringLiteral("重新编号"), &locked))
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto changed = batch::TableRenumber::write(NodeServer, chosen, &error);
     QApplication::restoreOverrideCursor();
+    releaseLocks(locked);
     if (!changed) {
         Msg::error(error);
         return;

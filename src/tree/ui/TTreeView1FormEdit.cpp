@@ -130,10 +130,16 @@ void TTreeView1Form::Tree_del()
         != MsgButton::Ok)
         return;
 
+    // On a server project no one else may be editing a table that goes.
+    QList<qint64> locked;
+    if (tree == TV3 && !lockSubtrees(upper, QStringLiteral("删除"), &locked))
+        return;
     // An open table that goes is let go of; one that stays is stored first.
     forgetOpenTableIn(upper);
-    if (!FinishAndSaveEdit())
+    if (!FinishAndSaveEdit()) {
+        releaseLocks(locked);
         return;
+    }
     {
         Guard opening(await);
         QSignalBlocker block(tree);
@@ -143,6 +149,10 @@ void TTreeView1Form::Tree_del()
                 break; // the reason was shown; what is left stays
         }
     }
+    releaseLocks(locked);
+    // The lock of an open table that went is let go of only now that its rows are gone.
+    if (FGrid_Frame->ID() == -1)
+        releaseTableLock();
     SetWorkParent(TGridForm::Empty_TabSheet);
     if (tree == TV1)
         UpdataButtonTV1();
@@ -223,16 +233,25 @@ void TTreeView1Form::TV3DragDrop(QTreeWidgetItem *onto)
     QTreeWidgetItem *target = TNodeTree::dropTargetFor(onto);
     if (!TNodeTree::canMoveTo(dragged, target))
         return;
-    // The open table is stored under its old ID before the rows move.
-    if (!FinishAndSaveEdit())
+    // On a server project no one else may be editing a table that moves.
+    QList<qint64> locked;
+    if (!lockSubtrees(dragged, QStringLiteral("移动"), &locked))
         return;
+    // The open table is stored under its old ID before the rows move.
+    if (!FinishAndSaveEdit()) {
+        releaseLocks(locked);
+        return;
+    }
     std::optional<QHash<int, int>> moved;
     {
         Guard opening(await);
         moved = mNodeTree->MoveNodes(TV3, dragged, target);
     }
-    if (moved)
+    releaseLocks(locked);
+    if (moved) {
+        followLockedId(*moved);
         followMovedIds(*moved);
+    }
     UpdataButtonTV3();
     updateCurrentTreeCommands();
 }

@@ -352,6 +352,7 @@ void TTreeView1Form::addTableFromTemplate(bool withFolders)
         Msg::error(withDetail(QStringLiteral("生成表时发生错误:") + name, batch.lastError()));
         FGrid_Frame->setModified(false);
         FGrid_Frame->setID(-1);
+        releaseTableLock();
         loadProjectTree();
     };
     QTreeWidgetItem *place = nullptr;
