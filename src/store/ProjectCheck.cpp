@@ -18,8 +18,8 @@
 #include <QSet>
 #include <QTextStream>
 
-#include <limits>
 #include <future>
+#include <limits>
 #include <optional>
 
 namespace lumora {
