@@ -56,6 +56,27 @@ if(_lumora_at LESS 0)
 endif()
 file(READ "${_lumora_sha1_file}" _lumora_sha1)
 string(REPLACE "${_lumora_sha1_head}" "${_lumora_sha1}{" _lumora_engine "${_lumora_engine}")
+
+# The SQLCipher scheme's password-to-key step (PBKDF2, 64,000 rounds, ~20 ms) runs for every
+# connection; src/platform/db/engine/KeyDerivationCache.c keeps its results per password and
+# salt for the process. It is pasted in front of the scheme's key function and that function's
+# one password-to-key call is pointed at it; the build stops if either spot is not found once.
+set(_lumora_kdf_head "static void\nGenerateKeySQLCipherCipher(")
+set(_lumora_kdf_call "fastpbkdf2_hmac_sha1((unsigned char*) userPassword, passwordLength,")
+set(_lumora_kdf_file "${PROJECT_SOURCE_DIR}/src/platform/db/engine/KeyDerivationCache.c")
+foreach(_spot IN ITEMS "${_lumora_kdf_head}" "${_lumora_kdf_call}")
+  string(FIND "${_lumora_engine}" "${_spot}" _lumora_first)
+  string(FIND "${_lumora_engine}" "${_spot}" _lumora_last REVERSE)
+  if(_lumora_first LESS 0 OR NOT _lumora_first EQUAL _lumora_last)
+    message(FATAL_ERROR "The engine's key derivation spot was not found once in sqlite3.c: ${_spot}")
+  endif()
+endforeach()
+file(READ "${_lumora_kdf_file}" _lumora_kdf)
+string(REPLACE "${_lumora_kdf_call}" "lumora_cached_pbkdf2_hmac_sha1((unsigned char*) userPassword, passwordLength,"
+       _lumora_engine "${_lumora_engine}")
+string(REPLACE "${_lumora_kdf_head}" "${_lumora_kdf}${_lumora_kdf_head}" _lumora_engine "${_lumora_engine}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_lumora_kdf_file}")
+
 file(WRITE "${_lumora_sqlite_build_dir}/sqlite3-lumora.c.new" "${_lumora_engine}")
 file(COPY_FILE "${_lumora_sqlite_build_dir}/sqlite3-lumora.c.new"
      "${_lumora_sqlite_build_dir}/sqlite3-lumora.c" ONLY_IF_DIFFERENT)

@@ -33,6 +33,15 @@ double peakResidentMb()
     return usage.ru_maxrss / 1024.0;
 }
 
+// CPU seconds of the whole process (every thread, user and system) so far.
+double processCpuSeconds()
+{
+    struct rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // The pages of a PDF written by the program: its page objects counted.
 int pdfPages(const QString &pdf)
 {
@@ -57,12 +66,18 @@ void BM_CheckLargeProject(benchmark::State &state)
         *error = table.LastError();
         return false;
     };
+    // The CPU of every thread beside the time: on a machine shared with other work the wall
+    // time of the parallel run says little, while CPU per thread shows the run's own balance.
+    double cpu = 0;
     for (auto _ : state) {
         QString report;
         QTextStream out(&report);
+        const double before = processCpuSeconds();
         if (!checkProjectFile(project, out, loads, db::kDatabasePassword, int(state.range(0))))
             state.SkipWithError("the large project is not sound");
+        cpu += processCpuSeconds() - before;
     }
+    state.counters["all_threads_cpu_ms"] = 1000 * cpu / double(state.iterations());
     state.counters["peak_rss_mb"] = peakResidentMb();
 }
 BENCHMARK(BM_CheckLargeProject)->Arg(0)->Arg(1)->Arg(2)->ArgName("workers")

@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QTextStream>
 
+#include <future>
 #include <limits>
 #include <optional>
 
@@ -83,13 +84,16 @@ private:
     {
         problems.append({kind, QString::number(id), mNodes.value(id).NodeName, what});
     }
+    // Everything after the check of the pages.
+    void runChecks();
     void checkFileSize();
     bool checkSchema();
     void checkVersion();
     bool readTree();
     void checkParents();
     void checkDocuments();
-    void checkDocument(int id, int NodeType);
+    // `size` is the stored value's size as the walk (or a lookup) found it.
+    void checkDocument(int id, int NodeType, qint64 size);
     // A problem found during the walk over the documents: it joins the list in walk order,
     // behind the problems of the documents being checked on the workers.
     void walkProblem(const Problem &problem);
@@ -102,12 +106,40 @@ private:
     OrderedWorkPool<std::optional<Problem>> *mPool = nullptr;
     QHash<int, Node> mNodes;
     QList<int> mOrder; // IDs in reading order
+    // The documents' read, prepared once for the whole walk.
+    db::Statement mRead;
 };
+
+// The file's pages checked on a connection of its own (the file is read where it lies and
+// never changes while it is checked): the problem found, or an empty text.
+QString pageProblem(const QString &path, const QString &key)
+{
+    db::Connection pages;
+    if (!pages.open(path, key, db::Connection::OpenMode::Immutable) || !pages.quickCheck())
+        return QStringLiteral("数据库文件已损坏: ") + pages.lastError();
+    return {};
+}
 
 void Checker::run()
 {
-    if (!mConnection.quickCheck())
+    // Reading every page is the longest single step of the walk's thread: with workers it
+    // runs beside the walk, on a thread and connection of its own. Its problem, if any, still
+    // comes first, as when it runs before everything else.
+    std::future<QString> pages;
+    if (mProject && mWorkers > 0)
+        pages = std::async(std::launch::async, pageProblem, mConnection.path(), mConnection.key());
+    else if (!mConnection.quickCheck())
         fileProblem(QStringLiteral("数据库文件已损坏: ") + mConnection.lastError());
+    runChecks();
+    if (pages.valid()) {
+        const QString what = pages.get();
+        if (!what.isEmpty())
+            problems.prepend({Kind::File, QString(), QString(), what});
+    }
+}
+
+void Checker::runChecks()
+{
     QString upgradeError;
     if (mProject)
         checkFileSize();
@@ -301,6 +333,7 @@ void Checker::checkDocuments()
         return true;
     });
     mPool = &pool;
+    mRead = StoredValue::prepareRead(mConnection, tbl::D_DataResources);
     QSet<int> stored;
     while (q.next()) {
         if (q.type(0) != db::Statement::FieldType::Integer) {
@@ -333,7 +366,7 @@ void Checker::checkDocuments()
                          QStringLiteral("表格没有存储内容")});
             continue;
         }
-        checkDocument(id, node->NodeType);
+        checkDocument(id, node->NodeType, q.integer(2));
     }
     const bool walked = !q.hasError();
     if (!walked)
@@ -357,10 +390,11 @@ void Checker::checkDocuments()
         else if (size == 0)
             problem(QStringLiteral("表格没有存储内容"));
         else
-            checkDocument(id, type);
+            checkDocument(id, type, size);
     }
     pool.finish();
     mPool = nullptr;
+    mRead = db::Statement();
 }
 
 void Checker::walkProblem(const Problem &problem)
@@ -368,7 +402,7 @@ void Checker::walkProblem(const Problem &problem)
     mPool->submit([problem] { return std::optional<Problem>(problem); });
 }
 
-void Checker::checkDocument(int id, int NodeType)
+void Checker::checkDocument(int id, int NodeType, qint64 size)
 {
     // The value is read here, on the connection's thread; inflating and loading it need no
     // connection and run on the pool.
@@ -377,7 +411,12 @@ void Checker::checkDocument(int id, int NodeType)
     const auto problem = [&](const QString &what) {
         walkProblem({Kind::Document, QString::number(id), mNodes.value(id).NodeName, what});
     };
-    switch (StoredValue::read(mConnection, tbl::D_DataResources, id, &bytes, &error)) {
+    // The walk knows the size (a walk that broke off looked it up): the value is read at
+    // once, with the statement prepared for the walk.
+    const StoredValue::Outcome read =
+        mRead.isValid() && size >= 0 ? StoredValue::readKnownSize(mRead, id, size, &bytes, &error)
+                                     : StoredValue::read(mConnection, tbl::D_DataResources, id, &bytes, &error);
+    switch (read) {
     case StoredValue::Outcome::Read:
         break;
     case StoredValue::Outcome::Absent:

@@ -63,8 +63,9 @@ struct ProjectCheckResult {
 // Runs every check of checkProjectFile on a project opened with `project.openFile` (or open):
 // its size, its pages, its schema (upgraded on a private copy when old), its version, its tree
 // and its documents. The file is never changed. With `workers` threads (see OrderedWorkPool)
-// the documents are inflated and loaded on them while this thread reads the next ones; the
-// result is the same as without, problems in the same order.
+// the documents are inflated and loaded on them while this thread reads the next ones, and the
+// pages are checked on a connection and thread of their own; the result is the same as
+// without, problems in the same order.
 ProjectCheckResult checkProject(PrivateProjectCopy &project,
                                 const TDocumentValidator &validateDocument = {}, int workers = 0);
 

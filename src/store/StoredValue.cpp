@@ -58,18 +58,40 @@ StoredValue::Outcome StoredValue::read(db::Connection &connection, const QString
     qint64 length = -1;
     if (!size(connection, table, id, &length, error, column))
         return Outcome::Unreadable;
-    if (length < 0)
-        return Outcome::Absent;
-    if (length > db::kMaxValueBytes) {
-        setError(error, tooLongText(length));
-        return Outcome::Unreadable;
+    if (length < 0 || length > db::kMaxValueBytes) {
+        db::Statement unused; // not read: the size alone decides
+        return readKnownSize(unused, id, length, bytes, error);
     }
-    db::Statement q = connection.prepare(
-        QStringLiteral("select %1 from %2 where ID = :id").arg(column, table));
+    db::Statement q = prepareRead(connection, table, column);
     if (!q.isValid()) {
         setError(error, unreadableText(connection.lastError()));
         return Outcome::Unreadable;
     }
+    return readKnownSize(q, id, length, bytes, error);
+}
+
+db::Statement StoredValue::prepareRead(db::Connection &connection, const QString &table,
+                                       const QString &column)
+{
+    return connection.prepare(QStringLiteral("select %1 from %2 where ID = :id").arg(column, table));
+}
+
+StoredValue::Outcome StoredValue::readKnownSize(db::Statement &q, int id, qint64 size,
+                                                QByteArray *bytes, QString *error)
+{
+    bytes->clear();
+    if (size < 0)
+        return Outcome::Absent;
+    if (size > db::kMaxValueBytes) {
+        setError(error, tooLongText(size));
+        return Outcome::Unreadable;
+    }
+    if (!q.isValid()) {
+        setError(error, unreadableText(q.lastError()));
+        return Outcome::Unreadable;
+    }
+    // The statement is reused: whatever row it stood on is let go before the next one.
+    q.reset();
     q.bind(QStringLiteral("id"), id);
     if (!q.next()) {
         if (q.hasError()) {

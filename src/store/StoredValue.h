@@ -7,6 +7,7 @@ namespace lumora {
 
 namespace db {
 class Connection;
+class Statement;
 }
 
 // Reads one stored value (a table's document, an embedded file) of one row the way every
@@ -35,6 +36,15 @@ public:
     // NULL value; false when even that cannot be read (`error` says why).
     static bool size(db::Connection &connection, const QString &table, int id, qint64 *bytes,
                      QString *error, const QString &column = QStringLiteral("OLE"));
+
+    // The same read for a walk over many rows whose value sizes it knows already (from
+    // octet_length, as size() takes it): `select` is prepared once by prepareRead() and reused
+    // for every row, and `size` (-1 for no row or NULL) stands in for size(). Outcomes and
+    // error texts as for read().
+    static db::Statement prepareRead(db::Connection &connection, const QString &table,
+                                     const QString &column = QStringLiteral("OLE"));
+    static Outcome readKnownSize(db::Statement &select, int id, qint64 size, QByteArray *bytes,
+                                 QString *error);
 
     // "表格数据超出本程序的长度限制" with the stored size and the limit.
     static QString tooLongText(qint64 bytes);

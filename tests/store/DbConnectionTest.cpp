@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/engine/KeyDerivationCache.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -600,4 +601,58 @@ TEST(DbConnection, CompactionWritesAKeyedCopyWithOurPageSize)
     const QString plain = dir.file(QStringLiteral("plain.db"));
     ASSERT_TRUE(c.exportTo(plain, QString()));
     EXPECT_TRUE(readAll(plain).startsWith("SQLite format 3"));
+}
+
+// The page key is derived from the password and the file's salt once per process: later
+// connections to the file, or to a byte copy of it, take it from the engine's cache. The cache
+// tells passwords and salts apart: a wrong key stays wrong after the right one was used, and
+// a file with a salt of its own derives its own key.
+TEST(DbConnection, TheKeyIsDerivedOncePerPasswordAndSalt)
+{
+    TempDir dir;
+    const QString path = makeRowsFile(dir, QStringLiteral("a.PST"));
+    const QString copyPath = dir.file(QStringLiteral("copy.PST"));
+    ASSERT_TRUE(QFile::copy(path, copyPath));
+    const auto opens = [](const QString &file, const QString &key, Connection::OpenMode mode) {
+        Connection c;
+        return c.open(file, key, mode) && c.queryInt(QStringLiteral("select count(*) from Big")) == 20;
+    };
+
+    ASSERT_TRUE(opens(path, kTestKey, Connection::OpenMode::ReadWrite));
+    const int derived = lumora_key_derivations();
+    for (const auto mode : {Connection::OpenMode::ReadWrite, Connection::OpenMode::ReadOnly,
+                            Connection::OpenMode::Immutable}) {
+        EXPECT_TRUE(opens(path, kTestKey, mode));
+        EXPECT_TRUE(opens(copyPath, kTestKey, mode));
+    }
+    EXPECT_EQ(lumora_key_derivations(), derived);
+
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_FALSE(opens(path, kTestKey.toUpper(), Connection::OpenMode::ReadOnly));
+        EXPECT_FALSE(opens(path, QStringLiteral("x"), Connection::OpenMode::ReadOnly));
+        EXPECT_TRUE(opens(path, kTestKey, Connection::OpenMode::ReadOnly));
+    }
+    EXPECT_EQ(lumora_key_derivations(), derived + 2);
+
+    // Another file has another salt: its key is its own, and both keep opening.
+    const QString other = makeRowsFile(dir, QStringLiteral("b.PST"));
+    EXPECT_NE(readAll(other).left(16), readAll(path).left(16));
+    const int withOther = lumora_key_derivations();
+    EXPECT_TRUE(opens(other, kTestKey, Connection::OpenMode::ReadOnly));
+    EXPECT_TRUE(opens(path, kTestKey, Connection::OpenMode::ReadOnly));
+    EXPECT_EQ(lumora_key_derivations(), withOther);
+
+    // A compacted copy keeps the salt; a copy with another key has a new one and still opens
+    // with that key only.
+    Connection source;
+    ASSERT_TRUE(source.open(path, kTestKey, Connection::OpenMode::ReadOnly));
+    const QString same = dir.file(QStringLiteral("same.db1"));
+    const QString rekeyed = dir.file(QStringLiteral("rekeyed.db1"));
+    ASSERT_TRUE(source.exportTo(same, kTestKey)) << source.lastError().toStdString();
+    ASSERT_TRUE(source.exportTo(rekeyed, QStringLiteral("另一个密码"))) << source.lastError().toStdString();
+    EXPECT_EQ(readAll(same).left(16), readAll(path).left(16));
+    EXPECT_TRUE(opens(same, kTestKey, Connection::OpenMode::ReadOnly));
+    EXPECT_TRUE(opens(rekeyed, QStringLiteral("另一个密码"), Connection::OpenMode::ReadOnly));
+    EXPECT_FALSE(opens(rekeyed, kTestKey, Connection::OpenMode::ReadOnly));
+    EXPECT_TRUE(opens(path, kTestKey, Connection::OpenMode::ReadOnly));
 }

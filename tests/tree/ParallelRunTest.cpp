@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -132,6 +133,36 @@ TEST_F(ParallelRun, CheckFindsTheSameProblemsInTheSameOrder)
     EXPECT_TRUE(serial.contains(QStringLiteral("表格文档已损坏")));
     EXPECT_TRUE(serial.contains(QStringLiteral("表格不能载入")));
     EXPECT_TRUE(serial.contains(QStringLiteral("文档没有对应的节点")));
+    for (const int workers : {1, 2, 4}) {
+        QString parallel;
+        QTextStream out(&parallel);
+        EXPECT_FALSE(checkProjectFile(project, out, loads, db::kDatabasePassword, workers));
+        EXPECT_EQ(parallel, serial) << workers << " workers";
+    }
+}
+
+// With workers the file's pages are checked on a connection and thread of their own beside the
+// walk: a damaged page deep in the file is still the first problem named, and the report is
+// the serial one line for line.
+TEST_F(ParallelRun, ADamagedPageIsNamedFirstWithAnyNumberOfWorkers)
+{
+    {
+        QFile file(project);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 page = file.size() / 4096 * 2 / 3;
+        ASSERT_TRUE(file.seek(page * 4096 + 1500));
+        ASSERT_EQ(file.write(QByteArray(24, '\x5a')), 24);
+    }
+    QString serial;
+    {
+        QTextStream out(&serial);
+        EXPECT_FALSE(checkProjectFile(project, out, loads, db::kDatabasePassword, 0));
+    }
+    const QStringList lines = serial.split(QLatin1Char('\n'));
+    const qsizetype count = lines.indexOf(QRegularExpression(QStringLiteral("问题: \\d+")));
+    ASSERT_GE(count, 0) << serial.toStdString();
+    ASSERT_GT(lines.size(), count + 1);
+    EXPECT_TRUE(lines.at(count + 1).startsWith(QStringLiteral("\t\t数据库文件已损坏: "))) << serial.toStdString();
     for (const int workers : {1, 2, 4}) {
         QString parallel;
         QTextStream out(&parallel);
