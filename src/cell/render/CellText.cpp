@@ -148,13 +148,10 @@ void CellText::draw(QPainter *painter, const QRectF &cellRect, const QString &ra
         runs.clear();
     }
 
-    painter->save();
-    painter->setClipRect(showIn, Qt::IntersectClip);
     QRectF rect = cellRect;
-    if (orientation == 3 || orientation == 4) {
+    const bool rotated = orientation == 3 || orientation == 4;
+    if (rotated) {
         // Rotated: lay out in a box of swapped sides around the cell's centre.
-        painter->translate(cellRect.center());
-        painter->rotate(orientation == 3 ? -90 : 90);
         rect = QRectF(-cellRect.height() / 2, -cellRect.width() / 2, cellRect.height(),
                       cellRect.width());
     }
@@ -216,6 +213,31 @@ void CellText::draw(QPainter *painter, const QRectF &cellRect, const QString &ra
                     x = inner.right() - widest;
             }
         }
+    }
+    // Most texts lie well inside their cell. Those are drawn without a clip of their own: on
+    // paper every clip and every restored state is written out again in full around the text,
+    // which made most of a form page's bytes and of the time to write them. A text that comes
+    // near the edge of where it may show, a rotated one and one with raised or lowered runs are
+    // clipped as always.
+    QRectF inked;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        inked |= layout.lineAt(i).naturalTextRect();
+    inked.translate(x, y);
+    const double slack = 0.2 * pixelsPerMm;   // room for a glyph's ink beyond its advance
+    const bool clipped = rotated || !runs.isEmpty() || screen
+        || !showIn.contains(inked.adjusted(-slack, 0, slack, 0));
+    if (!clipped) {
+        const QPen before = painter->pen();
+        painter->setPen(color);
+        layout.draw(painter, QPointF(x, y));
+        painter->setPen(before);
+        return;
+    }
+    painter->save();
+    painter->setClipRect(showIn, Qt::IntersectClip);
+    if (rotated) {
+        painter->translate(cellRect.center());
+        painter->rotate(orientation == 3 ? -90 : 90);
     }
     painter->setPen(color);
     layout.draw(painter, QPointF(x, y));
