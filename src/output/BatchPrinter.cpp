@@ -2,6 +2,7 @@
 
 #include "cell/TCell.h"
 #include "cell/render/CellImageCache.h"
+#include "cell/render/CellText.h"
 #include "cell/render/PrintOutput.h"
 #include "platform/OrderedWorkPool.h"
 #include "store/TStreamZip.h"
@@ -34,9 +35,13 @@ BatchPrinter::Result BatchPrinter::run(const QList<Item> &items, cell::PrintOutp
                                        const QString &pages, int copies, bool background)
 {
     Result result;
-    // The pictures decoded for this run are of no use to the next: the cache is emptied when
-    // the run ends, however it ends, so a long session of runs keeps its memory flat.
-    const auto emptyPictures = qScopeGuard([] { cell::CellImageCache::clear(); });
+    // The pictures decoded and the texts laid out for this run are of no use to the next: the
+    // caches are emptied when the run ends, however it ends, so a long session of runs keeps
+    // its memory flat.
+    const auto emptyPictures = qScopeGuard([] {
+        cell::CellImageCache::clear();
+        cell::CellText::forgetLaidOutTexts();
+    });
     const int count = int(items.size());
     result.startPages.fill(0, count);
     // Each prepared item is printed here, in the order of the items.

@@ -4,6 +4,7 @@
 #include "cell/model/Book.h"
 #include "cell/render/CellExport.h"
 #include "cell/render/CellImageCache.h"
+#include "cell/render/CellText.h"
 #include "store/NodeTypes.h"
 #include "store/PrivateProjectCopy.h"
 #include "store/StoredValue.h"
@@ -61,8 +62,11 @@ bool exportProjectToPdf(const QString &projectFile, const QString &pdfFile, int 
         order.prepend(self);
     }
 
-    // Pictures decoded for this export are let go when it ends.
-    const auto emptyPictures = qScopeGuard([] { cell::CellImageCache::clear(); });
+    // Pictures decoded and texts laid out for this export are let go when it ends.
+    const auto emptyPictures = qScopeGuard([] {
+        cell::CellImageCache::clear();
+        cell::CellText::forgetLaidOutTexts();
+    });
     // The tables are read here, one at a time, on the project's connection; inflating and
     // decoding them runs on the workers, and they come back in tree order to be printed. A
     // table that does not make it into the PDF comes back as the reason, so that the warnings

@@ -6,9 +6,12 @@
 #include <QCache>
 #include <QLocale>
 #include <QMutex>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QStaticText>
 #include <QTextLayout>
+
+#include <memory>
 
 namespace lumora::cell {
 
@@ -48,6 +51,27 @@ QStaticText cachedLine(const QString &text, const QFont &font)
     const QStaticText copy = *line;
     cache.insert(key, line);
     return copy;
+}
+
+// A text laid out for output: the layout with its shaped lines, its height and its widest
+// line. Forms repeat their captions on every copy, so output keeps the layouts it made.
+struct LaidOutText {
+    LaidOutText(const QString &text, const QFont &font, const QPaintDevice *device)
+        : layout(text, font, device)
+    {
+    }
+    QTextLayout layout;
+    double height = 0;
+    double widest = 0;
+};
+
+// The layouts of output texts made on this thread (a layout holds fonts of the thread that made
+// it, so each thread keeps its own), by everything the layout depends on. Bounded by count and
+// text length; emptied when a long output run ends (CellText::forgetLaidOutTexts).
+QCache<QString, LaidOutText> &laidOutTexts()
+{
+    thread_local QCache<QString, LaidOutText> cache(6000);
+    return cache;
 }
 
 } // namespace
@@ -148,23 +172,17 @@ void CellText::draw(QPainter *painter, const QRectF &cellRect, const QString &ra
         runs.clear();
     }
 
-    painter->save();
-    painter->setClipRect(showIn, Qt::IntersectClip);
     QRectF rect = cellRect;
-    if (orientation == 3 || orientation == 4) {
+    const bool rotated = orientation == 3 || orientation == 4;
+    if (rotated) {
         // Rotated: lay out in a box of swapped sides around the cell's centre.
-        painter->translate(cellRect.center());
-        painter->rotate(orientation == 3 ? -90 : 90);
         rect = QRectF(-cellRect.height() / 2, -cellRect.width() / 2, cellRect.height(),
                       cellRect.width());
     }
     const double pad = kPaddingMm * pixelsPerMm;
     const QRectF inner = rect.adjusted(pad, 0, -pad, 0);
 
-    QTextLayout layout(text, font, painter->device());
-    QTextOption option;
     const bool wrap = (style.textStyle & 2) && orientation != 2;
-    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     Qt::Alignment h = Qt::AlignLeft;
     if (style.align & AlignHCenter)
         h = Qt::AlignHCenter;
@@ -172,24 +190,59 @@ void CellText::draw(QPainter *painter, const QRectF &cellRect, const QString &ra
         h = Qt::AlignRight;
     if (orientation == 2)
         h = Qt::AlignHCenter;
-    option.setAlignment(h);
-    option.setUseDesignMetrics(true);
-    layout.setTextOption(option);
-    if (!runs.isEmpty()) {
-        QList<QTextLayout::FormatRange> formats;
-        for (const Run &r : std::as_const(runs)) {
-            QTextLayout::FormatRange range;
-            range.start = r.start;
-            range.length = r.length;
-            range.format.setVerticalAlignment(r.shift > 0 ? QTextCharFormat::AlignSuperScript
-                                                          : QTextCharFormat::AlignSubScript);
-            formats.append(range);
-        }
-        layout.setFormats(formats);
-    }
     const double spacing = qMax(0, style.lineSpacing) * 25.4 / 72.0 * pixelsPerMm;
-    double height = 0;
-    layoutLines(layout, inner.width(), spacing, &height);
+
+    // Output looks its layout up by what the layout depends on; the screen lays out afresh.
+    constexpr qsizetype kMaxKeptChars = 2000;
+    QString key;
+    if (!screen && text.size() <= kMaxKeptChars) {
+        key = font.key() + QChar(0x1F)
+            + QString::number(painter->device() ? painter->device()->logicalDpiY() : 0) + u'/'
+            + QString::number(int(wrap)) + u'/' + QString::number(int(h)) + u'/'
+            + QString::number(spacing, 'g', 17) + u'/' + QString::number(inner.width(), 'g', 17);
+        for (const Run &r : std::as_const(runs))
+            key += u'/' + QString::number(r.start) + u',' + QString::number(r.length) + u','
+                + QString::number(r.shift);
+        key += QChar(0x1F) + text;
+    }
+    LaidOutText *laid = key.isEmpty() ? nullptr : laidOutTexts().object(key);
+    std::unique_ptr<LaidOutText> fresh;
+    if (!laid) {
+        fresh = std::make_unique<LaidOutText>(text, font, painter->device());
+        QTextLayout &layout = fresh->layout;
+        // The shaped glyphs are kept after the layout, or drawing would shape the text again.
+        layout.setCacheEnabled(true);
+        QTextOption option;
+        option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+        option.setAlignment(h);
+        option.setUseDesignMetrics(true);
+        layout.setTextOption(option);
+        if (!runs.isEmpty()) {
+            QList<QTextLayout::FormatRange> formats;
+            for (const Run &r : std::as_const(runs)) {
+                QTextLayout::FormatRange range;
+                range.start = r.start;
+                range.length = r.length;
+                range.format.setVerticalAlignment(r.shift > 0 ? QTextCharFormat::AlignSuperScript
+                                                              : QTextCharFormat::AlignSubScript);
+                formats.append(range);
+            }
+            layout.setFormats(formats);
+        }
+        layoutLines(layout, inner.width(), spacing, &fresh->height);
+        for (int i = 0; i < layout.lineCount(); ++i)
+            fresh->widest = qMax(fresh->widest, layout.lineAt(i).naturalTextWidth());
+        if (!wrap && layout.lineCount() > 0 && fresh->widest > inner.width() && h != Qt::AlignLeft) {
+            // Re-lay the lines at their natural width so the offset below is the whole story.
+            double dummy = 0;
+            layoutLines(layout, fresh->widest, spacing, &dummy);
+        }
+        laid = fresh.get();
+        if (!key.isEmpty() && laidOutTexts().insert(key, fresh.get(), 1 + int(text.size() / 100)))
+            fresh.release();   // the cache owns it now
+    }
+    const QTextLayout &layout = laid->layout;
+    const double height = laid->height;
 
     double y = inner.top();
     if (style.align & AlignBottom)
@@ -199,27 +252,45 @@ void CellText::draw(QPainter *painter, const QRectF &cellRect, const QString &ra
     // Without wrapping a long line keeps its alignment edge: right-aligned text is cut on the
     // left, centred text on both sides.
     double x = inner.left();
-    if (!wrap && layout.lineCount() > 0) {
-        double widest = 0;
-        for (int i = 0; i < layout.lineCount(); ++i)
-            widest = qMax(widest, layout.lineAt(i).naturalTextWidth());
-        if (widest > inner.width()) {
-            if (h == Qt::AlignRight)
-                x = inner.right() - qMax(1.0, inner.width()) - (widest - inner.width());
-            else if (h == Qt::AlignHCenter)
-                x = inner.left() - (widest - inner.width()) / 2;
-            if (h != Qt::AlignLeft) {
-                // Re-lay the lines at their natural width so the offset above is the whole story.
-                double dummy = 0;
-                layoutLines(layout, widest, spacing, &dummy);
-                if (h == Qt::AlignRight)
-                    x = inner.right() - widest;
-            }
-        }
+    if (!wrap && layout.lineCount() > 0 && laid->widest > inner.width()) {
+        if (h == Qt::AlignRight)
+            x = inner.right() - laid->widest;
+        else if (h == Qt::AlignHCenter)
+            x = inner.left() - (laid->widest - inner.width()) / 2;
+    }
+    // Most texts lie well inside their cell. Those are drawn without a clip of their own: on
+    // paper every clip and every restored state is written out again in full around the text,
+    // which made most of a form page's bytes and of the time to write them. A text that comes
+    // near the edge of where it may show, a rotated one and one with raised or lowered runs are
+    // clipped as always.
+    QRectF inked;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        inked |= layout.lineAt(i).naturalTextRect();
+    inked.translate(x, y);
+    const double slack = 0.2 * pixelsPerMm;   // room for a glyph's ink beyond its advance
+    const bool clipped = rotated || !runs.isEmpty() || screen
+        || !showIn.contains(inked.adjusted(-slack, 0, slack, 0));
+    if (!clipped) {
+        const QPen before = painter->pen();
+        painter->setPen(color);
+        layout.draw(painter, QPointF(x, y));
+        painter->setPen(before);
+        return;
+    }
+    painter->save();
+    painter->setClipRect(showIn, Qt::IntersectClip);
+    if (rotated) {
+        painter->translate(cellRect.center());
+        painter->rotate(orientation == 3 ? -90 : 90);
     }
     painter->setPen(color);
     layout.draw(painter, QPointF(x, y));
     painter->restore();
+}
+
+void CellText::forgetLaidOutTexts()
+{
+    laidOutTexts().clear();
 }
 
 } // namespace lumora::cell

@@ -36,12 +36,15 @@ public:
     // cell's font already sized for the painter; `pixelsPerMm` scales the line spacing and
     // the inner padding. The painter is left as it was.
     // `screen` allows a cache of laid-out one-line texts: the screen repaints the same cells
-    // all the time, output is painted once and always lays its text out afresh.
+    // all the time. Output keeps the layouts it made on the calling thread (a form's captions
+    // come back on every copy of it), bounded, until forgetLaidOutTexts().
     // `clip` is where the text may show (empty: the cell itself); a text that spills into its
     // neighbours is laid out in its cell and shown over the spill area.
     static void draw(QPainter *painter, const QRectF &rect, const QString &text,
                      const CellStyle &style, const QFont &font, const QColor &color,
                      double pixelsPerMm, bool screen = false, const QRectF &clip = QRectF());
+    // Lets go of the output layouts this thread keeps (at the end of a long output run).
+    static void forgetLaidOutTexts();
 };
 
 } // namespace lumora::cell

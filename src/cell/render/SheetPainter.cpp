@@ -142,8 +142,11 @@ QFont SheetPainter::fontFor(int styleIndex, const QPainter *painter, const Sheet
     const CellStyle &s = mBook.style(styleIndex);
     const QString name = s.font >= 0 && s.font < mBook.fonts().size() ? mBook.fonts().at(s.font)
                                                                       : QString();
-    QFont f = CellFontResolver::font(name, s.fontSize, s.fontStyle, o.pixelsPerMm,
-                                     painter->device());
+    // Bound to the device here, once: a text laid out for the device with a font bound to it
+    // shares the font's resolved face instead of looking it up again for every cell.
+    const QFont f(CellFontResolver::font(name, s.fontSize, s.fontStyle, o.pixelsPerMm,
+                                         painter->device()),
+                  painter->device());
     mFonts.insert(styleIndex, f);
     return f;
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace lumora::cell;
 using lumora::test::buildQualityForm;
@@ -89,6 +90,66 @@ TEST(CellText, RunMarkersAreTakenOut)
             EXPECT_EQ(runs[i].shift, c.runs[i].second);
         }
     }
+}
+
+// Output keeps the layouts of its texts: a text laid out for one cell is never reused for a
+// cell of another width or alignment, and a text too wide for its cell is still cut at the
+// cell's edge, though texts that fit are drawn without a clip of their own.
+TEST(CellText, OutputLayoutsFollowTheirCellAndLongTextsStayClipped)
+{
+    const QString text = QStringLiteral("混凝土强度等级检验批质量验收记录");
+    // Row 1: the text in a narrow wrapping cell (or another text); row 2: the same text in a
+    // wide wrapping cell; row 3: the same text right-aligned in one line; row 4: the text
+    // centred in a cell too narrow for it, beside a cell holding "1" at its right.
+    const auto build = [&](TCell &cell, const QString &first) {
+        cell.SetCols(4, 0);
+        cell.SetRows(5, 0);
+        cell.SetColWidth(0, 150, 1, 0);   // 15 mm
+        cell.SetColWidth(0, 600, 2, 0);   // 60 mm
+        cell.SetColWidth(0, 300, 3, 0);   // 30 mm
+        for (int r = 1; r <= 4; ++r)
+            cell.SetRowHeight(0, 150, r, 0);   // 15 mm
+        cell.SetCellString(1, 1, 0, first);
+        cell.SetCellTextStyle(1, 1, 0, 2);
+        cell.SetCellString(2, 2, 0, text);
+        cell.SetCellTextStyle(2, 2, 0, 2);
+        cell.SetCellString(2, 3, 0, text);
+        cell.SetCellAlign(2, 3, 0, AlignRight | AlignVCenter);
+        cell.SetCellString(1, 4, 0, text);
+        cell.SetCellAlign(1, 4, 0, AlignHCenter | AlignVCenter);
+        cell.SetCellString(2, 4, 0, QStringLiteral("1"));
+        cell.SetCellAlign(2, 4, 0, AlignRight | AlignVCenter);
+    };
+    constexpr double dpi = 150;
+    TCell reused;
+    build(reused, text);
+    TCell fresh;
+    build(fresh, QStringLiteral("其他"));
+    CellText::forgetLaidOutTexts();
+    const QImage withKept = SheetPrinter::renderSheet(reused.book(), 0, dpi);
+    CellText::forgetLaidOutTexts();
+    const QImage alone = SheetPrinter::renderSheet(fresh.book(), 0, dpi);
+    ASSERT_EQ(withKept.size(), alone.size());
+    const auto px = [&](double mm) { return int(mm * dpi / 25.4); };
+    // Rows 2 to 4 (below the 1 mm edge and row 1) are the same whether row 1 laid the text out
+    // for its narrow cell first or not.
+    for (int y = px(1 + 15) + 2; y < withKept.height(); ++y)
+        ASSERT_EQ(0, memcmp(withKept.constScanLine(y), alone.constScanLine(y),
+                            size_t(withKept.bytesPerLine())))
+            << "row of pixels " << y;
+    // The centred text of row 4 is wider than its 15 mm cell: nothing of it shows in the left
+    // 20 mm of the cell beside it.
+    int inked = 0;
+    for (int y = px(1 + 45) + 2; y < px(1 + 60) - 2; ++y)
+        for (int x = px(1 + 15) + 2; x < px(1 + 35); ++x)
+            inked += alone.pixelColor(x, y).lightness() < 200;
+    EXPECT_EQ(inked, 0);
+    // And the text is drawn: its middle part fills the cell.
+    int drawn = 0;
+    for (int y = px(1 + 45) + 2; y < px(1 + 60) - 2; ++y)
+        for (int x = px(1) + 2; x < px(1 + 15) - 2; ++x)
+            drawn += alone.pixelColor(x, y).lightness() < 200;
+    EXPECT_GT(drawn, 20);
 }
 
 // The form renders as the stored picture. Set LUMORA_UPDATE_GOLDEN=1 to write a new expected
