@@ -143,8 +143,16 @@ bool ServerLayout::init(db::Connection &server, QString *error)
         break;
     }
     // What the engine's statements use in every project: the case-insensitive collation and
-    // its helper functions; then our tables.
-    for (const QString &statement : db::pg::setupStatements() + layoutStatements()) {
+    // its helper functions; then those of our tables that are missing.
+    QStringList statements = db::pg::setupStatements();
+    for (qsizetype i = 0; i < layoutTables().size(); ++i) {
+        const int exists = publicTableExists(server, layoutTables().at(i));
+        if (exists == 0)
+            return failOn(server, error, QStringLiteral("无法读取工程布局"), server.lastError());
+        if (exists < 0)
+            statements << layoutStatements().at(i);
+    }
+    for (const QString &statement : std::as_const(statements)) {
         if (!server.exec(statement))
             return failOn(server, error, QStringLiteral("无法建立工程布局"), server.lastError());
     }
