@@ -96,6 +96,7 @@ ProgramWindow::ProgramWindow(TDirServer &dirs, std::unique_ptr<TAppIni> ini, Pas
     wireOutputCommands(dirs);
     wireImportCommand(dirs, prompt);
     wireCleanupCommand();
+    wireServerCommands();
     // The table editor's menus ("编辑", "视图", "格式" and the hidden "公式", "表页") stand in
     // the main window's menu bar, before "窗口(&W)", while the editor shows its table page.
     {

@@ -48,6 +48,9 @@ private:
     void wireImportCommand(TDirServer &dirs, PasswordPrompt *prompt);
     // "文件清理", offered while a project is open (ProgramWindowCleanup.cpp).
     void wireCleanupCommand();
+    // Server projects: "重新连接", the rights of the clerk, unsent tables offered back
+    // (ProgramWindowServer.cpp).
+    void wireServerCommands();
 
     std::unique_ptr<TNodeServer> mFiles;
     std::unique_ptr<TNearGridS> mRecentTables;

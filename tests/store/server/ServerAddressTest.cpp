@@ -1,6 +1,8 @@
 #include "platform/db/ServerAddress.h"
 
-#include "PgTestServer.h"
+#include "support/PgTestServer.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
