@@ -464,6 +464,8 @@ private:
     // A table kept there reached the server: its file goes.
     void forgetUnsentTable(int id);
     bool mProjectReadOnly = false;
+    // The enabled state of the project-changing commands when the project turned read-only.
+    QHash<QAction *, bool> mReadOnlyHeld;
 };
 
 } // namespace lumora

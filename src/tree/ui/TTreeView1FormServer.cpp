@@ -63,10 +63,20 @@ void TTreeView1Form::setProjectReadOnly(bool readOnly)
     if (mProjectReadOnly == readOnly)
         return;
     mProjectReadOnly = readOnly;
+    // Commands no state computation touches get back what they had before.
     for (const QString &name : projectChangingCommands()) {
-        if (QAction *a = action(name); a && readOnly)
+        QAction *a = action(name);
+        if (!a)
+            continue;
+        if (readOnly) {
+            mReadOnlyHeld.insert(a, a->isEnabled());
             a->setEnabled(false);
+        } else {
+            a->setEnabled(mReadOnlyHeld.value(a, a->isEnabled()));
+        }
     }
+    if (!readOnly)
+        mReadOnlyHeld.clear();
     // The shown project table follows at once; template-side tables keep their own rule.
     const int storage = NodeTypeClass(FGrid_Frame->NodeType());
     if (FGrid_Frame->ID() != -1 && storage != StorageClass::TemplateDocument
