@@ -2,6 +2,7 @@
 
 #include "platform/db/SchemaGate.h"
 #include "platform/db/ServerSession.h"
+#include "platform/db/pg/ServerStatement.h"
 
 #include <sqlite3.h>
 
@@ -282,6 +283,8 @@ void Connection::close()
     sqlite3_close_v2(mDb);
     mDb = nullptr;
     mReadOnly = false;
+    // After the statements: they hand their server names back to the session.
+    mServer.reset();
 }
 
 Statement Connection::prepare(const QString &sql)
@@ -289,6 +292,17 @@ Statement Connection::prepare(const QString &sql)
     if (!mDb) {
         setErrorText(QStringLiteral("数据库没有打开"), SQLITE_MISUSE);
         return {};
+    }
+    if (mServer) {
+        QString error;
+        int code = 0;
+        ServerStatement *server = ServerStatement::prepare(mServer.get(), sql, &error, &code);
+        if (!server) {
+            setErrorText(error, code);
+            return {};
+        }
+        clearError();
+        return Statement(this, server);
     }
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
@@ -347,6 +361,15 @@ qint64 Connection::queryInt(const QString &sql, const Bindings &values, qint64 f
 QStringList Connection::tableNames()
 {
     QStringList names;
+    if (mServer) {
+        // The tables of the project schema (or of public), in the order they were made.
+        Statement statement = prepare(QStringLiteral(
+            "SELECT relname::text FROM pg_class WHERE relnamespace = current_schema()::regnamespace "
+            "AND relkind IN ('r', 'p') ORDER BY oid"));
+        while (statement.next())
+            names << statement.text(0);
+        return names;
+    }
     Statement statement = prepare(QStringLiteral(
         "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
         "ESCAPE '\\' ORDER BY rowid"));
@@ -363,6 +386,18 @@ bool Connection::tableExists(const QString &table)
 QStringList Connection::columnNames(const QString &table)
 {
     QStringList names;
+    if (mServer) {
+        // The rowid column every server table has is the file engine's hidden rowid: left out.
+        Statement statement = prepare(QStringLiteral(
+            "SELECT a.attname::text FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+            "WHERE c.relnamespace = current_schema()::regnamespace AND lower(c.relname) = "
+            "lower(:table) AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> 'rowid' "
+            "ORDER BY a.attnum"));
+        statement.bindText(QStringLiteral("table"), table);
+        while (statement.next())
+            names << statement.text(0);
+        return names;
+    }
     Statement statement = prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)));
     const int nameColumn = statement.columnIndex(QStringLiteral("name"));
     while (nameColumn >= 0 && statement.next())
@@ -377,6 +412,12 @@ bool Connection::columnExists(const QString &table, const QString &column)
 
 bool Connection::exportTo(const QString &targetPath, const QString &targetKey)
 {
+    if (mServer) {
+        setErrorText(QStringLiteral("服务器工程不能这样复制到文件（服务器 %1）")
+                         .arg(mServer->address.displayName()),
+                     SQLITE_MISUSE);
+        return false;
+    }
     if (!mDb) {
         setErrorText(QStringLiteral("数据库没有打开"), SQLITE_MISUSE);
         return false;
@@ -432,6 +473,13 @@ bool Connection::exportTo(const QString &targetPath, const QString &targetKey)
 
 bool Connection::quickCheck()
 {
+    if (mServer) {
+        // The server keeps its own pages sound; there is no file here to read through.
+        setErrorText(QStringLiteral("服务器工程没有可检查的数据库文件（服务器 %1）")
+                         .arg(mServer->address.displayName()),
+                     SQLITE_MISUSE);
+        return false;
+    }
     Statement statement = prepare(QStringLiteral("PRAGMA quick_check"));
     if (!statement.isValid())
         return false;
@@ -450,16 +498,22 @@ bool Connection::quickCheck()
 
 bool Connection::inTransaction() const
 {
+    if (mServer)
+        return mServer->inTransaction();
     return mDb && !sqlite3_get_autocommit(mDb);
 }
 
 qint64 Connection::lastInsertRowId() const
 {
+    if (mServer)
+        return mServer->lastInsertRowId;
     return mDb ? sqlite3_last_insert_rowid(mDb) : 0;
 }
 
 int Connection::changes() const
 {
+    if (mServer)
+        return mServer->changes;
     return mDb ? sqlite3_changes(mDb) : 0;
 }
 
@@ -486,6 +540,14 @@ void Connection::clearError()
 
 bool Connection::execPlain(const char *sql)
 {
+    if (mServer) {
+        QString error;
+        int code = 0;
+        if (mServer->execPlain(QByteArray(sql), &error, &code))
+            return true;
+        setErrorText(error, code);
+        return false;
+    }
     char *message = nullptr;
     startStep();
     const int rc = sqlite3_exec(mDb, sql, nullptr, nullptr, &message);

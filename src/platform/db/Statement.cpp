@@ -1,6 +1,7 @@
 #include "platform/db/Statement.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/pg/ServerStatement.h"
 
 #include <sqlite3.h>
 
@@ -23,6 +24,13 @@ Statement::Statement(Connection *connection, sqlite3_stmt *stmt)
         const char *name = sqlite3_column_name(mStmt, i);
         mColumns << (name ? QString::fromUtf8(name) : QString());
     }
+}
+
+Statement::Statement(Connection *connection, ServerStatement *server)
+    : mConnection(connection), mServer(server)
+{
+    mConnection->registerStatement(this);
+    mColumns = mServer->columns();
 }
 
 Statement::~Statement()
@@ -63,6 +71,8 @@ Statement &Statement::operator=(Statement &&other) noexcept
 
 QString Statement::sql() const
 {
+    if (mServer)
+        return mServer->sql();
     return mStmt ? QString::fromUtf8(sqlite3_sql(mStmt)) : QString();
 }
 
@@ -72,6 +82,8 @@ void Statement::finalize()
         sqlite3_finalize(mStmt);
         mStmt = nullptr;
     }
+    delete mServer;
+    mServer = nullptr;
     if (mConnection) {
         mConnection->unregisterStatement(this);
         mConnection = nullptr;
@@ -86,6 +98,8 @@ void Statement::detach()
     if (mStmt)
         sqlite3_finalize(mStmt);
     mStmt = nullptr;
+    delete mServer;
+    mServer = nullptr;
     mConnection = nullptr;
     mHasRow = false;
     mKeepAlive.clear();
@@ -108,11 +122,15 @@ bool Statement::fail(const QString &context, int code, bool withEngineMessage)
 
 int Statement::parameterCount() const
 {
+    if (mServer)
+        return mServer->parameterCount();
     return mStmt ? sqlite3_bind_parameter_count(mStmt) : 0;
 }
 
 QString Statement::parameterName(int index) const
 {
+    if (mServer)
+        return mServer->parameterName(index);
     const char *name = mStmt ? sqlite3_bind_parameter_name(mStmt, index) : nullptr;
     return name ? QString::fromUtf8(name) : QString();
 }
@@ -136,11 +154,14 @@ QList<int> Statement::parameterIndexes(const QString &name) const
 
 bool Statement::bind(const QString &name, const QVariant &value)
 {
-    if (!mStmt)
+    if (!mStmt && !mServer)
         return fail(QStringLiteral("数据库命令无效，不能设置参数 %1").arg(name),
                     SQLITE_MISUSE, false);
     if (mStepped) {
-        sqlite3_reset(mStmt);
+        if (mServer)
+            mServer->reset();
+        else
+            sqlite3_reset(mStmt);
         mStepped = false;
         mHasRow = false;
         mDone = false;
@@ -156,6 +177,13 @@ bool Statement::bindResolved(const QString &name, const QVariant &value)
                     SQLITE_RANGE, false);
 
     for (int index : indexes) {
+        if (mServer) {
+            QString error;
+            int code = 0;
+            if (!mServer->bind(index, value, &error, &code))
+                return fail(error, code, false);
+            continue;
+        }
         int rc = SQLITE_OK;
         const int type = value.typeId();
         if (!value.isValid() || type == QMetaType::Nullptr) {
@@ -252,6 +280,21 @@ bool Statement::bindAll(const Bindings &values)
 
 bool Statement::exec()
 {
+    if (mServer) {
+        QString error;
+        int code = 0;
+        mHasRow = false;
+        mStepped = false;
+        mDone = false;
+        const bool ran = mServer->execute(&error, &code);
+        mServer->reset();
+        if (!ran)
+            return fail(error, code, false);
+        mFailed = false;
+        if (mConnection)
+            mConnection->clearError();
+        return true;
+    }
     if (!mStmt)
         return fail(QStringLiteral("数据库命令无效，不能执行"), SQLITE_MISUSE, false);
     if (mStepped)
@@ -276,12 +319,28 @@ bool Statement::exec()
 
 bool Statement::next()
 {
-    if (!mStmt) {
+    if (!mStmt && !mServer) {
         fail(QStringLiteral("数据库命令无效，不能读取"), SQLITE_MISUSE, false);
         return false;
     }
     if (mDone)
         return false;
+    if (mServer) {
+        if (!mStepped) {
+            QString error;
+            int code = 0;
+            mStepped = true;
+            if (!mServer->execute(&error, &code)) {
+                mHasRow = false;
+                mDone = true;
+                fail(error, code, false);
+                return false;
+            }
+        }
+        mHasRow = mServer->step();
+        mDone = !mHasRow;
+        return mHasRow;
+    }
     mStepped = true;
     if (mConnection)
         mConnection->startStep();
@@ -299,9 +358,12 @@ bool Statement::next()
 
 bool Statement::reset()
 {
-    if (!mStmt)
+    if (!mStmt && !mServer)
         return false;
-    sqlite3_reset(mStmt);
+    if (mServer)
+        mServer->reset();
+    else
+        sqlite3_reset(mStmt);
     mStepped = false;
     mHasRow = false;
     mDone = false;
@@ -320,13 +382,15 @@ int Statement::columnIndex(const QString &name) const
 
 bool Statement::validField(int index) const
 {
-    return mStmt && mHasRow && index >= 0 && index < mColumns.size();
+    return (mStmt || mServer) && mHasRow && index >= 0 && index < mColumns.size();
 }
 
 Statement::FieldType Statement::type(int index) const
 {
     if (!validField(index))
         return FieldType::Null;
+    if (mServer)
+        return mServer->type(index);
     switch (sqlite3_column_type(mStmt, index)) {
     case SQLITE_INTEGER:
         return FieldType::Integer;
@@ -348,6 +412,8 @@ bool Statement::isNull(int index) const
 
 QVariant Statement::value(int index) const
 {
+    if (mServer)
+        return validField(index) ? mServer->value(index) : QVariant();
     switch (type(index)) {
     case FieldType::Integer:
         return QVariant(qint64(sqlite3_column_int64(mStmt, index)));
@@ -367,6 +433,8 @@ QString Statement::text(int index) const
 {
     if (!validField(index))
         return QString();
+    if (mServer)
+        return mServer->text(index);
     const unsigned char *data = sqlite3_column_text(mStmt, index);
     const int size = sqlite3_column_bytes(mStmt, index);
     if (!data)
@@ -376,11 +444,15 @@ QString Statement::text(int index) const
 
 qint64 Statement::integer(int index) const
 {
+    if (mServer)
+        return validField(index) ? mServer->integer(index) : 0;
     return validField(index) ? qint64(sqlite3_column_int64(mStmt, index)) : 0;
 }
 
 double Statement::real(int index) const
 {
+    if (mServer)
+        return validField(index) ? mServer->real(index) : 0.0;
     return validField(index) ? sqlite3_column_double(mStmt, index) : 0.0;
 }
 
@@ -394,6 +466,8 @@ QByteArrayView Statement::blobView(int index) const
 {
     if (!validField(index))
         return {};
+    if (mServer)
+        return mServer->blobView(index);
     const void *data = sqlite3_column_blob(mStmt, index);
     const int size = sqlite3_column_bytes(mStmt, index);
     if (!data || size <= 0)

@@ -1,10 +1,10 @@
 #include "platform/db/ServerAddress.h"
 
-#include "support/PgTestServer.h"
-
-#include <QStringList>
+#include "PgTestServer.h"
 
 #include <gtest/gtest.h>
+
+#include <QStringList>
 
 namespace lumora::db {
 namespace {
