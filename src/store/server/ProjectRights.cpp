@@ -112,6 +112,24 @@ bool ProjectRights::createRoles(db::Connection &server, const QString &schema, Q
             return false;
         }
     }
+    // Sequences that number the lock rows (a serial column): a reader takes locks too.
+    QStringList lockSequences;
+    {
+        db::Statement q = server.prepare(QStringLiteral(
+            "SELECT s.relname FROM pg_catalog.pg_class s "
+            "JOIN pg_catalog.pg_depend d ON d.objid = s.oid AND d.classid = 'pg_catalog.pg_class'::regclass "
+            "JOIN pg_catalog.pg_class t ON t.oid = d.refobjid "
+            "JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace AND n.oid = s.relnamespace "
+            "WHERE s.relkind = 'S' AND n.nspname = 'public' AND t.relname = 'lumora_locks' ORDER BY s.relname"));
+        while (q.isValid() && q.next())
+            lockSequences << QStringLiteral("public.") + quoted(q.text(0));
+        if (!q.isValid() || q.hasError()) {
+            if (error)
+                *error = QStringLiteral("不能设置服务器工程的权限: %1")
+                             .arg(q.isValid() ? q.lastError() : server.lastError());
+            return false;
+        }
+    }
     if (projectTables.isEmpty()) {
         if (error)
             *error = QStringLiteral("不能设置服务器工程的权限: 模式 \"%1\" 中没有工程的数据表").arg(schema);
@@ -135,6 +153,9 @@ bool ProjectRights::createRoles(db::Connection &server, const QString &schema, Q
                << QStringLiteral("GRANT SELECT ON public.lumora_projects, public.lumora_layout TO %1")
                       .arg(quoted(read))
                << QStringLiteral("GRANT SELECT, INSERT, DELETE ON public.lumora_locks TO %1").arg(quoted(read));
+    if (!lockSequences.isEmpty())
+        statements << QStringLiteral("GRANT USAGE ON SEQUENCE %1 TO %2")
+                          .arg(lockSequences.join(QStringLiteral(", ")), quoted(read));
     // Editing: reading, and writing the project's tables (not those of the template side).
     statements << QStringLiteral("GRANT %1 TO %2").arg(quoted(read), quoted(edit))
                << QStringLiteral("GRANT INSERT, UPDATE, DELETE ON %1 TO %2")
