@@ -135,7 +135,10 @@ void Connection::startStep()
 
 void Connection::setStepBudget(qint64 milliseconds)
 {
-    mStepBudgetMs = milliseconds > 0 ? milliseconds : kStepBudgetMs;
+    const qint64 budget = milliseconds > 0 ? milliseconds : kStepBudgetMs;
+    if (mServer && budget != mStepBudgetMs)
+        mServer->setStatementTimeout(budget);
+    mStepBudgetMs = budget;
 }
 
 bool Connection::failOpen(const QString &text, int code)

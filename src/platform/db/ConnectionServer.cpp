@@ -40,6 +40,7 @@ bool Connection::openServer(const ServerAddress &server, const QString &schema, 
         return false;
     }
     mDb = placeholder;
+    mStepBudgetMs = kStepBudgetMs;
     mReadOnly = session->readOnly;
     mServer = std::move(session);
     return true;
@@ -128,6 +129,8 @@ bool Connection::reconnect()
         setErrorText(error, code);
         return false;
     }
+    if (mStepBudgetMs != kStepBudgetMs)
+        mServer->setStatementTimeout(mStepBudgetMs);
     clearError();
     return true;
 }

@@ -44,6 +44,8 @@ public:
     void disconnect();
     // True while a transaction is open on the server (also one a failed command aborted).
     bool inTransaction() const;
+    // How long one statement may run on the server (the connection's step budget).
+    void setStatementTimeout(qint64 milliseconds);
     // Runs one command without parameters (the savepoints of Transaction among them).
     bool execPlain(const QByteArray &sql, QString *error, int *code);
     // Runs `sql` as one simple query; the result when it succeeded, else null with `error`.

@@ -1,6 +1,7 @@
 #include "ServerProjectFixture.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
 
 #include <gtest/gtest.h>
 
@@ -107,11 +108,18 @@ TEST(EngineErrorsTest, ALostConnectionIsToldAndReconnects)
     EXPECT_EQ(c.queryInt(QStringLiteral("SELECT count(*) FROM t")), 1);
     EXPECT_EQ(c.schema(), QStringLiteral("proj"));
 
-    // A statement over its time is stopped and says so.
-    ASSERT_TRUE(c.exec(QStringLiteral("SET statement_timeout = 100")));
+    // A statement over its step budget is stopped and says so; the budget outlives a
+    // reconnection.
+    c.setStepBudget(100);
     EXPECT_FALSE(c.exec(QStringLiteral("SELECT pg_sleep(2)")));
     EXPECT_EQ(c.lastErrorCode(), 9 /* interrupted */) << c.lastError().toStdString();
+    EXPECT_TRUE(c.lastError().contains(QStringLiteral("超时"))) << c.lastError().toStdString();
     EXPECT_FALSE(c.connectionLost());
+    ASSERT_TRUE(c.reconnect());
+    EXPECT_FALSE(c.exec(QStringLiteral("SELECT pg_sleep(2)")));
+    EXPECT_EQ(c.lastErrorCode(), 9);
+    c.setStepBudget(kStepBudgetMs);
+    EXPECT_TRUE(c.exec(QStringLiteral("SELECT pg_sleep(0.2)"))) << c.lastError().toStdString();
 }
 
 TEST(EngineErrorsTest, AProjectSchemaWithForeignObjectsIsRefused)
@@ -146,6 +154,31 @@ TEST(EngineErrorsTest, AProjectSchemaWithForeignObjectsIsRefused)
     }
     EXPECT_TRUE(c.openServer(p.address, p.schema)) << c.lastError().toStdString();
     EXPECT_FALSE(c.isForeign());
+}
+
+} // namespace
+} // namespace lumora::db
+
+namespace lumora::db {
+namespace {
+
+TEST(EngineErrorsTest, ARowAnotherClientHoldsIsAConflictToRetry)
+{
+    LUMORA_REQUIRE_PG_SERVER();
+    test::ServerProject p;
+    QString error;
+    ASSERT_TRUE(p.make(&error)) << error.toStdString();
+    ASSERT_TRUE(p.connection.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)")));
+    ASSERT_TRUE(p.connection.exec(QStringLiteral("INSERT INTO t (id, v) VALUES (1, 'a')")));
+    Connection other;
+    ASSERT_TRUE(other.openServer(p.address, p.schema));
+    Transaction holding(p.connection);
+    ASSERT_TRUE(p.connection.exec(QStringLiteral("UPDATE t SET v = 'b' WHERE id = 1")));
+    EXPECT_FALSE(other.exec(QStringLiteral("UPDATE t SET v = 'c' WHERE id = 1")));
+    EXPECT_EQ(other.lastErrorCode(), 5 /* busy */) << other.lastError().toStdString();
+    EXPECT_TRUE(other.lastError().contains(QStringLiteral("冲突")));
+    ASSERT_TRUE(holding.commit());
+    EXPECT_TRUE(other.exec(QStringLiteral("UPDATE t SET v = 'c' WHERE id = 1"))) << other.lastError().toStdString();
 }
 
 } // namespace

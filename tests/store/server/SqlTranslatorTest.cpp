@@ -20,6 +20,8 @@ TEST(SqlTranslatorTest, TranslatesOurStatementsToTheServersDialect)
         {"SELECT ':x', \"a:b\" FROM t -- :y\n WHERE c = :z /* :w */",
          "SELECT ':x', \"a:b\" FROM t -- :y\n WHERE c = $1 /* :w */", ":z"},
         {"SELECT x::text FROM t WHERE y = :y", "SELECT x::text FROM t WHERE y = $1", ":y"},
+        {"DO $body$ SELECT ':x', $$ a 'b $$ $body$; SELECT :y", "DO $body$ SELECT ':x', $$ a 'b $$ $body$; SELECT $1",
+         ":y"},
         {"SELECT 'it''s :not' FROM t WHERE n = :n", "SELECT 'it''s :not' FROM t WHERE n = $1", ":n"},
         // Names: quoted and bracketed names as the server folds unquoted ones.
         {"SELECT \"NodeName\", [Value] FROM \"D_TreeStandard\"",

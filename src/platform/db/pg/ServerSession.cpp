@@ -10,6 +10,11 @@ namespace lumora::db {
 
 namespace {
 
+// How long a statement waits for a row another client holds in its transaction before it
+// gives up as a conflict the caller may retry (below the step budget, which would call it a
+// time-out).
+constexpr qint64 kLockWaitMs = kStepBudgetMs / 2;
+
 // The reason a connection attempt failed, from libpq's message (connection failures carry no
 // error code in this libpq).
 QString connectReason(const QString &message, const ServerAddress &address, int *code)
@@ -129,6 +134,7 @@ bool ServerSession::connect(QString *error, int *code)
                        + (schema.isEmpty() ? QByteArray("public")
                                            : "\"" + schema.toUtf8() + "\", public")
                        + "; SET statement_timeout = " + QByteArray::number(kStepBudgetMs)
+                       + "; SET lock_timeout = " + QByteArray::number(kLockWaitMs)
                        + "; SET bytea_output = 'hex';";
     if (readOnly)
         setup += " SET default_transaction_read_only = on;";
@@ -180,6 +186,13 @@ bool ServerSession::connect(QString *error, int *code)
     }
     PQclear(gate);
     return true;
+}
+
+void ServerSession::setStatementTimeout(qint64 milliseconds)
+{
+    // Best effort: in a transaction a failed command has aborted, the old limit stays.
+    if (conn && PQtransactionStatus(conn) != PQTRANS_INERROR)
+        PQclear(PQexec(conn, ("SET statement_timeout = " + QByteArray::number(milliseconds)).constData()));
 }
 
 pg_result *ServerSession::query(const QByteArray &sql, const QString &context, QString *error,

@@ -27,6 +27,15 @@ QString quotedName(const QString &name)
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
+// The length of a dollar-quote tag ("$$", "$body$") starting at `at`; 0 when there is none.
+qsizetype dollarTag(const QString &sql, qsizetype at)
+{
+    qsizetype i = at + 1;
+    while (i < sql.size() && (sql.at(i).isLetter() || sql.at(i) == QLatin1Char('_')))
+        ++i;
+    return i < sql.size() && sql.at(i) == QLatin1Char('$') ? i - at + 1 : 0;
+}
+
 // Splits a statement into tokens. Strings, quoted names and comments are whole tokens, so
 // nothing inside them is ever read as a keyword or a parameter. An unterminated string or
 // name runs to the end (the server then refuses the statement).
@@ -63,6 +72,13 @@ QList<Token> tokenize(const QString &sql)
                 }
                 ++i;
             }
+            tokens.append({Kind::String, sql.mid(start, i - start)});
+        } else if (c == QLatin1Char('$') && dollarTag(sql, i) > 0) {
+            // A dollar-quoted text of the server's own (a function body): one whole token.
+            const qsizetype tagSize = dollarTag(sql, i);
+            const QString tag = sql.mid(i, tagSize);
+            const qsizetype end = sql.indexOf(tag, i + tagSize);
+            i = end < 0 ? n : end + tagSize;
             tokens.append({Kind::String, sql.mid(start, i - start)});
         } else if (c == QLatin1Char('"') || c == QLatin1Char('`')) {
             // A quoted name; a doubled quote stands for one.
