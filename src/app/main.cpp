@@ -18,6 +18,7 @@
 #include "tree/ProjectPdfExport.h"
 #include "store/ProjectListing.h"
 #include "store/ProjectPasswordGate.h"
+#include "store/server/ServerInitCommand.h"
 #include "store/ui/TLoginFrom.h"
 #include "output/SheetFileIO.h"
 #include "output/VolumePackageCommand.h"
@@ -226,6 +227,8 @@ int runHeadless(const CommandLine &cl)
                                     TDirServer::installationRoot(QCoreApplication::applicationDirPath())
                                         + QStringLiteral("/Volume/组卷目录表.cll"),
                                     out, err);
+    case CommandLine::Mode::ServerInit:
+        return store::server::ServerInitCommand::run(cl.files.value(0), out, err);
     case CommandLine::Mode::Window:
         break;
     }

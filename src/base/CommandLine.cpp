@@ -99,6 +99,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         } else if (arg == QLatin1String("--export-volumes")) {
             if (cl.mode == Mode::Window)
                 cl.mode = Mode::ExportVolumes;
+        } else if (arg == QLatin1String("--server-init")) {
+            if (cl.mode == Mode::Window)
+                cl.mode = Mode::ServerInit;
         } else if (arg == QLatin1String("--party")) {
             if (i + 1 >= arguments.size()) {
                 cl.mode = Mode::Error;
@@ -141,6 +144,10 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         cl.mode = Mode::Error;
         cl.error = QStringLiteral("--export-volumes 需要工程文件和输出文件夹: lumora --export-volumes 工程.PST 输出文件夹 [--party 施工单位|…|全部]");
     }
+    if (cl.mode == Mode::ServerInit && cl.files.size() != 1) {
+        cl.mode = Mode::Error;
+        cl.error = QStringLiteral("--server-init 需要一个连接字符串: lumora --server-init \"host=服务器 dbname=数据库 user=用户\"");
+    }
     if (partyGiven && cl.mode != Mode::ExportVolumes && cl.mode != Mode::Error) {
         cl.mode = Mode::Error;
         cl.error = QStringLiteral("--party 只用于 --export-volumes.");
@@ -171,6 +178,7 @@ QString CommandLine::usage()
         "  lumora --import-workbook 工作簿.xlsx|.csv 输出.CLL  把 Excel 工作簿或 CSV 文件转为表格文件\n"
         "  lumora --export-volumes 工程.PST 输出文件夹 [--party 施工单位|监理单位|建设单位|档案馆|设计单位|管理单位|全部]\n"
         "                         写出该单位的组卷包 (各卷 PDF、卷内目录、index.html、工程副本); 默认全部\n"
+        "  lumora --server-init \"host=… dbname=… user=…\"  在 PostgreSQL 数据库中建立团队工程的布局 (可重复运行)\n"
         "  lumora --version       显示版本并退出\n"
         "  lumora --help          显示本说明并退出\n"
         "  lumora -- 文件         以 - 开头的文件名写在 -- 之后\n");

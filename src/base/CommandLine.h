@@ -9,7 +9,7 @@ namespace lumora {
 // open in the window; options starting with "--" run without a window.
 struct CommandLine {
     enum class Mode { Window, Version, Help, List, Check, Info, ExportPdf, ExportImage, Evaluate,
-                      ExportXlsx, ImportWorkbook, Error, ExportVolumes };
+                      ExportXlsx, ImportWorkbook, Error, ExportVolumes, ServerInit };
 
     Mode mode = Mode::Window;
     QStringList files;   // plain arguments, in order

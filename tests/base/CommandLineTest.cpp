@@ -44,6 +44,10 @@ TEST(CommandLine, Forms)
          {QStringLiteral("p.PST")}},
         {{QStringLiteral("--evaluate")}, M::Error, {}},
         {{QStringLiteral("--evaluate"), QStringLiteral("a.CLL"), QStringLiteral("b.CLL")}, M::Error, {}},
+        {{QStringLiteral("--server-init"), QStringLiteral("host=db dbname=company")}, M::ServerInit,
+         {QStringLiteral("host=db dbname=company")}},
+        {{QStringLiteral("--server-init")}, M::Error, {}},
+        {{QStringLiteral("--server-init"), QStringLiteral("dbname=a"), QStringLiteral("dbname=b")}, M::Error, {}},
     };
     for (const Case &c : cases) {
         const CommandLine cl = CommandLine::parse(c.args);

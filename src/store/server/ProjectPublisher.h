@@ -18,12 +18,19 @@ using TransferProgress = std::function<bool(qint64 done, qint64 total)>;
 class ProjectPublisher
 {
 public:
+    // Whether publishing makes the project's roles (ProjectRights::createRoles). Skip is for
+    // servers and tests where the rights of a project are not the concern.
+    enum class Roles { Create, Skip };
+
     // Reads the project file `projectFile` (opened with `fileKey`) and writes it into a new
     // project schema on `server` (a connection to the database's public schema) named `name`,
     // in one transaction: on any failure nothing is left on the server. The file is only read.
+    // The schema holds the project tables and their indexes, every row in the file's row order,
+    // the change-notification triggers (ProjectTriggers) and, with Roles::Create, the project's
+    // roles. `progress` counts rows; false from it stops the publishing (nothing is left).
     static bool publish(const QString &projectFile, const QString &fileKey, db::Connection &server,
                         const QString &name, const TransferProgress &progress,
-                        ServerProjectInfo *created, QString *error);
+                        ServerProjectInfo *created, QString *error, Roles roles = Roles::Create);
 };
 
 // "另存为..." of a server project: takes the project home as a project file.

@@ -41,6 +41,10 @@ public:
     static bool checkProject(db::Connection &project, QString *error);
     // The schema of a project: derived from the generated ID only, never from user text.
     static QString schemaName(const QString &projectId);
+    // A new project ID: 16 random characters of [a-z0-9].
+    static QString newProjectId();
+    // True when `projectId` has the form newProjectId gives (so that it may name a schema).
+    static bool isProjectId(const QString &projectId);
     // The projects on the server, by name.
     static QList<ServerProjectInfo> projects(db::Connection &server, bool *ok, QString *error);
 };

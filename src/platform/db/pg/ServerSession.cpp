@@ -50,14 +50,18 @@ QString firstLines(const char *message)
 // The schema gate of a server project: a project schema holds tables, their indexes and the
 // sequences of their rowid columns, nothing else. Views, functions, triggers, rules, policies
 // and types in it were made by someone else and may run code when we read or write.
+// The change-notification function and triggers that publishing makes (lumora_notify...) are
+// judged by the store's gate (ServerLayout::checkProject), which accepts them only word for word.
 const char *const kForeignObjectQuery =
     "SELECT kind, name FROM ("
     " SELECT CASE c.relkind WHEN 'v' THEN '视图' WHEN 'm' THEN '物化视图' WHEN 'f' THEN '外部表'"
     "  WHEN 'p' THEN '分区表' ELSE '对象' END AS kind, c.relname::text AS name"
     "  FROM pg_class c WHERE c.relnamespace = $1::regnamespace AND c.relkind NOT IN ('r', 'i', 'S')"
     " UNION ALL SELECT '函数', p.proname::text FROM pg_proc p WHERE p.pronamespace = $1::regnamespace"
+    "  AND p.proname <> 'lumora_notify'"
     " UNION ALL SELECT '触发器', t.tgname::text FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid"
     "  WHERE c.relnamespace = $1::regnamespace AND NOT t.tgisinternal"
+    "  AND t.tgname NOT LIKE 'lumora\\_notify\\_%'"
     " UNION ALL SELECT '规则', r.rulename::text FROM pg_rewrite r JOIN pg_class c ON c.oid = r.ev_class"
     "  WHERE c.relnamespace = $1::regnamespace AND c.relkind = 'r'"
     " UNION ALL SELECT '行策略', pol.polname::text FROM pg_policy pol JOIN pg_class c ON c.oid = pol.polrelid"
