@@ -8,6 +8,7 @@ namespace lumora {
 
 namespace db {
 class Connection;
+struct ServerAddress;
 }
 
 // What the main window asks of the project file service: open, save, save as, close and back
@@ -51,6 +52,27 @@ public:
     virtual void setOpenWorkDeferred(bool) {}
     virtual void startDeferredWork(std::function<void()> done) { if (done) done(); }
     virtual void finishDeferredWork() {}
+
+    // Team projects on a server. Opens project `projectId` on `server` the way a project file
+    // opens (the window has asked about saving what was open); false, reported, when it did not.
+    virtual bool OpenServerProject(const db::ServerAddress &server, const QString &projectId)
+    {
+        Q_UNUSED(server);
+        Q_UNUSED(projectId);
+        return false;
+    }
+    // The open project lives on a server: nothing to save, no backups, no project password.
+    virtual bool isServerProject() const { return false; }
+    // How the window names the open project: its file, or "服务器: name (host/database)".
+    virtual QString projectDisplayName() const { return projectFileName(); }
+    // What the recent-projects list keeps to open the project again: its file, or the server
+    // project's entry (without a password).
+    virtual QString recentEntry() const { return projectFileName(); }
+    // Something was stored since the project was opened or last saved.
+    virtual bool hasUnsavedChanges() const { return false; }
+    // A password-protected project asks its password again (before it leaves the machine);
+    // true when it has none or the right one was given.
+    virtual bool confirmProjectPassword() { return true; }
 };
 
 } // namespace lumora

@@ -149,12 +149,14 @@ void TAppIni::load(int screenWidth, const QString &appRoot)
     readString("FootL", FootL);
     readString("FootM", FootM);
     readString("FootR", FootR);
+    readString("LastServer", LastServer);
 }
 
 bool TAppIni::save()
 {
     QSettings &s = *mSettings;
     s.setValue(key(QStringLiteral("NearFile")), NearFile);
+    s.setValue(key(QStringLiteral("LastServer")), LastServer);
     for (int i = 0; i < kListSize; ++i)
         s.setValue(key(listKey("FileList", i)), FileList[i]);
     // An empty search word leaves the stored one as it was.

@@ -70,6 +70,8 @@ public:
     QString FootL;
     QString FootM;
     QString FootR;
+    // The team server last used, as a libpq connection string without a password.
+    QString LastServer;
 
     // Values that are not stored.
     bool FileListVisible = true;

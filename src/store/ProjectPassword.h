@@ -47,6 +47,16 @@ public:
     // Asks for a new password (typed twice and checked with ProjectPassword::validateNew).
     // False when the user cancelled.
     virtual bool askNewPassword(QString &password) = 0;
+    // Asks for the password of the team server `serverName` ("host/database") when the server
+    // wants one; `retry` after the server refused one. False when the user cancelled (the
+    // default: no server password can be asked).
+    virtual bool askServerPassword(const QString &serverName, bool retry, QString &entry)
+    {
+        Q_UNUSED(serverName);
+        Q_UNUSED(retry);
+        Q_UNUSED(entry);
+        return false;
+    }
 };
 
 } // namespace lumora

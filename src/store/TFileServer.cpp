@@ -164,6 +164,7 @@ void TFileServer::setNearGridS(RecentTables *list)
 void TFileServer::closeProject()
 {
     finishDailyBackup(true);
+    closeServerProject();
     // Whatever the copy holds now was saved or given up by the user: the next open need not
     // offer it back.
     if (PJFileConn.isOpen() && !mWorkingCopy.isEmpty() && !PJFileConn.inTransaction())
@@ -347,12 +348,13 @@ qint64 TFileServer::storedRows() const
 {
     // Every INSERT, UPDATE and DELETE the open connection ran, rolled back ones too: a count
     // that can only err towards asking.
-    return mRowsOfClosedConnections + (PJFileConn.isOpen() ? qint64(sqlite3_total_changes64(PJFileConn.handle())) : 0);
+    return mRowsOfClosedConnections + (PJFileConn.isOpen() && !PJFileConn.isServer() ? qint64(sqlite3_total_changes64(PJFileConn.handle())) : 0);
 }
 
 bool TFileServer::changedSinceSave() const
 {
-    return isProjectOpen() && (mUnsavedWorkTakenUp || storedRows() != mRowsAtSave);
+    // A server project's every change is on the server already.
+    return isProjectOpen() && !isServerProject() && (mUnsavedWorkTakenUp || storedRows() != mRowsAtSave);
 }
 
 bool TFileServer::makeWorkingCopy(const QString &projectFile, const QString &workingCopy, bool replacing,
@@ -456,7 +458,7 @@ bool TFileServer::findPasswordRow(QString *stored, bool *found)
     return ProjectPassword::readRow(PJFileConn, stored, found);
 }
 
-bool TFileServer::passwordPrompt()
+bool TFileServer::passwordPrompt(bool closeOnCancel)
 {
     QString stored;
     bool found = false;
@@ -468,7 +470,8 @@ bool TFileServer::passwordPrompt()
     for (;;) {
         QString entry;
         if (!mPrompt || !mPrompt->askPassword(retry, entry)) {
-            PJFileConn.close();
+            if (closeOnCancel)
+                PJFileConn.close();
             return false;
         }
         if (!findPasswordRow(&stored, &found))
@@ -481,7 +484,7 @@ bool TFileServer::passwordPrompt()
 
 bool TFileServer::File_setPassword()
 {
-    if (!PJFileConn.isOpen() || !mPrompt)
+    if (!PJFileConn.isOpen() || !mPrompt || isServerProject())
         return false;
     QString password;
     if (!mPrompt->askNewPassword(password))
@@ -513,7 +516,7 @@ bool TFileServer::File_setPassword()
 
 bool TFileServer::File_ClearPassword()
 {
-    if (!PJFileConn.isOpen())
+    if (!PJFileConn.isOpen() || isServerProject())
         return false;
     QString stored;
     bool found = false;
@@ -543,6 +546,8 @@ bool TFileServer::File_SaveProject(bool Ask, bool AClose)
     }
     if (!isProjectOpen())
         return true;
+    if (isServerProject())
+        return saveServerProject(Ask, AClose);
     if (Ask && !changedSinceSave()) {
         // Nothing was stored since the open or the last save: there is nothing to ask about.
         if (AClose)
@@ -575,6 +580,8 @@ bool TFileServer::File_SaveASProject()
 {
     if (!isProjectOpen())
         return false;
+    if (isServerProject())
+        return saveServerProjectAs();
     const QString proposed = QFileInfo(mDirs.ProjectFileName).completeBaseName() + QStringLiteral(" 复件");
     QString target = Msg::saveFile(QStringLiteral("工程另存为"), mDirs.UserPath(),
                                    QStringLiteral("工程资料 (*.PST)|*.PST"), proposed,

@@ -5,6 +5,8 @@
 #include "base/ProjectFileService.h"
 #include "store/ProjectCheck.h"
 #include "store/WorkingCopyState.h"
+#include "store/server/ProjectPublisher.h"
+#include "store/server/TableLocks.h"
 
 #include <QDate>
 #include <QString>
@@ -132,6 +134,29 @@ public:
     // whether to save only then.
     bool changedSinceSave() const;
 
+    // Team projects on a server (see TFileServerRemote.cpp). A server project has no working
+    // copy: every store goes to the server at once, so saving writes nothing, "另存为..." takes
+    // the project home as a project file, and there are no dated or numbered backups and no
+    // project password (the server's roles guard it).
+    //
+    // Opens project `projectId` on `server`: closes what is open, connects in the project's
+    // schema, checks the server's layout and the project's schema and reads the project's name.
+    // The password is asked through the prompt only when the server wants one. False, with a
+    // message naming the server and the reason, when it did not open; then nothing is open.
+    bool OpenServerProject(const db::ServerAddress &server, const QString &projectId) override;
+    bool isServerProject() const override { return mServerProject.has_value(); }
+    QString projectDisplayName() const override;
+    QString recentEntry() const override;
+    bool hasUnsavedChanges() const override { return changedSinceSave(); }
+    bool confirmProjectPassword() override { return !PJFileConn.isOpen() || passwordPrompt(false); }
+    // The table locks of the open server project; null for a project file.
+    store::server::TableLocks *tableLocks() const { return mTableLocks.get(); }
+    // The server and project ID of the open server project (empty otherwise).
+    db::ServerAddress serverAddress() const;
+    QString serverProjectId() const;
+    // Reports the progress of taking a server project home and may stop it (returns false).
+    void setTransferProgress(store::server::TransferProgress progress) { mTransferProgress = std::move(progress); }
+
     // Set while the periodic backup runs; saves are refused meanwhile.
     bool glb_SysBackIngPJFile = false;
     // Set when something was stored in the project; cleared by a successful save.
@@ -150,7 +175,15 @@ protected:
     bool writeBack(const QString &target);
 
 private:
-    bool passwordPrompt();
+    // Asks the password of a protected project until it is right; false when the user gave up
+    // (and then, with `closeOnCancel`, the connection is closed).
+    bool passwordPrompt(bool closeOnCancel = true);
+    // "保存工程" and "另存为..." of a server project.
+    bool saveServerProject(bool ask, bool close);
+    bool saveServerProjectAs();
+    // Releases the table locks and forgets the server project (the caller closes the
+    // connection).
+    void closeServerProject();
     // Finishes the dated copy left by the open (see finishDeferredWork); `tell`: report a
     // failure to the user (not while the service goes away).
     void finishDailyBackup(bool tell);
@@ -198,6 +231,18 @@ private:
     qint64 mRowsAtSave = 0;
     // The open took up a working copy holding work never saved.
     bool mUnsavedWorkTakenUp = false;
+
+    // The open server project: where it is (no password), its ID and name.
+    struct ServerProject {
+        db::ServerAddress address;
+        QString id;
+        QString name;
+    };
+    std::optional<ServerProject> mServerProject;
+    // How messages name the server project while it opens.
+    QString mServerProjectDisplay;
+    std::unique_ptr<store::server::TableLocks> mTableLocks;
+    store::server::TransferProgress mTransferProgress;
 };
 
 } // namespace lumora

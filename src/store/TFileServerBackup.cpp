@@ -42,6 +42,9 @@ QString TFileServer::numberedBackupName(const QString &workingCopy, int k)
 
 bool TFileServer::File_BackSaveProject()
 {
+    // A server project is backed up by the server.
+    if (isServerProject())
+        return true;
     const QString workingCopy = mWorkingCopy;
     if (workingCopy.isEmpty() || !QFileInfo::exists(workingCopy) || !DiskSpaceEnough(workingCopy))
         return false;

@@ -89,6 +89,10 @@ ProgramWindow::ProgramWindow(TDirServer &dirs, std::unique_ptr<TAppIni> ini, Pas
         mTree->stoppableProgress = [window](int done, int total) {
             return window->stoppableProgress(done, total);
         };
+        // Taking a server project home ("另存为...") shows its rows on the same bar.
+        files->setTransferProgress([window](qint64 done, qint64 total) {
+            return window->stoppableTransfer(done, total);
+        });
         // A batch run greys the project commands and keeps its dialog's pause button live.
         mTree->batchRunning = [window](bool running) { window->setBatchRunning(running); };
         mTree->holdExceptions = [window](const QList<QWidget *> &widgets) { window->setHoldExceptions(widgets); };

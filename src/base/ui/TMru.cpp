@@ -115,11 +115,17 @@ void TMru::refreshMenu()
         if (e.trimmed().isEmpty())
             continue;
         if (QAction *item = itemAt(p)) {
-            item->setText(caption(p, e));
+            item->setText(caption(p, mCaptionOf ? mCaptionOf(e) : e));
             item->setData(p);
             item->setVisible(true);
         }
     }
+}
+
+void TMru::setCaptionOf(std::function<QString(const QString &)> captionOf)
+{
+    mCaptionOf = std::move(captionOf);
+    refreshMenu();
 }
 
 void TMru::setVisible(bool visible)
@@ -131,7 +137,7 @@ void TMru::setVisible(bool visible)
             continue;
         const QString e = entry(p);
         if (visible && !e.isEmpty())
-            item->setText(caption(p, e));
+            item->setText(caption(p, mCaptionOf ? mCaptionOf(e) : e));
         item->setVisible(visible && !e.isEmpty());
     }
 }

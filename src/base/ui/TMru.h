@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 class QAction;
 class QMenu;
@@ -43,6 +44,9 @@ public:
     QString entry(int position) const;
     void setEntry(int position, const QString &entry);
 
+    // How an entry is shown in the menu (the entry itself when unset); refreshes the menu.
+    void setCaptionOf(std::function<QString(const QString &)> captionOf);
+
     // The menu item that shows position p (nullptr when there is none).
     QAction *itemAt(int position) const;
 
@@ -59,6 +63,7 @@ private:
     QPointer<QMenu> FParentMenu;
     int FPosition = 0;
     bool FVisible = true;
+    std::function<QString(const QString &)> mCaptionOf;
 };
 
 } // namespace lumora

@@ -2,6 +2,8 @@
 
 #include "platform/MessageService.h"
 
+#include "store/server/ServerProjectEntry.h"
+
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -48,7 +50,7 @@ TFRNearFile::TFRNearFile(const QStringList &files, QWidget *parent, const QStrin
         mHint->setObjectName(QStringLiteral("FirstStartHint"));
     } else {
         for (const Row &row : std::as_const(mRows))
-            captions << row.path;
+            captions << store::server::ServerProjectEntry::captionOf(row.path);
     }
 
     mGrid = new QTableWidget(kRows, 1, this);
@@ -95,7 +97,9 @@ TFRNearFile::TFRNearFile(const QStringList &files, QWidget *parent, const QStrin
 
     connect(mGrid, &QTableWidget::cellClicked, this, [this](int row, int) {
         if (row >= 0 && row < mRows.size() && mRows.at(row).kind == Row::File)
-            Q_EMIT fileHighlighted(QFileInfo(mRows.at(row).path).fileName());
+            Q_EMIT fileHighlighted(store::server::ServerProjectEntry::fromText(mRows.at(row).path, nullptr)
+                                       ? store::server::ServerProjectEntry::captionOf(mRows.at(row).path)
+                                       : QFileInfo(mRows.at(row).path).fileName());
     });
     connect(mGrid, &QTableWidget::cellDoubleClicked, this, [this] { openSelected(); });
     connect(mOpen, &QPushButton::clicked, this, &TFRNearFile::openSelected);
@@ -140,7 +144,8 @@ void TFRNearFile::openSelected()
     case Row::File:
         break;
     }
-    if (QFileInfo(chosen.path).isFile()) {
+    // A server project is looked for on its server when it opens.
+    if (QFileInfo(chosen.path).isFile() || store::server::ServerProjectEntry::fromText(chosen.path, nullptr)) {
         close();
         Q_EMIT openProject(chosen.path);
         return;

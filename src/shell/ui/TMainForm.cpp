@@ -10,6 +10,7 @@
 #include "shell/ui/TFRNearFile.h"
 #include "shell/ui/TFRSelectVolFile.h"
 #include "store/RegionFooters.h"
+#include "store/server/ServerProjectEntry.h"
 #include "base/ui/TMru.h"
 
 #include <QAction>
@@ -94,6 +95,7 @@ TMainForm::TMainForm(TDirServer &dirs, std::unique_ptr<TAppIni> ini, ProjectFile
         for (int i = TAppIni::kListSize - 1; i >= 0; --i)
             addRecentProject(mIni->FileList[i]);
         connect(mMru, &TMru::entryChosen, this, &TMainForm::reopenRecentProject);
+        mMru->setCaptionOf(&store::server::ServerProjectEntry::captionOf);
 
         buildHelpMenu();
 
@@ -273,7 +275,7 @@ void TMainForm::holdBatchCommands()
         "File_CloseProject",    "File_ImportExcel",  "File_ImportCellFile", "File_ImprotToProjrct",
         "File_VolumeStep",      "File_SaveAsVolume", "RemovaRredImages",    "W1",
         "ToolButton10",         "SetAreData",        "System_StepPassword", "System_ClearPassword",
-        "System_SystemOpting",
+        "System_SystemOpting",  "File_OpenServerProject", "File_PublishToServer",
     };
     static const char *const menus[] = {"重新打开工程", "重新打开表格", "模板库(&T)"};
     const auto hold = [this](QObject *object, bool enabled) {
@@ -316,9 +318,17 @@ void TMainForm::resumeBackupTimer()
 
 bool TMainForm::OpenProject(const QString &fileName)
 {
+    store::server::ServerProjectEntry server;
+    if (store::server::ServerProjectEntry::fromText(fileName, &server))
+        return OpenServerProject(server.address, server.projectId);
+    return openAndShow(fileName, [this, &fileName] { return mProjects->OpenProject(fileName); });
+}
+
+bool TMainForm::openAndShow(const QString &fileName, const std::function<bool()> &open, bool keepOpenProject)
+{
     BackupTimerPause pause(*this);
     try {
-        const bool opened = mProjects ? mProjects->OpenProject(fileName) : false;
+        const bool opened = mProjects ? open() : false;
         if (!opened) {
             if (!mProjects) {
                 // Without a project store nothing opens; a missing file is still named as such.
@@ -326,19 +336,20 @@ bool TMainForm::OpenProject(const QString &fileName)
                                ? QStringLiteral("打开文件时发生错误: ") + fileName
                                : QStringLiteral("打开文件时发生错误,没有找到文件: ") + fileName);
             }
-            File_CloseProject();
+            if (!keepOpenProject || !projectOpen())
+                File_CloseProject();
             return false;
         }
         showPanels();
         QCoreApplication::processEvents();
         // The trees load first, so that the after-open step's dialogs stand over the project.
         Q_EMIT projectOpened();
-        setWindowTitle(AppInfo::openProjectTitle(fileName));
+        setWindowTitle(AppInfo::openProjectTitle(mProjects->projectDisplayName()));
         updateCommandStates();
         // The project is shown before anything that can wait: the recent lists and the dated
         // copy of the day (made on a thread of its own) come once the trees are painted.
         repaint();
-        addRecentProject(fileName);
+        addRecentProject(mProjects->recentEntry());
         storeRecentProjects();
         startDeferredOpenWork();
         Timer1Timer();
@@ -484,9 +495,8 @@ void TMainForm::File_SaveProject()
     BackupTimerPause pause(*this);
     WaitCursor wait;
     if (commitPendingEdit() && mProjects->File_SaveProject(false, false) && projectOpen()) {
-        const QString file = mProjects->projectFileName();
-        setWindowTitle(AppInfo::savedProjectTitle(file));
-        addRecentProject(file);
+        setWindowTitle(AppInfo::savedProjectTitle(mProjects->projectDisplayName()));
+        addRecentProject(mProjects->recentEntry());
         storeRecentProjects();
     }
     updateCommandStates();
@@ -499,9 +509,8 @@ void TMainForm::File_SaveASProject()
     BackupTimerPause pause(*this);
     WaitCursor wait;
     if (commitPendingEdit() && mProjects->File_SaveASProject() && projectOpen()) {
-        const QString file = mProjects->projectFileName();
-        setWindowTitle(AppInfo::savedProjectTitle(file));
-        addRecentProject(file);
+        setWindowTitle(AppInfo::savedProjectTitle(mProjects->projectDisplayName()));
+        addRecentProject(mProjects->recentEntry());
         storeRecentProjects();
     }
     updateCommandStates();
@@ -628,8 +637,13 @@ void TMainForm::updateCommandStates()
     action(QStringLiteral("File_SaveProject"))->setEnabled(open);
     action(QStringLiteral("File_SaveASProject"))->setEnabled(open);
     action(QStringLiteral("File_CloseProject"))->setEnabled(open);
-    action(QStringLiteral("System_StepPassword"))->setEnabled(open);
-    action(QStringLiteral("System_ClearPassword"))->setEnabled(open);
+    // A server project has no project password (the server's roles guard it) and is published
+    // already.
+    const bool fileProject = open && !mProjects->isServerProject();
+    action(QStringLiteral("System_StepPassword"))->setEnabled(fileProject);
+    action(QStringLiteral("System_ClearPassword"))->setEnabled(fileProject);
+    action(QStringLiteral("File_OpenServerProject"))->setEnabled(store);
+    action(QStringLiteral("File_PublishToServer"))->setEnabled(fileProject);
     action(QStringLiteral("RemovaRredImages"))->setEnabled(open && bool(cleanUpFiles));
     action(QStringLiteral("W1"))->setEnabled(open && bool(projectInformation));
     action(QStringLiteral("ToolButton10"))->setEnabled(open && bool(SetBuWei));
@@ -684,7 +698,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
         }
     }
     mBackupTimer->stop();
-    mIni->NearFile = (mProjects && !mProjects->isNewFile()) ? mProjects->projectFileName() : QString();
+    mIni->NearFile = (mProjects && !mProjects->isNewFile()) ? mProjects->recentEntry() : QString();
     if (mPanelsShown && mPanel1->isVisible())
         mIni->TV_TemplateWidth = qMax(35, mPanel1->width());
     for (int i = 0; i < kRecentProjectsKept; ++i)

@@ -31,6 +31,7 @@ class TMru;
 
 namespace db {
 class Connection;
+struct ServerAddress;
 }
 
 // The main window: menus, toolbar, six-panel status bar, the left panel that hosts the
@@ -59,7 +60,12 @@ public:
     void startUp(const QStringList &arguments);
 
     // Opens a project file; true on success. Failures are reported by the project service.
+    // An entry of the recent-projects list naming a server project opens that project.
     bool OpenProject(const QString &fileName);
+    // Opens project `projectId` on `server`; true on success. Like OpenProject it does not ask
+    // about saving what is open (its callers do). Failures are reported by the project service,
+    // and a project the service still holds stays open.
+    bool OpenServerProject(const db::ServerAddress &server, const QString &projectId);
 
     // Commands.
     void File_NewProject();
@@ -67,6 +73,12 @@ public:
     void File_SaveProject();
     void File_SaveASProject();
     void File_CloseProject();
+    // "打开服务器工程...": the server dialog, then the chosen project (TMainFormServer.cpp).
+    void File_OpenServerProject();
+    // "发布到服务器...": stores the open project, asks its password when it has one, and
+    // uploads it as a new server project with a progress bar that can be stopped; offers to
+    // open the server project at the end.
+    void File_PublishToServer();
     void Windows_SetExtWindows();
     void N_Visb_FileBar();
     void System_SetSuPerMan();
@@ -100,6 +112,8 @@ public:
     // stop button (Esc stops too), so nothing else can start meanwhile. Returns false once
     // the user asked to stop; total <= 0 ends the progress.
     bool stoppableProgress(int done, int total);
+    // The same for a transfer of `total` rows, which may be more than an int holds.
+    bool stoppableTransfer(qint64 done, qint64 total);
     QToolButton *ProgressStop() const { return mProgressStop; }
     // Widgets that keep taking clicks and keys while a stoppable command holds the input,
     // besides "停止": the stop or pause button of the window that runs the command. Replaces the
@@ -186,6 +200,13 @@ private:
     // The sample project the installation puts into the user folder.
     QString sampleProjectFile() const;
     void addRecentProject(const QString &file);
+    // Opens a project with `open` (a file or a server project) and shows it; `fileName` names
+    // it when there is no project store. After a failure the window is reset to no project,
+    // unless `keepOpenProject` and the service still holds the project that was open.
+    bool openAndShow(const QString &fileName, const std::function<bool()> &open, bool keepOpenProject = false);
+    // The team server last used (from the settings) and remembering one (never its password).
+    db::ServerAddress lastServer() const;
+    void rememberServer(const db::ServerAddress &server);
     // Writes the recent-projects list into the settings at once.
     void storeRecentProjects();
     // Starts what the open of a project left for after it is shown (the dated copy of the day).

@@ -60,6 +60,10 @@ void TMainForm::createActions()
             &QAction::triggered, this, &TMainForm::File_NewProject);
     connect(addAction("File_OpenProject", QStringLiteral("打开工程(&O).."), QKeySequence(QStringLiteral("Ctrl+O"))),
             &QAction::triggered, this, &TMainForm::File_OpenProject);
+    connect(addAction("File_OpenServerProject", QStringLiteral("打开服务器工程...")), &QAction::triggered, this,
+            &TMainForm::File_OpenServerProject);
+    connect(addAction("File_PublishToServer", QStringLiteral("发布到服务器...")), &QAction::triggered, this,
+            &TMainForm::File_PublishToServer);
     connect(addAction("File_SaveProject", QStringLiteral("保存工程(&S)..."), QKeySequence(QStringLiteral("Ctrl+S"))),
             &QAction::triggered, this, &TMainForm::File_SaveProject);
     connect(addAction("File_SaveASProject", QStringLiteral("工程另存为")), &QAction::triggered, this,
@@ -183,8 +187,10 @@ void TMainForm::createMenus()
     QMenu *file = addMenu(nullptr, QStringLiteral("文件(&F)"));
     add(file, "File_NewProject");
     add(file, "File_OpenProject");
+    add(file, "File_OpenServerProject");
     add(file, "File_SaveProject");
     add(file, "File_SaveASProject");
+    add(file, "File_PublishToServer");
     add(file, "File_CloseProject");
     file->addSeparator();
     addMenu(file, QStringLiteral("重新打开工程"));

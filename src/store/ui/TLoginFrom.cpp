@@ -98,6 +98,18 @@ bool LoginDialogPrompt::askPassword(bool retry, QString &entry)
     return true;
 }
 
+bool LoginDialogPrompt::askServerPassword(const QString &serverName, bool retry, QString &entry)
+{
+    TLoginFrom dialog(TLoginFrom::Mode::Enter, mParent);
+    dialog.setWindowTitle(QStringLiteral("请输入服务器密码"));
+    dialog.Label1()->setText(retry ? QStringLiteral("服务器 %1 拒绝了密码,请重新输入:").arg(serverName)
+                                   : QStringLiteral("服务器 %1 要求输入密码:").arg(serverName));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    entry = dialog.password();
+    return true;
+}
+
 bool LoginDialogPrompt::askNewPassword(QString &password)
 {
     TLoginFrom dialog(TLoginFrom::Mode::SetNew, mParent);

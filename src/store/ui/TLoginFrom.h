@@ -52,6 +52,7 @@ public:
 
     bool askPassword(bool retry, QString &entry) override;
     bool askNewPassword(QString &password) override;
+    bool askServerPassword(const QString &serverName, bool retry, QString &entry) override;
 
 private:
     QWidget *mParent;
