@@ -5,6 +5,7 @@
 #include "shell/ui/TMainForm.h"
 #include "store/TNodeServer.h"
 #include "store/server/ProjectRights.h"
+#include "store/server/TableLocks.h"
 #include "tree/ui/TTreeView1Form.h"
 
 #include <QAction>
@@ -29,6 +30,22 @@ void ProgramWindow::wireServerCommands()
         file->insertAction(at >= 0 && at + 1 < items.size() ? items.at(at + 1) : nullptr, reconnect);
     }
     QObject::connect(reconnect, &QAction::triggered, tree, [tree] { tree->reconnectServer(); });
+    // After a reconnect, and for tables offered back, the table is taken for this session first.
+    tree->takeTableLock = [files](int nodeId, QString *why) {
+        store::server::TableLocks *locks = files->tableLocks();
+        if (!locks)
+            return true;
+        store::server::TableLocks::Holder holder;
+        QString error;
+        if (locks->acquire(nodeId, &holder, &error))
+            return true;
+        *why = error.isEmpty() ? store::server::lockedByText(holder) : error;
+        return false;
+    };
+    tree->releaseTableLock = [files](int nodeId) {
+        if (store::server::TableLocks *locks = files->tableLocks())
+            locks->release(nodeId);
+    };
 
     // After an open: the clerk's rights decide whether the project may be changed, and tables
     // that never reached the server are offered back. A project file is always the user's.
