@@ -3,6 +3,7 @@
 // tree read as the tree windows read it). The server is the private test server
 // (tests/support/pg-test-server.sh), started for the run and stopped at its end, reached over
 // its Unix socket; or the database of LUMORA_BENCH_PG (a libpq connection string) when set.
+#include "BenchServer.h"
 #include "LargeProject.h"
 
 #include "platform/db/Connection.h"
@@ -19,84 +20,11 @@
 
 using namespace lumora;
 using namespace lumora::store::server;
+using lumora::bench::BenchServer;
 
 namespace {
 
 constexpr int kTables = 5000;
-
-// The server of the run and a database of its own, made once.
-class BenchServer
-{
-public:
-    static BenchServer &instance()
-    {
-        static BenchServer server;
-        return server;
-    }
-    bool isValid() const { return mAddress.isValid(); }
-    const db::ServerAddress &address() const { return mAddress; }
-    QString why() const { return mWhy; }
-
-    // The large project published once, for the open benchmark.
-    QString publishedSchema()
-    {
-        if (mSchema.isEmpty() && isValid()) {
-            db::Connection server;
-            ServerProjectInfo info;
-            QString error;
-            if (server.openServer(mAddress)
-                && ProjectPublisher::publish(bench::largeProject(kTables), db::kDatabasePassword, server,
-                                             QStringLiteral("打开"), {}, &info, &error,
-                                             ProjectPublisher::Roles::Skip))
-                mSchema = ServerLayout::schemaName(info.id);
-        }
-        return mSchema;
-    }
-
-    ~BenchServer()
-    {
-        if (mStarted)
-            QProcess::execute(QStringLiteral("bash"), {QStringLiteral(LUMORA_PG_SCRIPT), QStringLiteral("stop"), mState.path()});
-    }
-
-private:
-    BenchServer()
-    {
-        QString conninfo = qEnvironmentVariable("LUMORA_BENCH_PG");
-        if (conninfo.isEmpty()) {
-            QProcess::execute(QStringLiteral("bash"), {QStringLiteral(LUMORA_PG_SCRIPT), QStringLiteral("start"), mState.path()});
-            mStarted = true;
-            QFile file(mState.filePath(QStringLiteral("conninfo")));
-            if (!file.open(QIODevice::ReadOnly)) {
-                mWhy = QStringLiteral("the private server did not start");
-                return;
-            }
-            const QString admin = QString::fromUtf8(file.readLine()).trimmed();
-            db::Connection postgres;
-            if (!postgres.openServer(db::ServerAddress::fromConninfo(admin))
-                || !postgres.exec(QStringLiteral("CREATE DATABASE lumora_bench"))) {
-                mWhy = postgres.lastError();
-                return;
-            }
-            conninfo = admin;
-            conninfo.replace(QStringLiteral("dbname=postgres"), QStringLiteral("dbname=lumora_bench"));
-        }
-        const db::ServerAddress address = db::ServerAddress::fromConninfo(conninfo, &mWhy);
-        db::Connection server;
-        if (!server.openServer(address) || !ServerLayout::init(server, &mWhy)) {
-            if (mWhy.isEmpty())
-                mWhy = server.lastError();
-            return;
-        }
-        mAddress = address;
-    }
-
-    QTemporaryDir mState;
-    bool mStarted = false;
-    db::ServerAddress mAddress;
-    QString mWhy;
-    QString mSchema;
-};
 
 void BM_PublishProject(benchmark::State &state)
 {

@@ -125,6 +125,11 @@ StaleWorkingCopy::Finding StaleWorkingCopy::examine(const QString &workingCopy,
     return finding;
 }
 
+QString StaleWorkingCopy::recoverQuestion()
+{
+    return QStringLiteral("上次没有正常关闭工程,工作副本中有未保存的修改。是否恢复未保存的修改?");
+}
+
 QString StaleWorkingCopy::keepAsideName(const QString &projectFile, const QDateTime &when)
 {
     const QFileInfo info(projectFile);

@@ -55,6 +55,10 @@ public:
                            const std::function<QByteArray()> &projectDigest,
                            const TDocumentValidator &validateDocument = {});
 
+    // The question an open asks before it takes up work that was never saved (a working copy
+    // left by a crash, tables that never reached the server).
+    static QString recoverQuestion();
+
     // The name a copy is kept under: "<folder>/<name>.恢复-yyyyMMdd-hhmmss.PST" beside the
     // project file, with "-2", "-3" … added when that name is taken.
     static QString keepAsideName(const QString &projectFile, const QDateTime &when);

@@ -33,8 +33,7 @@ namespace lumora {
 
 namespace {
 
-const QString kRecoverQuestion =
-    QStringLiteral("上次没有正常关闭工程,工作副本中有未保存的修改。是否恢复未保存的修改?");
+const QString kRecoverQuestion = StaleWorkingCopy::recoverQuestion();
 
 QString folderOf(const QString &path)
 {

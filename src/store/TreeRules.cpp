@@ -1,6 +1,7 @@
 #include "store/TreeRules.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/NodeIdLock.h"
 #include "store/ProjectSchema.h"
 
 #include <algorithm>
@@ -52,6 +53,8 @@ qint64 sortNoAfter(qint64 largestSortNo)
 
 std::optional<int> nextProjectNodeId(db::Connection &project, QString *error)
 {
+    if (!db::lockNodeIds(project, error))
+        return std::nullopt;
     const auto smallest = queryValue(
         project, QStringLiteral("SELECT MIN(%1) FROM %2").arg(col::ID, tbl::D_TreeStandard), {},
         error);

@@ -34,7 +34,8 @@ qint64 projectIdBelow(qint64 smallestId);  // min(-1000, smallest) - 1
 qint64 templateIdAbove(qint64 largestId);  // largest + 1
 qint64 sortNoAfter(qint64 largestSortNo);  // largest + 1 (1 for a parent without children)
 
-// A new ID for a node made in the project (D_TreeStandard of `project`).
+// A new ID for a node made in the project (D_TreeStandard of `project`). On a server project
+// the node IDs stay locked for this session until the transaction ends (db::lockNodeIds).
 std::optional<int> nextProjectNodeId(db::Connection &project, QString *error = nullptr);
 // A new ID for a node made in the template library (D_TreeStandard of `library`).
 std::optional<int> nextTemplateNodeId(db::Connection &library, QString *error = nullptr);

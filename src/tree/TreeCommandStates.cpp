@@ -131,4 +131,27 @@ CommandStates currentTreeStates(const CurrentTreeFacts &f)
     return s;
 }
 
+const QStringList &projectChangingCommands()
+{
+    static const QStringList commands{
+        kNewForm, kNewFormOnlyMe, kLinkByTemplate, kLinkInCurNode, kSameLevelFolder, kSubFolder,
+        kCloning, kFastAdd, kPaste, kFenBuTotal, kBaoYanDan, kFengXiangTotal,
+        QStringLiteral("Tree_del"), QStringLiteral("Tree_RenameName"), QStringLiteral("Tree_AddNewPJ"),
+        QStringLiteral("Tree_MoveUp"), QStringLiteral("Tree_MoveDown"),
+        QStringLiteral("Tree_LockDragDrop"), QStringLiteral("Tree_FenbuJianYanPeiFile"),
+        QStringLiteral("Tree_ZiFenbuJianYanPeiFile"), QStringLiteral("Tree_FenXianJianYanPeiFile"),
+        QStringLiteral("UpdateBaoYuanDanID"), QStringLiteral("insertTreeNodeFromTxtfile"),
+        QStringLiteral("Tree_RiZHI"), QStringLiteral("Tree_VolumeDirectory"),
+        QStringLiteral("Tree_SetNodeFenXiang"), QStringLiteral("FindtextbyGrid"),
+        QStringLiteral("RenameALLNodeName"), QStringLiteral("Tree_UpdataNodeNO"),
+        QStringLiteral("ALLSheetSetup"), QStringLiteral("File_Updata_ProjectBaseMessage"),
+    };
+    return commands;
+}
+
+bool changesProject(const QString &command)
+{
+    return projectChangingCommands().contains(command);
+}
+
 } // namespace lumora

@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -49,5 +50,11 @@ CommandStates projectTreeStates(const ProjectTreeFacts &facts);
 CommandStates templateTreeStates(const TemplateTreeFacts &facts);
 // Paste and the single-node commands of the current tree.
 CommandStates currentTreeStates(const CurrentTreeFacts &facts);
+
+// True for a command of the tree window that changes the open project (creates, moves,
+// renames or deletes nodes, or writes tables): greyed while the user may only read it.
+bool changesProject(const QString &command);
+// Every such command.
+const QStringList &projectChangingCommands();
 
 } // namespace lumora

@@ -102,6 +102,7 @@ ProgramWindow::ProgramWindow(TDirServer &dirs, std::unique_ptr<TAppIni> ini, Pas
     wireImportCommand(dirs, prompt);
     wireCleanupCommand();
     wireServerProject();
+    wireServerCommands();
     // The table editor's menus ("编辑", "视图", "格式" and the hidden "公式", "表页") stand in
     // the main window's menu bar, before "窗口(&W)", while the editor shows its table page.
     {

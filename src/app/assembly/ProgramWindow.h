@@ -55,6 +55,9 @@ private:
     // other programs' changes is made when one opens and dropped when it closes
     // (ProgramWindowServer.cpp).
     void wireServerProject();
+    // Server projects: "重新连接", the rights of the clerk, unsent tables offered back
+    // (ProgramWindowServer.cpp).
+    void wireServerCommands();
 
     std::unique_ptr<TNodeServer> mFiles;
     std::unique_ptr<TNearGridS> mRecentTables;

@@ -37,6 +37,7 @@ public:
 
     bool acquire(qint64 nodeId, Holder *holder, QString *error) override
     {
+        followSession();
         if (mHeld.contains(nodeId))
             return true;
         if (!validNode(nodeId, error))
@@ -72,6 +73,7 @@ public:
 
     void release(qint64 nodeId) override
     {
+        followSession();
         if (!mHeld.remove(nodeId))
             return;
         // The advisory lock falls first: whoever is told that the table is free can take it.
@@ -91,6 +93,7 @@ public:
 
     bool acquireAll(QList<qint64> nodeIds, Holder *holder, qint64 *blockedNodeId, QString *error) override
     {
+        followSession();
         std::sort(nodeIds.begin(), nodeIds.end());
         nodeIds.erase(std::unique(nodeIds.begin(), nodeIds.end()), nodeIds.end());
         QList<qint64> taken;
@@ -120,9 +123,23 @@ public:
             release(id);
     }
 
-    bool holds(qint64 nodeId) const override { return mHeld.contains(nodeId); }
+    bool holds(qint64 nodeId) const override
+    {
+        return mConn.serverSessionId() == mSessionPid && mHeld.contains(nodeId);
+    }
 
 private:
+    // Locks belong to a session: after a reconnection the old session's advisory locks are
+    // gone with it, so what we thought we held must be taken again.
+    void followSession()
+    {
+        const int pid = mConn.serverSessionId();
+        if (pid != mSessionPid) {
+            mHeld.clear();
+            mSessionPid = pid;
+        }
+    }
+
     static QString projectIdOf(const QString &schema)
     {
         const QString prefix = QStringLiteral("lumora_p_");
@@ -207,6 +224,7 @@ private:
     const qint32 mProjectKey;
     const QString mHost;
     QSet<qint64> mHeld;
+    int mSessionPid = 0; // the server session the locks in mHeld were taken in
 };
 
 } // namespace

@@ -664,7 +664,7 @@ bool TTreeView1Form::CreateXLGChild(const TNodeData &Pdata)
 
     const int storage = NodeTypeClass(Pdata.NodeType);
     bool readOnly =
-        unreadable
+        unreadable || (mProjectReadOnly && storage != StorageClass::TemplateDocument && storage != StorageClass::Example)
         || (!templateAdministrator()
             && (storage == StorageClass::TemplateDocument || storage == StorageClass::Example));
     // A table of a server project is edited by one person at a time.
@@ -807,9 +807,13 @@ bool TTreeView1Form::storeShownTable(bool whileTyping, QString *failure)
     if (!FGrid_Frame->documentForStoring(&stored, &why))
         return fail(withDetail(QStringLiteral("表格\"%1\"没有保存。").arg(FGrid_Frame->nodeName), why));
     if (!NodeServer.SaveNodeDocument(id, type, stored, admin)) {
+        if (NodeServer.PJFileConn.isServer() && NodeServer.PJFileConn.connectionLost())
+            return fail(keepUnsentTable(id, type, stored));
         return fail(QStringLiteral("表格\"%1\"没有保存成功,修改仍保留在表格中。请检查工程文件后重试。")
                         .arg(FGrid_Frame->nodeName));
     }
+    if (NodeServer.PJFileConn.isServer())
+        forgetUnsentTable(id);
     // While typing the table stays modified: leaving it or saving the project stores it again.
     if (whileTyping) {
         mStoredWhileTyping = true;

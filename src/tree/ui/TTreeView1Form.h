@@ -92,6 +92,18 @@ public:
     // Empties the project tree and the editor after the project was closed.
     void projectClosed();
 
+    // --- Server projects: rights and unsent tables (TTreeView1FormUnsent.cpp) ---------------
+    // A project the user may only read (a server project without edit rights): every project
+    // table opens read-only and the commands that change the project are greyed.
+    void setProjectReadOnly(bool readOnly);
+    bool projectReadOnly() const { return mProjectReadOnly; }
+    // "重新连接": connects to the server again, takes the shown table's lock again and stores
+    // the table when it holds changes. False, after telling the user, when any of it failed.
+    bool reconnectServer();
+    // After a server project opened: tables kept in the recovery folder because the connection
+    // was lost are offered back with the recovery question, and stored when taken up.
+    void offerUnsentTables();
+
     // Loads the table of node `Pdata` into the editor. False, with the open table kept, when
     // the open table could not be stored first.
     bool CreateXLGChild(const TNodeData &Pdata);
@@ -489,6 +501,16 @@ private:
     std::unique_ptr<batch::BatchHost> mBatchHost;
     QPointer<batch::TFRFindetextinGridNode> mFindForm;
     QPointer<batch::TFRRenameAll> mRenameForm;
+
+    // Server projects: unsent tables (TTreeView1FormUnsent.cpp).
+    // Keeps a table whose store failed because the server connection was lost in the recovery
+    // folder; the message for the user.
+    QString keepUnsentTable(int id, int nodeType, const QByteArray &stored);
+    // A table kept there reached the server: its file goes.
+    void forgetUnsentTable(int id);
+    bool mProjectReadOnly = false;
+    // The enabled state of the project-changing commands when the project turned read-only.
+    QHash<QAction *, bool> mReadOnlyHeld;
 };
 
 } // namespace lumora

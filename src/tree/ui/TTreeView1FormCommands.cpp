@@ -262,10 +262,14 @@ void TTreeView1Form::applyStates(const CommandStates &states)
         QAction *a = action(it.key());
         if (!a)
             continue; // a command this window does not offer
-        if (it->enabled && mBatchHold)
-            mBatchHeld.insert(a, *it->enabled); // shown when the batch run ends
-        else if (it->enabled)
-            a->setEnabled(*it->enabled);
+        // A project the user may only read keeps its changing commands greyed.
+        const std::optional<bool> enabled =
+            it->enabled && mProjectReadOnly && changesProject(it.key()) ? std::optional<bool>(false)
+                                                                        : it->enabled;
+        if (enabled && mBatchHold)
+            mBatchHeld.insert(a, *enabled); // shown when the batch run ends
+        else if (enabled)
+            a->setEnabled(*enabled);
         if (it->visible)
             a->setVisible(*it->visible);
     }
