@@ -37,6 +37,12 @@ protected:
     QString projectText(const QString &sql, int id);
     QByteArray projectDocument(int id);
 
+    // Project -1000 with folder -1001 holding sub-division folder -1002 (two tables with
+    // documents, -1003 and -1004), and an empty folder -1005 to paste into.
+    void makeFolderWithTables();
+    // A node of project -1000 to copy, with its children.
+    static TCopySource source(int id, int type, const QString &caption, QList<TCopySource> children = {});
+
     TempDir tmp;
     MessageRecorder rec;
     ScopedMessageService scope{&rec};

@@ -36,33 +36,6 @@ protected:
         return projectCount(table, where, id);
     }
 
-    // Project -1000 with folder -1001 holding sub-division folder -1002 (two tables with
-    // documents), and an empty folder -1005.
-    void makeFolderWithTables()
-    {
-        addProjectRow(-1000, -1, 150, 1, QStringLiteral("工程"), -1000);
-        addProjectRow(-1001, -1000, 4, 1, QStringLiteral("资料"), -1000);
-        addProjectRow(-1002, -1001, 105, 1, QStringLiteral("地基(3)"), -1000, 40);
-        ASSERT_TRUE(server->PJFileConn.exec(QStringLiteral(
-            "insert into D_FenBuNode (ID, LeibieID, VID, NodeName) values (-1002, 2, 9, '地基')")));
-        addProjectRow(-1003, -1002, 5, 1, QStringLiteral("表A"), -1000, 41);
-        addDocumentRow(-1003, "document A");
-        addProjectRow(-1004, -1002, 156, 2, QStringLiteral("表B"), -1000, 42);
-        addDocumentRow(-1004, "document B");
-        addProjectRow(-1005, -1000, 4, 2, QStringLiteral("目标"), -1000);
-    }
-
-    static TCopySource source(int id, int type, const QString &caption, QList<TCopySource> children = {})
-    {
-        TCopySource s;
-        s.id = id;
-        s.NodeType = type;
-        s.PJid = -1000;
-        s.caption = caption;
-        s.children = std::move(children);
-        return s;
-    }
-
     test::ServerProject project;
 };
 

@@ -405,6 +405,21 @@ void catalogTables(QList<Token> &tokens)
     }
 }
 
+// The ")" that closes the "(" at `open`; tokens.size() when it is not closed.
+qsizetype matchingClose(const QList<Token> &tokens, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype close = open; close < tokens.size(); ++close) {
+        if (tokens.at(close).kind != Kind::Punct)
+            continue;
+        if (tokens.at(close).text == QLatin1String("("))
+            ++depth;
+        else if (tokens.at(close).text == QLatin1String(")") && --depth == 0)
+            return close;
+    }
+    return tokens.size();
+}
+
 // The file engine takes a subquery in FROM without a name; the server wants one: each gets
 // lumora_sub<n> where it has none.
 void nameSubqueries(QList<Token> &tokens)
@@ -416,16 +431,7 @@ void nameSubqueries(QList<Token> &tokens)
         const qsizetype open = nextSignificant(tokens, i);
         if (open >= tokens.size() || tokens.at(open).text != QLatin1String("("))
             continue;
-        int depth = 0;
-        qsizetype close = open;
-        for (; close < tokens.size(); ++close) {
-            if (tokens.at(close).kind != Kind::Punct)
-                continue;
-            if (tokens.at(close).text == QLatin1String("("))
-                ++depth;
-            else if (tokens.at(close).text == QLatin1String(")") && --depth == 0)
-                break;
-        }
+        const qsizetype close = matchingClose(tokens, open);
         if (close >= tokens.size())
             return;
         if (!hasOwnName(tokens, nextSignificant(tokens, close)))
@@ -536,16 +542,7 @@ TranslatedSql translateSql(const QString &sql)
                    && !isWord(tokens.at(open), "AS"))
                 ++open;
             if (open < tokens.size() && tokens.at(open).text == QLatin1String("(")) {
-                int depth = 0;
-                qsizetype close = open;
-                for (; close < tokens.size(); ++close) {
-                    if (tokens.at(close).kind != Kind::Punct)
-                        continue;
-                    if (tokens.at(close).text == QLatin1String("("))
-                        ++depth;
-                    else if (tokens.at(close).text == QLatin1String(")") && --depth == 0)
-                        break;
-                }
+                const qsizetype close = matchingClose(tokens, open);
                 if (close < tokens.size())
                     text = createTable(tokens, open, close);
             }
