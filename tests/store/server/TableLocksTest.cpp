@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTest>
@@ -209,6 +210,64 @@ TEST_F(ServerLocksTest, TheWatcherHearsOthersChangesInBurstsAndNotItsOwn)
     EXPECT_EQ(changes, (QList<NodeChange>{{NodeChange::Table::Lock, K::Deleted, -7},
                                           {NodeChange::Table::Tree, K::Inserted, -20},
                                           {NodeChange::Table::Tree, K::Updated, -21}}));
+}
+
+// The program itself killed with SIGKILL while it holds a table: its connection drops with the
+// process, and another program takes the table at once.
+TEST_F(ServerLocksTest, AProgramKilledWhileItHoldsATableLetsItGoAtOnce)
+{
+    QProcess child;
+    child.start(QStringLiteral(LUMORA_LOCK_CHILD), {address.conninfo(), kSchema, QStringLiteral("-1003")});
+    ASSERT_TRUE(child.waitForStarted(5000));
+    QByteArray said;
+    QElapsedTimer clock;
+    clock.start();
+    while (!said.contains("locked") && clock.elapsed() < 20000 && child.state() == QProcess::Running) {
+        child.waitForReadyRead(200);
+        said += child.readAllStandardOutput();
+    }
+    ASSERT_TRUE(said.contains("locked")) << child.readAllStandardError().toStdString();
+
+    auto b = program();
+    auto locksB = makeServerTableLocks(*b);
+    TableLocks::Holder holder;
+    QString error;
+    EXPECT_FALSE(locksB->acquire(-1003, &holder, &error));
+    EXPECT_EQ(holder.host, QSysInfo::machineHostName());
+
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(5000));
+    clock.restart();
+    bool taken = false;
+    while (!taken && clock.elapsed() < 2000) {
+        taken = locksB->acquire(-1003, &holder, &error);
+        if (!taken)
+            QTest::qWait(20);
+    }
+    EXPECT_TRUE(taken) << error.toStdString();
+    EXPECT_EQ(adminInt(QStringLiteral("SELECT session_pid FROM public.lumora_locks WHERE node_id = -1003")),
+              b->serverSessionId());
+}
+
+// A lost connection takes the session's locks with it: after reconnecting, the program no
+// longer counts the table as its own and takes it again (or learns who has it now).
+TEST_F(ServerLocksTest, AfterAReconnectionTheLocksAreTakenAgain)
+{
+    auto a = program(), b = program();
+    auto locksA = makeServerTableLocks(*a), locksB = makeServerTableLocks(*b);
+    TableLocks::Holder holder;
+    QString error;
+    ASSERT_TRUE(locksA->acquire(-1003, &holder, &error)) << error.toStdString();
+    ASSERT_TRUE(adminExec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(a->serverSessionId())));
+    EXPECT_FALSE(a->exec(QStringLiteral("SELECT 1")));
+    ASSERT_TRUE(a->connectionLost());
+    ASSERT_TRUE(a->reconnect()) << a->lastError().toStdString();
+    EXPECT_FALSE(locksA->holds(-1003));
+    ASSERT_TRUE(locksA->acquire(-1003, &holder, &error)) << error.toStdString();
+    EXPECT_EQ(adminInt(QStringLiteral("SELECT session_pid FROM public.lumora_locks WHERE node_id = -1003")),
+              a->serverSessionId());
+    // Really held again: B is refused.
+    EXPECT_FALSE(locksB->acquire(-1003, &holder, &error));
 }
 
 } // namespace
