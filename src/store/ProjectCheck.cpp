@@ -110,13 +110,21 @@ private:
     db::Statement mRead;
 };
 
+// The finding for damaged pages. The page check's own message already starts with the
+// finding when the engine reported damaged pages; any other failure gets it in front.
+QString damagedPagesText(const QString &error)
+{
+    const QString finding = QStringLiteral("数据库文件已损坏");
+    return error.startsWith(finding) ? error : finding + QStringLiteral(": ") + error;
+}
+
 // The file's pages checked on a connection of its own (the file is read where it lies and
 // never changes while it is checked): the problem found, or an empty text.
 QString pageProblem(const QString &path, const QString &key)
 {
     db::Connection pages;
     if (!pages.open(path, key, db::Connection::OpenMode::Immutable) || !pages.quickCheck())
-        return QStringLiteral("数据库文件已损坏: ") + pages.lastError();
+        return damagedPagesText(pages.lastError());
     return {};
 }
 
@@ -129,7 +137,7 @@ void Checker::run()
     if (mProject && mWorkers > 0)
         pages = std::async(std::launch::async, pageProblem, mConnection.path(), mConnection.key());
     else if (!mConnection.quickCheck())
-        fileProblem(QStringLiteral("数据库文件已损坏: ") + mConnection.lastError());
+        fileProblem(damagedPagesText(mConnection.lastError()));
     runChecks();
     if (pages.valid()) {
         const QString what = pages.get();

@@ -163,6 +163,8 @@ TEST_F(ParallelRun, ADamagedPageIsNamedFirstWithAnyNumberOfWorkers)
     ASSERT_GE(count, 0) << serial.toStdString();
     ASSERT_GT(lines.size(), count + 1);
     EXPECT_TRUE(lines.at(count + 1).startsWith(QStringLiteral("\t\t数据库文件已损坏: "))) << serial.toStdString();
+    // Said once, not once by the page check and again in front of it.
+    EXPECT_FALSE(lines.at(count + 1).contains(QStringLiteral("已损坏: 数据库文件已损坏"))) << serial.toStdString();
     for (const int workers : {1, 2, 4}) {
         QString parallel;
         QTextStream out(&parallel);
