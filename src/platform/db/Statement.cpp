@@ -1,5 +1,7 @@
 #include "platform/db/Statement.h"
 
+#include "platform/db/BoundValue.h"
+
 #include "platform/db/Connection.h"
 #include "platform/db/pg/ServerStatement.h"
 
@@ -185,58 +187,32 @@ bool Statement::bindResolved(const QString &name, const QVariant &value)
             continue;
         }
         int rc = SQLITE_OK;
-        const int type = value.typeId();
-        if (!value.isValid() || type == QMetaType::Nullptr) {
+        switch (boundKind(value)) {
+        case BoundKind::Null:
             rc = sqlite3_bind_null(mStmt, index);
-        } else {
-            switch (type) {
-            case QMetaType::QByteArray: {
-                const QByteArray &bytes = *mKeepAlive.insert(index, value.toByteArray());
-                // An empty blob is still a blob, not NULL.
-                static const char empty = 0;
-                const char *data = bytes.isEmpty() ? &empty : bytes.constData();
-                rc = sqlite3_bind_blob64(mStmt, index, data, sqlite3_uint64(bytes.size()),
-                                         SQLITE_STATIC);
-                break;
-            }
-            case QMetaType::Bool:
-                rc = sqlite3_bind_int64(mStmt, index, value.toBool() ? -1 : 0);
-                break;
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Long:
-            case QMetaType::LongLong:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::Char:
-            case QMetaType::SChar:
-            case QMetaType::UChar:
-                rc = sqlite3_bind_int64(mStmt, index, value.toLongLong());
-                break;
-            case QMetaType::ULong:
-            case QMetaType::ULongLong:
-                rc = sqlite3_bind_int64(mStmt, index, qint64(value.toULongLong()));
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(mStmt, index, value.toDouble());
-                break;
-            default: {
-                QString text;
-                if (type == QMetaType::QDateTime)
-                    text = dateTimeText(value.toDateTime());
-                else if (type == QMetaType::QDate)
-                    text = value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-                else
-                    text = value.toString();
-                const QByteArray &utf8 = *mKeepAlive.insert(index, text.toUtf8());
-                static const char empty = 0;
-                const char *data = utf8.isEmpty() ? &empty : utf8.constData();
-                rc = sqlite3_bind_text64(mStmt, index, data, sqlite3_uint64(utf8.size()),
-                                         SQLITE_STATIC, SQLITE_UTF8);
-                break;
-            }
-            }
+            break;
+        case BoundKind::Blob: {
+            const QByteArray &bytes = *mKeepAlive.insert(index, value.toByteArray());
+            // An empty blob is still a blob, not NULL.
+            static const char empty = 0;
+            const char *data = bytes.isEmpty() ? &empty : bytes.constData();
+            rc = sqlite3_bind_blob64(mStmt, index, data, sqlite3_uint64(bytes.size()), SQLITE_STATIC);
+            break;
+        }
+        case BoundKind::Integer:
+            rc = sqlite3_bind_int64(mStmt, index, boundInteger(value));
+            break;
+        case BoundKind::Real:
+            rc = sqlite3_bind_double(mStmt, index, value.toDouble());
+            break;
+        case BoundKind::Text: {
+            const QByteArray &utf8 = *mKeepAlive.insert(index, boundText(value).toUtf8());
+            static const char empty = 0;
+            const char *data = utf8.isEmpty() ? &empty : utf8.constData();
+            rc = sqlite3_bind_text64(mStmt, index, data, sqlite3_uint64(utf8.size()), SQLITE_STATIC,
+                                     SQLITE_UTF8);
+            break;
+        }
         }
         if (rc != SQLITE_OK)
             return fail(QStringLiteral("不能设置参数 %1").arg(name), rc);

@@ -93,6 +93,19 @@ protected:
         return value;
     }
     bool adminExec(const QString &sql) { return PgTestServer::adminExec(project.database.name(), sql); }
+    // Takes a table whose holder just died: the server may need a moment to end its session.
+    static bool acquireWithinTwoSeconds(TableLocks &locks, qint64 nodeId, TableLocks::Holder *holder,
+                                        QString *error)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!locks.acquire(nodeId, holder, error)) {
+            if (clock.elapsed() >= 2000)
+                return false;
+            QTest::qWait(20);
+        }
+        return true;
+    }
 
     static inline const QString kSchema = QStringLiteral("lumora_p_locktest");
     test::ServerProject project;
@@ -125,15 +138,7 @@ TEST_F(ServerLocksTest, OneEditorPerTableAndAKilledHoldersLocksFallAtOnce)
     const int pidA = a->serverSessionId();
     ASSERT_GT(pidA, 0);
     ASSERT_TRUE(adminExec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pidA)));
-    QElapsedTimer clock;
-    clock.start();
-    bool taken = false;
-    while (!taken && clock.elapsed() < 2000) {
-        taken = locksB->acquire(-1003, &holder, &error);
-        if (!taken)
-            QTest::qWait(20);
-    }
-    EXPECT_TRUE(taken) << error.toStdString();
+    EXPECT_TRUE(acquireWithinTwoSeconds(*locksB, -1003, &holder, &error)) << error.toStdString();
     EXPECT_EQ(adminInt(QStringLiteral("SELECT count(*) FROM public.lumora_locks WHERE node_id = -1003")), 1);
     EXPECT_EQ(adminInt(QStringLiteral("SELECT session_pid FROM public.lumora_locks WHERE node_id = -1003")),
               b->serverSessionId());
@@ -237,14 +242,7 @@ TEST_F(ServerLocksTest, AProgramKilledWhileItHoldsATableLetsItGoAtOnce)
 
     child.kill();
     ASSERT_TRUE(child.waitForFinished(5000));
-    clock.restart();
-    bool taken = false;
-    while (!taken && clock.elapsed() < 2000) {
-        taken = locksB->acquire(-1003, &holder, &error);
-        if (!taken)
-            QTest::qWait(20);
-    }
-    EXPECT_TRUE(taken) << error.toStdString();
+    EXPECT_TRUE(acquireWithinTwoSeconds(*locksB, -1003, &holder, &error)) << error.toStdString();
     EXPECT_EQ(adminInt(QStringLiteral("SELECT session_pid FROM public.lumora_locks WHERE node_id = -1003")),
               b->serverSessionId());
 }

@@ -1,5 +1,6 @@
 #include "platform/db/pg/ServerStatement.h"
 
+#include "platform/db/BoundValue.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ServerSession.h"
 
@@ -173,47 +174,23 @@ bool ServerStatement::bind(int index, const QVariant &value, QString *error, int
     const int i = index - 1;
     mIsBinary[i] = false;
     mIsNull[i] = false;
-    const int type = value.typeId();
-    if (!value.isValid() || type == QMetaType::Nullptr) {
+    switch (boundKind(value)) {
+    case BoundKind::Null:
         mIsNull[i] = true;
         mValues[i].clear();
         return true;
-    }
-    switch (type) {
-    case QMetaType::QByteArray:
+    case BoundKind::Blob:
         mValues[i] = value.toByteArray();
         mIsBinary[i] = true;
         break;
-    case QMetaType::Bool:
-        mValues[i] = value.toBool() ? "-1" : "0";
+    case BoundKind::Integer:
+        mValues[i] = QByteArray::number(boundInteger(value));
         break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        mValues[i] = QByteArray::number(value.toLongLong());
-        break;
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        mValues[i] = QByteArray::number(qint64(value.toULongLong()));
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case BoundKind::Real:
         mValues[i] = QByteArray::number(value.toDouble(), 'g', 17);
         break;
-    case QMetaType::QDateTime:
-        mValues[i] = dateTimeText(value.toDateTime()).toUtf8();
-        break;
-    case QMetaType::QDate:
-        mValues[i] = value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-        break;
-    default:
-        mValues[i] = value.toString().toUtf8();
+    case BoundKind::Text:
+        mValues[i] = boundText(value).toUtf8();
         break;
     }
     if (mValues[i].size() > kMaxValueBytes) {
