@@ -31,6 +31,12 @@ inline int workerThreadCount()
 // until there is room. With no workers the work runs at once on the calling thread, which is
 // the serial run the parallel one must match.
 //
+// A full pool is refilled by halves: the giving thread sleeps until the front half of the
+// pieces is finished, hands those back together and gives as many new ones, and the workers
+// wake it only then. Woken for every single result, it would switch threads two or three times
+// per piece, which on pieces of a tenth of a millisecond (a table checked) is a good part of
+// the work.
+//
 // `deliver` runs on the calling thread only (inside submit() and finish()); when it returns
 // false the run stops: queued work is dropped, later results are discarded and submit() does
 // nothing more. The work must not throw.
@@ -77,11 +83,12 @@ public:
             return;
         }
         std::unique_lock lock(mMutex);
-        // Only as many results are handed back as make room: a caller that gathers them
-        // (to pull one at a time) holds no more than the bound either.
+        // Only as many results are handed back as make room for the refill: a caller that
+        // gathers them (to pull one at a time) holds no more than the bound either.
         while (!mStopped && int(mSlots.size()) >= mLimit) {
-            if (!deliverReady(lock, 1))
-                mResultReady.wait(lock);
+            const int refill = int(mSlots.size()) - mLimit + std::max(1, mLimit / 2);
+            waitForReady(lock, refill);
+            deliverReady(lock, refill);
         }
         if (mStopped)
             return;
@@ -98,7 +105,7 @@ public:
         std::unique_lock lock(mMutex);
         while (!mSlots.empty()) {
             if (!deliverReady(lock, mLimit))
-                mResultReady.wait(lock);
+                waitForReady(lock, 1);
         }
         return !mStopped;
     }
@@ -117,6 +124,26 @@ private:
             mStopped = true;
     }
 
+    // Under the lock: how many results at the front are finished, one after the other.
+    int readyAtFront() const
+    {
+        int n = 0;
+        for (const Slot &s : mSlots) {
+            if (!s.result)
+                break;
+            ++n;
+        }
+        return n;
+    }
+    // Sleeps until `count` results at the front are finished (or all there are); the workers
+    // wake this thread only then. The run is stopped only by this thread, so it never needs
+    // waking for that.
+    void waitForReady(std::unique_lock<std::mutex> &lock, int count)
+    {
+        mWanted = count;
+        mResultReady.wait(lock, [&] { return readyAtFront() >= std::min(count, int(mSlots.size())); });
+        mWanted = 0;
+    }
     // Hands back up to `most` of the results at the front that are ready; the lock is let go
     // while each one is delivered. False when the front one is still running.
     bool deliverReady(std::unique_lock<std::mutex> &lock, int most)
@@ -172,7 +199,8 @@ private:
                                          [seq](const Slot &s) { return s.seq == seq; });
             if (it != mSlots.end())
                 it->result.emplace(std::move(result));
-            mResultReady.notify_all();
+            if (mWanted > 0 && readyAtFront() >= std::min(mWanted, int(mSlots.size())))
+                mResultReady.notify_one();
         }
     }
 
@@ -182,6 +210,7 @@ private:
     std::condition_variable_any mWorkReady;
     std::condition_variable mResultReady;
     std::deque<Slot> mSlots; // in the order given; the front is handed back next
+    int mWanted = 0; // results at the front the giving thread waits for; 0: it does not wait
     unsigned long long mNextSeq = 0;
     bool mStopped = false;
     std::vector<std::jthread> mThreads; // last: joined before the members above go
