@@ -240,19 +240,33 @@ protected:
             QApplication::processEvents();
             return {QStringLiteral("reconnected"), flag(grid().Modified())};
         }
+        if (what == QLatin1String("close")) {
+            program->mainForm().File_CloseProject();
+            return {QStringLiteral("closed"), flag(!program->files().isProjectOpen())};
+        }
+        if (what == QLatin1String("shot")) {
+            // The whole window as a picture, for a person to look at.
+            QApplication::processEvents();
+            return {QStringLiteral("shot"), flag(program->mainForm().grab().save(c.value(1)))};
+        }
+        if (what == QLatin1String("open"))
+            return {QStringLiteral("opened"), flag(program->mainForm().OpenServerProject(mAddress, mProjectId))};
         return {QStringLiteral("unknown"), what};
     }
 
     QByteArray mInput;
     QTreeWidgetItem *mMarked = nullptr;
+    db::ServerAddress mAddress;
+    QString mProjectId;
 };
 
 TEST_F(PeerChild, DISABLED_AnswersCommandsOnItsInput)
 {
     QString error;
-    const db::ServerAddress address = db::ServerAddress::fromConninfo(qEnvironmentVariable("LUMORA_PEER_SERVER"), &error);
-    ASSERT_TRUE(address.isValid()) << error.toStdString();
-    const bool opened = program->mainForm().OpenServerProject(address, qEnvironmentVariable("LUMORA_PEER_PROJECT"));
+    mAddress = db::ServerAddress::fromConninfo(qEnvironmentVariable("LUMORA_PEER_SERVER"), &error);
+    ASSERT_TRUE(mAddress.isValid()) << error.toStdString();
+    mProjectId = qEnvironmentVariable("LUMORA_PEER_PROJECT");
+    const bool opened = program->mainForm().OpenServerProject(mAddress, mProjectId);
     QStringList ready{QStringLiteral("ready"), flag(opened)};
     ready << rec.texts();
     rec.clear();
@@ -346,6 +360,16 @@ protected:
         return ready.value(0) == QStringLiteral("1");
     }
 
+    // With LUMORA_PEER_SHOTS naming a folder, the window of `program` is saved there as
+    // <name>.png, for a person to look at.
+    static void shot(PeerProgram &program, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("LUMORA_PEER_SHOTS");
+        if (!folder.isEmpty())
+            program.ask({QStringLiteral("shot"), folder + QLatin1Char('/') + name + QStringLiteral(".png")},
+                        QStringLiteral("shot"));
+    }
+
     // The cell's text in the table as a fresh session on `server` reads it.
     static QString storedCell(const QString &server, const QString &schema, int id, int col, int row)
     {
@@ -419,6 +443,7 @@ TEST_F(TwoProgramsOnServer, OneEditsTheOtherReadsAlongSeesNewNodesAndTakesOverWh
     EXPECT_EQ(seen.at(1), QStringLiteral("1"));
     EXPECT_TRUE(seen.at(4).startsWith(QStringLiteral("正在被 clerk_a_%1 编辑（").arg(suffix)) && seen.at(4).endsWith(QStringLiteral(" 起）")))
         << seen.at(4).toStdString();
+    shot(b, QStringLiteral("B-reads-along"));
 
     // A leaves the table: B shows A's text within two seconds, and may edit it.
     const QStringList left = a.ask({QStringLiteral("leave")}, QStringLiteral("left"));
@@ -432,6 +457,7 @@ TEST_F(TwoProgramsOnServer, OneEditsTheOtherReadsAlongSeesNewNodesAndTakesOverWh
     EXPECT_GE(reloadMs, 0) << seen.join(QLatin1Char(' ')).toStdString() << b.failure().toStdString();
     EXPECT_LE(reloadMs, 2000);
     EXPECT_EQ(seen.value(4), QString()) << "the lock panel still names a holder";
+    shot(b, QStringLiteral("B-took-over"));
     // B holds it now: A reads along.
     EXPECT_EQ(a.ask({QStringLiteral("show"), table}, QStringLiteral("shown")), (QStringList{table, QStringLiteral("1")}));
     a.ask({QStringLiteral("leave")}, QStringLiteral("left"));
@@ -489,6 +515,66 @@ TEST_F(TwoProgramsOnServer, OneEditsTheOtherReadsAlongSeesNewNodesAndTakesOverWh
     EXPECT_EQ(b.ask({QStringLiteral("messages?")}, QStringLiteral("messages")), (QStringList{QStringLiteral("0")}))
         << "B was told something";
     EXPECT_EQ(b.ask({QStringLiteral("quit")}, QStringLiteral("bye")).size(), 1) << b.failure().toStdString();
+}
+
+// An administrator deletes the project while a clerk types into one of its tables: the clerk's
+// program says so once for each step that reaches the server, keeps the table in the recovery
+// folder, stays usable, and closes the project.
+TEST_F(TwoProgramsOnServer, AProjectDeletedWhileOpenIsToldKeptAndClosed)
+{
+    PeerProgram a;
+    ASSERT_TRUE(startProgram(a, QStringLiteral("A"), clerk(QStringLiteral("clerk_a"))));
+    const QStringList place = a.ask({QStringLiteral("table?"), QStringLiteral("0")}, QStringLiteral("table"));
+    ASSERT_EQ(place.size(), 4) << a.failure().toStdString();
+    const QString table = place.at(0), col = place.at(1), row = place.at(2), folder = place.at(3);
+    ASSERT_EQ(a.ask({QStringLiteral("type"), col, row, QStringLiteral("删除时输入")}, QStringLiteral("typed")),
+              (QStringList{QStringLiteral("删除时输入")}));
+    QString error;
+    ASSERT_TRUE(test::PgTestServer::adminExec(
+        database.name(),
+        QStringLiteral("BEGIN; DROP SCHEMA %1 CASCADE; DELETE FROM public.lumora_projects WHERE id = '%2'; COMMIT")
+            .arg(schema, projectId),
+        &error))
+        << error.toStdString();
+    const QString gone = QStringLiteral("服务器 %1: 工程不存在或已被删除")
+                             .arg(db::ServerAddress::fromConninfo(conninfo).displayName());
+
+    // Leaving the table: one message, the table kept and still shown; then the clerk may move on.
+    QStringList left = a.ask({QStringLiteral("leave")}, QStringLiteral("left"));
+    ASSERT_EQ(left.size(), 3) << a.failure().toStdString();
+    EXPECT_EQ(left.at(0), table);
+    QStringList told = a.ask({QStringLiteral("messages?")}, QStringLiteral("messages"));
+    ASSERT_EQ(told.value(0), QStringLiteral("1")) << told.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(told.at(1).startsWith(QStringLiteral("表格没有保存：") + gone)) << told.at(1).toStdString();
+    const QStringList kept = a.ask({QStringLiteral("unsent?")}, QStringLiteral("unsent"));
+    ASSERT_EQ(kept.value(0), QStringLiteral("1"));
+    EXPECT_TRUE(QFileInfo::exists(kept.at(1)));
+    EXPECT_TRUE(told.at(1).contains(kept.at(1)));
+    shot(a, QStringLiteral("A-project-deleted"));
+    const QStringList seen = a.ask({QStringLiteral("cell?"), col, row}, QStringLiteral("cell"));
+    EXPECT_EQ(seen.value(3), QStringLiteral("删除时输入"));
+    left = a.ask({QStringLiteral("leave")}, QStringLiteral("left"));
+    EXPECT_EQ(left.value(2), folder) << "the clerk cannot leave the table";
+    EXPECT_EQ(a.ask({QStringLiteral("messages?")}, QStringLiteral("messages")), (QStringList{QStringLiteral("0")}));
+
+    // A tree edit and "重新连接" say the same, once each.
+    for (const QStringList &step : {QStringList{QStringLiteral("rename"), folder, QStringLiteral("删除后改名")},
+                                    QStringList{QStringLiteral("reconnect")}}) {
+        SCOPED_TRACE(step.first().toStdString());
+        a.ask(step, step.first() == QStringLiteral("rename") ? QStringLiteral("renamed") : QStringLiteral("reconnected"));
+        told = a.ask({QStringLiteral("messages?")}, QStringLiteral("messages"));
+        ASSERT_EQ(told.value(0), QStringLiteral("1")) << told.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(told.at(1).startsWith(gone)) << told.at(1).toStdString();
+    }
+
+    // The project closes, and opening it again says it is gone; the recovery file stays.
+    EXPECT_EQ(a.ask({QStringLiteral("close")}, QStringLiteral("closed")), (QStringList{QStringLiteral("1")}));
+    EXPECT_EQ(a.ask({QStringLiteral("open")}, QStringLiteral("opened")), (QStringList{QStringLiteral("0")}));
+    told = a.ask({QStringLiteral("messages?")}, QStringLiteral("messages"));
+    ASSERT_EQ(told.value(0), QStringLiteral("1")) << told.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(told.at(1).contains(QStringLiteral("已被删除"))) << told.at(1).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(kept.at(1)));
+    EXPECT_EQ(a.ask({QStringLiteral("quit")}, QStringLiteral("bye")).size(), 1) << a.failure().toStdString();
 }
 
 namespace {
@@ -560,6 +646,7 @@ TEST_F(TwoProgramsOnServer, AStoreWhileTheServerIsDownIsKeptAndStoredWhenItIsBac
     ASSERT_EQ(kept.size(), 1) << told.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(QFileInfo::exists(kept.first())) << kept.first().toStdString();
     EXPECT_TRUE(told.last().contains(kept.first()));
+    shot(a, QStringLiteral("A-server-down"));
     QStringList seen = a.ask({QStringLiteral("cell?"), col, row}, QStringLiteral("cell"));
     EXPECT_EQ(seen.value(3), QStringLiteral("停机时输入"));
 
