@@ -1,8 +1,9 @@
 // Two whole programs, each in a process of its own with the window as the program assembles
 // it, on one published project of the private test server: one clerk edits a table while the
 // other reads along, takes it over when the first leaves it or is killed, and sees the first's
-// new and renamed nodes without reading the tree again; and a program whose server stops while
-// a table is stored keeps the table and stores it once the server is back.
+// new and renamed nodes without reading the tree again; a program whose project is deleted on
+// the server, or whose server stops, while a table is stored keeps the table (and stores it
+// once the server is back).
 #include "PeerProgram.h"
 #include "ProgramFixture.h"
 
