@@ -4,6 +4,7 @@
 #include "cell/view/CellView.h"
 #include "editor/ui/TGrid.h"
 #include "base/TAppIni.h"
+#include "store/ui/TTreeNode.h"
 #include "shell/ui/TMainForm.h"
 #include "numbering/ui/TFROnlyFileGetSerialNumber.h"
 #include "tree/ui/TTreeView1Form.h"
@@ -167,6 +168,41 @@ bool ProgramFixture::showTemplate(const QString &caption)
     tree().TV1->setCurrentItem(item);
     QApplication::processEvents();
     return true;
+}
+
+bool ProgramFixture::showNode(int id)
+{
+    for (QTreeWidgetItemIterator it(tree().TV3); *it; ++it) {
+        const TNodeData *d = TTreeNode::dataOf(*it);
+        if (d && d->id == id) {
+            tree().TV3->setCurrentItem(*it);
+            QApplication::processEvents();
+            return grid().ID() == id;
+        }
+    }
+    return false;
+}
+
+bool ProgramFixture::freeCell(int *sheet, int *col, int *row)
+{
+    const cell::TCell *c = grid().GetCell();
+    if (!c)
+        return false;
+    const int s = c->GetCurSheet();
+    for (int r = 2; r < c->GetRows(s); ++r) {
+        for (int k = 2; k < c->GetCols(s); ++k) {
+            int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+            if (c->GetMergeRange(k, r, s, c1, r1, c2, r2) != 0 || c->GetCellInput(k, r, s) == 5
+                || !c->GetCellNote(k, r, s).isEmpty() || !c->GetCellString(k, r, s).isEmpty()
+                || !c->GetFormula(k, r, s).isEmpty())
+                continue;
+            *sheet = s;
+            *col = k;
+            *row = r;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace lumora::test

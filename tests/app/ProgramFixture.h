@@ -60,6 +60,13 @@ public:
     void newProjectWithFormworkLot(const QString &name = QStringLiteral("3层顶板模板安装"));
     // Shows `caption` of the template tree (true when found).
     bool showTemplate(const QString &caption);
+    // Shows the node `id` of the project tree; false when it is not there or its table is not
+    // the one shown.
+    bool showNode(int id);
+    // The first empty plain cell of the shown table's current sheet (no definition, not
+    // read-only, not inside a merge, no formula), below the label row and column; false when it
+    // has none.
+    bool freeCell(int *sheet, int *col, int *row);
 
     TempDir tmp;
     MessageRecorder rec;

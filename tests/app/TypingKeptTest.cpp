@@ -85,20 +85,6 @@ protected:
         return project;
     }
 
-    // Shows the table of `node` in the project tree; false when it is not there.
-    bool showNode(int id)
-    {
-        for (QTreeWidgetItemIterator it(tree().TV3); *it; ++it) {
-            const TNodeData *d = TTreeNode::dataOf(*it);
-            if (d && d->id == id) {
-                tree().TV3->setCurrentItem(*it);
-                QApplication::processEvents();
-                return grid().ID() == id;
-            }
-        }
-        return false;
-    }
-
     // Shows the first editable project table holding an empty plain cell (no definition, not
     // read-only, not inside a merge) and returns that cell.
     Place showEditableTable()
@@ -113,18 +99,9 @@ protected:
         for (int id : std::as_const(ids)) {
             if (!showNode(id) || grid().SheetReadOnly())
                 continue;
-            const cell::TCell *c = grid().GetCell();
-            const int s = c->GetCurSheet();
-            for (int r = 2; r < c->GetRows(s); ++r) {
-                for (int col = 2; col < c->GetCols(s); ++col) {
-                    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
-                    if (c->GetMergeRange(col, r, s, c1, r1, c2, r2) != 0 || c->GetCellInput(col, r, s) == 5
-                        || !c->GetCellNote(col, r, s).isEmpty() || !c->GetCellString(col, r, s).isEmpty()
-                        || !c->GetFormula(col, r, s).isEmpty())
-                        continue;
-                    return {id, TTreeNode::dataOf(tree().TV3->currentItem())->NodeType, s, col, r};
-                }
-            }
+            int s = 0, col = 0, r = 0;
+            if (freeCell(&s, &col, &r))
+                return {id, TTreeNode::dataOf(tree().TV3->currentItem())->NodeType, s, col, r};
         }
         return {};
     }

@@ -6,14 +6,18 @@
 #                                        write STATE_DIR/conninfo (socket, superuser, trusted)
 #                                        and STATE_DIR/tcp (loopback, passwords required)
 #   pg-test-server.sh stop STATE_DIR     stop it and remove its folder
+#   pg-test-server.sh halt STATE_DIR     stop it keeping its folder and data (a server that went
+#                                        away under its clients)
+#   pg-test-server.sh resume STATE_DIR   start a halted server again, on the same port and socket
 #
 # Run as root (CI), the server runs as the postgres system user, since PostgreSQL refuses to
 # run as root. Without PostgreSQL's programs the start writes STATE_DIR/missing with the reason
 # and succeeds: the tests then skip, naming it.
 set -euo pipefail
 
-action=${1:?usage: pg-test-server.sh start|stop STATE_DIR}
-state=${2:?usage: pg-test-server.sh start|stop STATE_DIR}
+usage="usage: pg-test-server.sh start|stop|halt|resume STATE_DIR"
+action=${1:?$usage}
+state=${2:?$usage}
 mkdir -p "$state"
 
 bindir=""
@@ -81,8 +85,21 @@ CONF
   echo "host=127.0.0.1 port=$port dbname=postgres" >"$state/tcp"
   echo "pg-test-server: running on port $port, socket in $data"
   ;;
+halt | resume)
+  if [ ! -f "$state/datadir" ] || [ -z "$bindir" ]; then
+    echo "pg-test-server: no server started in $state" >&2
+    exit 1
+  fi
+  data=$(cat "$state/datadir")
+  if [ "$action" = halt ]; then
+    # Fast: the sessions are ended at once, as when the server machine goes down.
+    as_server "$bindir/pg_ctl" -D "$data/data" -m fast -w -t 60 stop >/dev/null
+  else
+    as_server "$bindir/pg_ctl" -D "$data/data" -l "$data/server.log" -w -t 60 start >/dev/null
+  fi
+  ;;
 *)
-  echo "usage: pg-test-server.sh start|stop STATE_DIR" >&2
+  echo "$usage" >&2
   exit 2
   ;;
 esac

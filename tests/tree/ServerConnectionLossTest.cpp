@@ -1,5 +1,6 @@
 // The document tree window on a project kept on the server when the connection is lost while a
-// table is stored: nothing typed is lost.
+// table is stored, or when the project is deleted on the server while it is open: nothing typed
+// is lost.
 #include "cell/TCell.h"
 #include "editor/ui/TGrid.h"
 #include "store/ProjectSchema.h"
@@ -14,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <functional>
 
 using namespace lumora;
 using store::server::UnsentTables;
@@ -63,6 +67,28 @@ protected:
         ASSERT_TRUE(test::PgTestServer::adminExec(project.database.name(),
                                                   QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid), &error))
             << error.toStdString();
+    }
+
+    // Another session deletes the project, as an administrator does.
+    void deleteProject()
+    {
+        QString error;
+        ASSERT_TRUE(test::PgTestServer::adminExec(project.database.name(),
+                                                  QStringLiteral("DROP SCHEMA %1 CASCADE").arg(project.schema), &error))
+            << error.toStdString();
+    }
+
+    QString goneText() const
+    {
+        return QStringLiteral("服务器 %1: 工程不存在或已被删除").arg(project.address.displayName());
+    }
+
+    int shownNodeCount() const
+    {
+        int n = 0;
+        for (QTreeWidgetItemIterator it(form->TV3); *it; ++it)
+            ++n;
+        return n;
     }
 
     QList<UnsentTables::Table> unsent()
@@ -193,4 +219,65 @@ TEST_F(ServerConnectionLossTest, KeptTablesAreOfferedBackOnTheNextOpen)
     EXPECT_EQ(firstCellOnServer(-1004), QStringLiteral("取回"));
     EXPECT_TRUE(unsent().isEmpty());
     EXPECT_EQ(UnsentTables::find(folder, project.address.displayName(), QStringLiteral("p_other")).size(), 1);
+}
+
+TEST_F(ServerConnectionLossTest, AProjectDeletedWhileATableIsTypedKeepsTheTableAndTellsEachLaterStepOnce)
+{
+    focusNode(form->TV3, -1003);
+    table()->SetCellString(1, 1, 0, QStringLiteral("删除前输入"));
+    const int nodes = shownNodeCount();
+    deleteProject();
+
+    // Leaving the table: one message naming the server, the table kept in the recovery folder,
+    // still shown with what was typed, and the project read-only from now on.
+    EXPECT_FALSE(form->FinishAndSaveEdit());
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.last().text.startsWith(QStringLiteral("表格没有保存：") + goneText())) << rec.last().text.toStdString();
+    const QList<UnsentTables::Table> kept = unsent();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.first().nodeId, -1003);
+    EXPECT_EQ(test::firstCellOf(kept.first().document), QStringLiteral("删除前输入"));
+    EXPECT_TRUE(rec.last().text.contains(kept.first().path));
+    EXPECT_EQ(form->Grid_Frame().ID(), -1003);
+    EXPECT_EQ(table()->GetCellString(1, 1, 0), QStringLiteral("删除前输入"));
+    EXPECT_TRUE(form->projectReadOnly());
+
+    // The user can move on: nothing more is stored, nothing more is said, the file stays.
+    rec.clear();
+    focusNode(form->TV3, -1002);
+    EXPECT_EQ(TTreeNode::dataOf(form->TV3->currentItem())->id, -1002);
+    EXPECT_TRUE(rec.messages().isEmpty()) << rec.last().text.toStdString();
+    EXPECT_EQ(unsent().size(), 1);
+
+    // Each later step that reaches the server says it once, and the tree stays as shown.
+    const struct {
+        const char *what;
+        std::function<void()> act;
+    } steps[] = {
+        {"rename", [&] { form->SetNodeText(test::findById(form->TV3, -1004), QStringLiteral("改名")); }},
+        {"reload", [&] { form->reloadServerTree(); }},
+        {"reconnect", [&] { EXPECT_FALSE(form->reconnectServer()); }},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        rec.clear();
+        step.act();
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_TRUE(rec.last().text.startsWith(goneText())) << rec.last().text.toStdString();
+        EXPECT_EQ(shownNodeCount(), nodes);
+        EXPECT_EQ(test::findById(form->TV3, -1004)->text(0), QStringLiteral("开工报审表"));
+    }
+    EXPECT_EQ(unsent().size(), 1);
+}
+
+TEST_F(ServerConnectionLossTest, AProjectDeletedWhileOpenIsToldAtTheFirstTreeEditAndTurnsReadOnly)
+{
+    focusNode(form->TV3, -1002);
+    deleteProject();
+    form->SetNodeText(test::findById(form->TV3, -1004), QStringLiteral("改名"));
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.last().text.startsWith(goneText())) << rec.last().text.toStdString();
+    EXPECT_TRUE(form->projectReadOnly());
+    EXPECT_EQ(test::findById(form->TV3, -1004)->text(0), QStringLiteral("开工报审表"));
+    EXPECT_TRUE(unsent().isEmpty());
 }

@@ -4,6 +4,7 @@
 
 #include "platform/db/Connection.h"
 #include "store/ProjectSchema.h"
+#include "store/server/ProjectPresence.h"
 #include "store/server/ProjectTriggers.h"
 
 #include <QHash>
@@ -343,7 +344,7 @@ bool ServerLayout::checkProject(db::Connection &project, QString *error)
     if (!ok)
         return gate.unreadable(project.lastError());
     if (schemas == 0)
-        return gate.fail(QStringLiteral("服务器 %1: 工程不存在或已被删除").arg(gate.server()));
+        return gate.fail(ProjectPresence::goneText(gate.server()));
 
     const qint64 objects = project.queryInt(
         QStringLiteral(

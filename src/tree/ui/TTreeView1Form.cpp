@@ -16,6 +16,7 @@
 #include "store/ProjectSchema.h"
 #include "store/TNodeServer.h"
 #include "store/TTemplateFileInfo.h"
+#include "store/server/ProjectPresence.h"
 #include "store/ui/TBuildTV.h"
 #include "store/ui/TNearGridS.h"
 #include "store/ui/TNodeTree.h"
@@ -809,6 +810,8 @@ bool TTreeView1Form::storeShownTable(bool whileTyping, QString *failure)
     if (!NodeServer.SaveNodeDocument(id, type, stored, admin)) {
         if (NodeServer.PJFileConn.isServer() && NodeServer.PJFileConn.connectionLost())
             return fail(keepUnsentTable(id, type, stored));
+        if (const QString gone = store::server::ProjectPresence::goneMessage(NodeServer.PJFileConn); !gone.isEmpty())
+            return fail(keepUnsentTable(id, type, stored, gone));
         return fail(QStringLiteral("表格\"%1\"没有保存成功,修改仍保留在表格中。请检查工程文件后重试。")
                         .arg(FGrid_Frame->nodeName));
     }

@@ -504,8 +504,15 @@ private:
 
     // Server projects: unsent tables (TTreeView1FormUnsent.cpp).
     // Keeps a table whose store failed because the server connection was lost in the recovery
-    // folder; the message for the user.
-    QString keepUnsentTable(int id, int nodeType, const QByteArray &stored);
+    // folder; the message for the user. With `gone` (ProjectPresence's text) the project was
+    // deleted on the server: the message says that, and the project turns read-only, so that
+    // the user can leave the table and close the project.
+    QString keepUnsentTable(int id, int nodeType, const QByteArray &stored, const QString &gone = QString());
+    // Asks the server whether a server project is still there (after a write failed, or before
+    // a batch of writes): when it was deleted, tells the user once, turns the project read-only
+    // and returns true; false when it is there or is a file (the caller goes on or says what
+    // failed).
+    bool tellIfProjectGone();
     // A table kept there reached the server: its file goes.
     void forgetUnsentTable(int id);
     bool mProjectReadOnly = false;

@@ -312,7 +312,8 @@ void TTreeView1Form::Tree_RenameName()
     if (!askForName(QString(), QString(), name) || name == data->Caption[0])
         return;
     if (!NodeServer.EditedNodeName(*data, name)) {
-        Msg::error(QStringLiteral("节点名称没有保存成功: ") + data->Caption[0]);
+        if (!tellIfProjectGone())
+            Msg::error(QStringLiteral("节点名称没有保存成功: ") + data->Caption[0]);
         return;
     }
     data->Caption[0] = name;
@@ -328,7 +329,8 @@ void TTreeView1Form::SetNodeText(QTreeWidgetItem *node, const QString &text)
     if (!data || TNodeTree::isPseudoNode(node))
         return;
     if (!NodeServer.EditedNodeName(*data, text)) {
-        Msg::error(QStringLiteral("节点名称没有保存成功: ") + data->Caption[0]);
+        if (!tellIfProjectGone())
+            Msg::error(QStringLiteral("节点名称没有保存成功: ") + data->Caption[0]);
         node->setText(0, data->Caption[0]);
         return;
     }

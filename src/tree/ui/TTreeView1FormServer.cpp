@@ -380,6 +380,9 @@ void TTreeView1Form::applyServerChanges(const QList<NodeChange> &changes)
 
 void TTreeView1Form::reloadServerTree()
 {
+    // A project deleted on the server would read as an empty tree: the shown one stays.
+    if (tellIfProjectGone())
+        return;
     QList<int> selected;
     for (QTreeWidgetItem *item : TV3->selectedItems())
         if (const TNodeData *data = TTreeNode::dataOf(item))

@@ -311,6 +311,9 @@ void TTreeView1Form::addTableFromTemplate(bool withFolders)
     const TNodeData *source = TTreeNode::dataOf(templateNode);
     if (!source || !FinishAndSaveEdit())
         return;
+    // A project deleted on the server would fail halfway through the batch below.
+    if (tellIfProjectGone())
+        return;
     int templateId = 0;
     if (!NodeServer.GetModelIdandTid(source->id, source->NodeType, &templateId))
         return;

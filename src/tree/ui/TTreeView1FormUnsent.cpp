@@ -6,6 +6,7 @@
 #include "store/NodeTypes.h"
 #include "store/StaleWorkingCopy.h"
 #include "store/TNodeServer.h"
+#include "store/server/ProjectPresence.h"
 #include "store/server/TableLocks.h"
 #include "store/server/UnsentTables.h"
 
@@ -21,6 +22,8 @@ using store::server::UnsentTables;
 namespace {
 
 const QString kConnectionLost = QStringLiteral("服务器连接中断，表格没有保存：");
+const QString kNotStored = QStringLiteral("表格没有保存：");
+const QString kOnlyReading = QStringLiteral("\n工程只能查看，修改不能再保存到服务器。");
 
 // The recovery folder of the user running the program.
 QString recoveryFolder()
@@ -45,7 +48,7 @@ bool takeLock(store::server::TableLocks *locks, int id, QString *why)
 
 } // namespace
 
-QString TTreeView1Form::keepUnsentTable(int id, int nodeType, const QByteArray &stored)
+QString TTreeView1Form::keepUnsentTable(int id, int nodeType, const QByteArray &stored, const QString &gone)
 {
     db::Connection &project = NodeServer.PJFileConn;
     UnsentTables::Table table;
@@ -58,6 +61,16 @@ QString TTreeView1Form::keepUnsentTable(int id, int nodeType, const QByteArray &
     table.document = stored;
     QString why;
     const QString path = UnsentTables::keep(recoveryFolder(), table, &why);
+    if (!gone.isEmpty()) {
+        // Nothing can be stored any more: what was typed stays in the file and on the screen.
+        setProjectReadOnly(true);
+        QString text = kNotStored + gone;
+        if (!path.isEmpty())
+            text += QStringLiteral("\n表格\"%1\"的修改已暂存在文件 %2。").arg(table.nodeName, path);
+        else
+            text += QStringLiteral("\n表格\"%1\"的修改仍在表格中，也不能暂存到恢复文件夹: %2").arg(table.nodeName, why);
+        return text + kOnlyReading;
+    }
     QString text = kConnectionLost + project.lastError()
                    + QStringLiteral("\n表格\"%1\"仍然打开，修改都保留在表格中。").arg(table.nodeName);
     if (!path.isEmpty())
@@ -65,6 +78,16 @@ QString TTreeView1Form::keepUnsentTable(int id, int nodeType, const QByteArray &
     else
         text += QStringLiteral("\n也不能暂存到恢复文件夹: %1").arg(why);
     return text;
+}
+
+bool TTreeView1Form::tellIfProjectGone()
+{
+    const QString gone = store::server::ProjectPresence::goneMessage(NodeServer.PJFileConn);
+    if (gone.isEmpty())
+        return false;
+    Msg::error(gone + kOnlyReading);
+    setProjectReadOnly(true);
+    return true;
 }
 
 void TTreeView1Form::forgetUnsentTable(int id)
@@ -109,6 +132,9 @@ bool TTreeView1Form::reconnectServer()
     if (!project.isServer())
         return false;
     if (!project.reconnect()) {
+        // The session is made in the project's schema: a deleted project refuses it.
+        if (tellIfProjectGone())
+            return false;
         Msg::error(QStringLiteral("不能重新连接服务器 %1：%2")
                        .arg(project.server().displayName(), project.lastError()));
         return false;
