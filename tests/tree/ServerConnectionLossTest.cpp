@@ -69,6 +69,19 @@ protected:
             << error.toStdString();
     }
 
+    // The server takes no new sessions on the project's database (as while it restarts);
+    // sessions already there stay.
+    void refuseNewSessions(bool refuse)
+    {
+        QString error;
+        ASSERT_TRUE(test::PgTestServer::adminExec(QStringLiteral("postgres"),
+                                                  QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS %2")
+                                                      .arg(project.database.name(), refuse ? QStringLiteral("false")
+                                                                                            : QStringLiteral("true")),
+                                                  &error))
+            << error.toStdString();
+    }
+
     // Another session deletes the project, as an administrator does.
     void deleteProject()
     {
@@ -132,7 +145,9 @@ TEST_F(ServerConnectionLossTest, ATableThatCannotReachTheServerStaysOpenIsKeptAn
     EXPECT_EQ(test::firstCellOf(kept.first().document), QStringLiteral("断线时输入"));
     EXPECT_TRUE(rec.last().text.contains(kept.first().path));
 
-    // Moving on is refused: the user stays on the table; what is typed meanwhile is kept too.
+    // Moving on while the server is still out of reach is refused: the leave tries the server
+    // again and fails, the user stays on the table, and what is typed meanwhile is kept too.
+    refuseNewSessions(true);
     focusNode(form->TV3, -1004);
     EXPECT_EQ(form->Grid_Frame().ID(), -1003);
     EXPECT_EQ(TTreeNode::dataOf(form->TV3->currentItem())->id, -1003);
@@ -144,6 +159,7 @@ TEST_F(ServerConnectionLossTest, ATableThatCannotReachTheServerStaysOpenIsKeptAn
     EXPECT_EQ(firstCellOnServer(-1003), QStringLiteral("原值"));
 
     // "重新连接": connected again, the table is stored and its recovery file goes.
+    refuseNewSessions(false);
     rec.clear();
     EXPECT_TRUE(form->reconnectServer()) << (rec.messages().isEmpty() ? std::string() : rec.last().text.toStdString());
     EXPECT_FALSE(form->Grid_Frame().Modified());
@@ -160,8 +176,7 @@ TEST_F(ServerConnectionLossTest, TheNextLeaveAfterTheConnectionIsBackStoresTheTa
     EXPECT_FALSE(form->FinishAndSaveEdit());
     ASSERT_EQ(unsent().size(), 1);
 
-    // The connection comes back by itself (another command reconnected it): leaving stores.
-    ASSERT_TRUE(server->PJFileConn.reconnect()) << server->PJFileConn.lastError().toStdString();
+    // The server is there again: leaving connects anew, takes the table again and stores it.
     focusNode(form->TV3, -1004);
     EXPECT_EQ(form->Grid_Frame().ID(), -1004);
     EXPECT_EQ(firstCellOnServer(-1003), QStringLiteral("再离开一次"));

@@ -807,6 +807,8 @@ bool TTreeView1Form::storeShownTable(bool whileTyping, QString *failure)
     QString why;
     if (!FGrid_Frame->documentForStoring(&stored, &why))
         return fail(withDetail(QStringLiteral("表格\"%1\"没有保存。").arg(FGrid_Frame->nodeName), why));
+    if (QString refusal; !whileTyping && !retryLostConnection(id, &refusal))
+        return fail(refusal);
     if (!NodeServer.SaveNodeDocument(id, type, stored, admin)) {
         if (NodeServer.PJFileConn.isServer() && NodeServer.PJFileConn.connectionLost())
             return fail(keepUnsentTable(id, type, stored));

@@ -513,6 +513,12 @@ private:
     // and returns true; false when it is there or is a file (the caller goes on or says what
     // failed).
     bool tellIfProjectGone();
+    // A leave after the server connection was lost tries the server once more before it
+    // stores (typing pauses do not: they come every few seconds). Connected again, table `id`
+    // is taken again, since the old session's locks ended with it. False, with the message in
+    // `refusal`, when someone else holds the table now; true otherwise (a server still out of
+    // reach lets the store fail and say so).
+    bool retryLostConnection(int id, QString *refusal);
     // A table kept there reached the server: its file goes.
     void forgetUnsentTable(int id);
     bool mProjectReadOnly = false;

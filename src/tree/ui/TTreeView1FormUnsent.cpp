@@ -126,6 +126,19 @@ void TTreeView1Form::setProjectReadOnly(bool readOnly)
     updateCurrentTreeCommands();
 }
 
+bool TTreeView1Form::retryLostConnection(int id, QString *refusal)
+{
+    db::Connection &project = NodeServer.PJFileConn;
+    if (!project.isServer() || !project.connectionLost() || !project.reconnect())
+        return true;
+    showStatus(0, QStringLiteral("已重新连接服务器 %1").arg(project.server().displayName()));
+    QString why;
+    if (takeLock(serverLocks(), id, &why))
+        return true;
+    *refusal = QStringLiteral("表格\"%1\"没有保存：%2").arg(FGrid_Frame->nodeName, why);
+    return false;
+}
+
 bool TTreeView1Form::reconnectServer()
 {
     db::Connection &project = NodeServer.PJFileConn;
