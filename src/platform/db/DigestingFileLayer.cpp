@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -486,7 +487,12 @@ DigestingFileLayer::DigestingFileLayer(const QString &path, Consumer consumer, q
     mState->aheadLimit = aheadLimit;
     mState->consumer = std::move(consumer);
     mState->piece.reserve(kPieceBytes + 64 * 1024);
-    mState->worker = std::thread([state = mState.get()] { state->run(); });
+    try {
+        mState->worker = std::thread([state = mState.get()] { state->run(); });
+    } catch (const std::system_error &) {
+        // No thread for the digest: the file is written all the same, and its digest read.
+        mState->spoil();
+    }
     std::lock_guard lock(gWatchedMutex);
     std::erase_if(gWatched, [](const std::weak_ptr<State> &weak) { return weak.expired(); });
     for (const auto &weak : gWatched) {
