@@ -6,6 +6,7 @@
 #include "platform/db/DatabaseHelpers.h"
 #include "platform/db/Transaction.h"
 #include "base/TDirServer.h"
+#include "store/CompactedCopy.h"
 #include "store/ProjectPassword.h"
 #include "store/RecentTables.h"
 #include "store/SchemaUpgrade.h"
@@ -634,11 +635,13 @@ bool TFileServer::writeBack(const QString &target)
     db::DatabaseFiles::removeWithCompanions(temp);
     bool compacted = false;
     bool written = false;
+    // The compacted copy's digest is taken while it is written.
+    CompactedCopy compacting(temp);
     {
         db::Connection source;
         if (source.open(workingCopy, db::kDatabasePassword, db::Connection::OpenMode::ReadOnly)) {
             sqlite3_set_authorizer(source.handle(), leaveOutRecord, nullptr);
-            compacted = source.exportTo(temp, db::kDatabasePassword);
+            compacted = compacting.writeFrom(source, db::kDatabasePassword);
             sqlite3_set_authorizer(source.handle(), nullptr, nullptr);
             if (!compacted) {
                 Msg::error(QStringLiteral("在压缩保存保存时发生错误!"));
@@ -653,13 +656,18 @@ bool TFileServer::writeBack(const QString &target)
         written = written || compacted;
     }
     if (written) {
-        // The working copy's record stays out of the project file (the compacting copy left it
-        // out already; a plain copy still holds it).
+        // The working copy's record stays out of the project file. The compacting copy left it
+        // out already, which is looked at read-only (the file stays as it was written and
+        // digested); a plain copy still holds it.
         db::Connection copy;
-        written = copy.open(temp, db::kDatabasePassword) && WorkingCopyState::dropFrom(copy);
+        written = copy.open(temp, db::kDatabasePassword, db::Connection::OpenMode::ReadOnly);
+        if (written && copy.tableExists(WorkingCopyState::kTable))
+            written = copy.open(temp, db::kDatabasePassword) && WorkingCopyState::dropFrom(copy);
     }
-    QByteArray digest;
-    if (written) {
+    QByteArray digest = written && compacted ? compacting.digest() : QByteArray();
+    if (written && !digest.isEmpty()) {
+        written = FileOps::syncFile(temp);
+    } else if (written) {
         // The digest is read from the page cache while the disk takes the file: the two
         // overlap instead of adding up.
         auto digestTaken = std::async(std::launch::async, [temp] { return WorkingCopyState::fileDigest(temp); });

@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 
+#include "platform/db/DigestingFileLayer.h"
 #include "platform/db/SchemaGate.h"
 #include "platform/db/ServerSession.h"
 #include "platform/db/pg/ServerStatement.h"
@@ -197,7 +198,9 @@ bool Connection::open(OpenMode mode)
         flags |= SQLITE_OPEN_URI;
     }
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
+    // Through the digesting file layer: a file this connection writes (the compacted copy of a
+    // save) can be digested as it is written. Files nobody watches pass straight through.
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, DigestingFileLayer::vfsName());
     if (rc != SQLITE_OK) {
         const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db))
                                : QString::fromUtf8(sqlite3_errstr(rc));
