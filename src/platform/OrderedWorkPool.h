@@ -93,8 +93,10 @@ public:
         if (mStopped)
             return;
         mSlots.push_back(Slot{mNextSeq++, std::move(work), {}, false});
+        const bool idle = mIdleWorkers > 0;
         lock.unlock();
-        mWorkReady.notify_one();
+        if (idle)
+            mWorkReady.notify_one();
     }
 
     // Waits for every queued piece and hands back its result. False when the run was stopped.
@@ -144,22 +146,24 @@ private:
         mResultReady.wait(lock, [&] { return readyAtFront() >= std::min(count, int(mSlots.size())); });
         mWanted = 0;
     }
-    // Hands back up to `most` of the results at the front that are ready; the lock is let go
-    // while each one is delivered. False when the front one is still running.
+    // Hands back up to `most` of the results at the front that are ready, taken out together
+    // and delivered with the lock let go. False when the front one is still running.
     bool deliverReady(std::unique_lock<std::mutex> &lock, int most)
     {
-        bool any = false;
-        for (int n = 0; n < most && !mSlots.empty() && mSlots.front().result; ++n) {
-            Result result = std::move(*mSlots.front().result);
+        std::vector<Result> ready;
+        while (int(ready.size()) < most && !mSlots.empty() && mSlots.front().result) {
+            ready.push_back(std::move(*mSlots.front().result));
             mSlots.pop_front();
-            any = true;
-            lock.unlock();
-            handBack(std::move(result));
-            lock.lock();
-            if (mStopped)
-                dropQueued();
         }
-        return any;
+        if (ready.empty())
+            return false;
+        lock.unlock();
+        for (Result &result : ready)
+            handBack(std::move(result));
+        lock.lock();
+        if (mStopped)
+            dropQueued();
+        return true;
     }
 
     // Under the lock: work not yet started is forgotten, results not yet handed back are let
@@ -176,6 +180,7 @@ private:
         std::unique_lock lock(mMutex);
         while (true) {
             Slot *slot = nullptr;
+            ++mIdleWorkers;
             mWorkReady.wait(lock, stop, [&] {
                 for (Slot &s : mSlots) {
                     if (!s.taken) {
@@ -185,6 +190,7 @@ private:
                 }
                 return false;
             });
+            --mIdleWorkers;
             if (!slot)
                 return; // asked to stop
             slot->taken = true;
@@ -211,6 +217,7 @@ private:
     std::condition_variable mResultReady;
     std::deque<Slot> mSlots; // in the order given; the front is handed back next
     int mWanted = 0; // results at the front the giving thread waits for; 0: it does not wait
+    int mIdleWorkers = 0; // workers waiting for work: only then does a new piece wake one
     unsigned long long mNextSeq = 0;
     bool mStopped = false;
     std::vector<std::jthread> mThreads; // last: joined before the members above go
