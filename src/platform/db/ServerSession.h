@@ -37,6 +37,10 @@ public:
     // The savepoint that began the outermost transaction: the server has no savepoint outside
     // a transaction, so it is BEGIN, its release COMMIT and its rollback ROLLBACK.
     QByteArray outerSavepoint;
+    // Each statement of an explicit transaction runs under a savepoint of its own, so that a
+    // failed one has no effect and the transaction goes on, as on a file. Off while a
+    // transaction that is given up as a whole runs (Transaction::Failure::WholeTransaction).
+    bool statementSavepoints = true;
 
     // Connects with `address` (and its password), sets the session up for `schema` and runs
     // the server schema gate on it. False with `error` and `code` set on failure.
@@ -50,6 +54,14 @@ public:
     bool execPlain(const QByteArray &sql, QString *error, int *code);
     // Runs `sql` as one simple query; the result when it succeeded, else null with `error`.
     pg_result *query(const QByteArray &sql, const QString &context, QString *error, int *code);
+
+    // Around one statement (its preparation or its run) inside an explicit transaction:
+    // beginStatement makes the statement's savepoint (`guarded` says whether it did; false with
+    // `error` when it could not), endStatement releases it, or after a failure rolls the
+    // statement back to it so that the transaction goes on. endStatement is false, with
+    // `error`, when the savepoint could not be released (the statement then counts as failed).
+    bool beginStatement(bool *guarded, QString *error, int *code);
+    bool endStatement(bool failed, QString *error, int *code);
 
     // A Chinese message for a failed command: `context`, the server's name, the reason and the
     // server's own words on a second line; `code` gets the file engine's code of the same

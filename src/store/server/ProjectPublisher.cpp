@@ -56,7 +56,8 @@ bool ProjectPublisher::publish(const QString &projectFile, const QString &fileKe
     if (!TableCopy::plan(source, &items, &totalRows, error))
         return false;
 
-    db::Transaction transaction(server);
+    // A publish fails as a whole: its statements need no savepoint each.
+    db::Transaction transaction(server, db::Transaction::Failure::WholeTransaction);
     if (!transaction.isActive())
         return failOn(server, error, QStringLiteral("无法开始事务"), server.lastError());
 

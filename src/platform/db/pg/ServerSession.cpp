@@ -284,6 +284,36 @@ bool ServerSession::execPlain(const QByteArray &sql, QString *error, int *code)
     return true;
 }
 
+bool ServerSession::beginStatement(bool *guarded, QString *error, int *code)
+{
+    *guarded = false;
+    // Outside a transaction a failed statement undoes itself; in a failed one nothing runs.
+    if (!statementSavepoints || !conn || PQtransactionStatus(conn) != PQTRANS_INTRANS)
+        return true;
+    pg_result *made = query("SAVEPOINT lumora_statement", QStringLiteral("不能执行数据库命令"), error, code);
+    if (!made)
+        return false;
+    PQclear(made);
+    *guarded = true;
+    return true;
+}
+
+bool ServerSession::endStatement(bool failed, QString *error, int *code)
+{
+    if (failed) {
+        // The statement's error is the caller's to report; a connection lost meanwhile shows
+        // at the next command.
+        PQclear(PQexec(conn, "ROLLBACK TO SAVEPOINT lumora_statement; RELEASE SAVEPOINT lumora_statement"));
+        return true;
+    }
+    pg_result *released = query("RELEASE SAVEPOINT lumora_statement", QStringLiteral("不能执行数据库命令"),
+                                error, code);
+    if (!released)
+        return false;
+    PQclear(released);
+    return true;
+}
+
 QString ServerSession::failure(const QString &context, const pg_result *result, int *code,
                                const QString &sql)
 {
