@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 struct pg_conn;
 struct pg_result;
 
@@ -55,13 +57,16 @@ public:
     // Runs `sql` as one simple query; the result when it succeeded, else null with `error`.
     pg_result *query(const QByteArray &sql, const QString &context, QString *error, int *code);
 
-    // Around one statement (its preparation or its run) inside an explicit transaction:
-    // beginStatement makes the statement's savepoint (`guarded` says whether it did; false with
-    // `error` when it could not), endStatement releases it, or after a failure rolls the
-    // statement back to it so that the transaction goes on. endStatement is false, with
-    // `error`, when the savepoint could not be released (the statement then counts as failed).
-    bool beginStatement(bool *guarded, QString *error, int *code);
-    bool endStatement(bool failed, QString *error, int *code);
+    // Runs one step of a statement (its preparation, or a run): the `count` commands `send`
+    // queues with libpq's PQsend... functions, in one round trip (pipeline mode), and hands
+    // back each command's result in `results` (the caller clears them). Inside an explicit
+    // transaction, unless `unguarded`, they run under the statement's own savepoint
+    // (SAVEPOINT before, RELEASE after, in the same round trip); when one fails, the
+    // transaction is rolled back to the savepoint and goes on, as on a file. False, with
+    // `error` and `code` for the first command that failed (`sql` named in it), when any
+    // failed; `results` is then empty.
+    bool runStatement(int count, const std::function<bool(pg_conn *)> &send, bool unguarded,
+                      const QString &sql, QList<pg_result *> *results, QString *error, int *code);
 
     // A Chinese message for a failed command: `context`, the server's name, the reason and the
     // server's own words on a second line; `code` gets the file engine's code of the same

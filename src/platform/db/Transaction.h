@@ -16,9 +16,9 @@ class Transaction
 public:
     // What a failed statement inside the transaction undoes. On a file only the statement
     // itself, and the transaction goes on; a server connection does the same by running each
-    // statement under a savepoint of its own (two more round trips). A transaction given up as
-    // a whole when any statement fails (publishing, taking a project home) may spare them:
-    // WholeTransaction, where a failed statement ends the transaction on a server.
+    // statement under a savepoint of its own (a subtransaction on the server). A transaction
+    // given up as a whole when any statement fails (publishing, taking a project home) may
+    // spare them: WholeTransaction, where a failed statement ends the transaction on a server.
     enum class Failure { OnlyTheStatement, WholeTransaction };
 
     explicit Transaction(Connection &connection, Failure failure = Failure::OnlyTheStatement);

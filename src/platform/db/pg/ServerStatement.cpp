@@ -143,31 +143,25 @@ ServerStatement *ServerStatement::prepare(ServerSession *session, const QString 
         translated.text = text + " RETURNING rowid";
         returningRowid = true;
     }
-    // A statement the server refuses to prepare fails alone, as on a file: inside a
-    // transaction its preparation runs under a savepoint.
-    bool guarded = false;
-    if (!controlsTransaction(translated.text) && !session->beginStatement(&guarded, error, code))
-        return nullptr;
-    const auto failed = [&](pg_result *result) {
-        *error = session->failure(QStringLiteral("不能执行数据库命令"), result, code, sql);
-        PQclear(result);
-        if (guarded)
-            session->endStatement(true, error, code);
-        return nullptr;
-    };
+    // Prepared and described in one round trip; a statement the server refuses to prepare
+    // fails alone inside a transaction, as on a file.
     const QByteArray name = session->newStatementName();
-    pg_result *prepared = PQprepare(session->conn, name.constData(), translated.text.constData(),
-                                    0, nullptr);
-    if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
-        return failed(prepared);
-    PQclear(prepared);
+    const bool describe = translated.returnsRows;
+    QList<pg_result *> results;
+    const bool prepared = session->runStatement(
+        describe ? 2 : 1,
+        [&](pg_conn *conn) {
+            return PQsendPrepare(conn, name.constData(), translated.text.constData(), 0, nullptr) == 1
+                   && (!describe || PQsendDescribePrepared(conn, name.constData()) == 1);
+        },
+        controlsTransaction(translated.text), sql, &results, error, code);
+    if (!prepared)
+        return nullptr;
     auto statement = std::unique_ptr<ServerStatement>(new ServerStatement(session, sql, translated));
     statement->mName = name;
     statement->mReturningRowid = returningRowid;
-    if (translated.returnsRows) {
-        pg_result *described = PQdescribePrepared(session->conn, name.constData());
-        if (PQresultStatus(described) != PGRES_COMMAND_OK)
-            return failed(described);
+    if (describe) {
+        const pg_result *described = results.at(1);
         const int fields = PQnfields(described);
         for (int i = 0; i < fields; ++i) {
             const QString column = QString::fromUtf8(PQfname(described, i));
@@ -177,10 +171,9 @@ ServerStatement *ServerStatement::prepare(ServerSession *session, const QString 
             statement->mColumnNames << column;
             statement->mVisible << i;
         }
-        PQclear(described);
     }
-    if (guarded && !session->endStatement(false, error, code))
-        return nullptr;
+    for (pg_result *result : std::as_const(results))
+        PQclear(result);
     return statement.release();
 }
 
@@ -270,23 +263,16 @@ bool ServerStatement::execute(QString *error, int *code)
     }
     // Inside a transaction the statement runs under a savepoint: when it fails, it alone is
     // undone and the transaction goes on, as on a file.
-    bool guarded = false;
-    if (!controlsTransaction(mTranslated.text) && !mSession->beginStatement(&guarded, error, code))
+    QList<pg_result *> results;
+    if (!mSession->runStatement(
+            1,
+            [&](pg_conn *conn) {
+                return PQsendQueryPrepared(conn, mName.constData(), count, values.constData(),
+                                           lengths.constData(), formats.constData(), 0) == 1;
+            },
+            controlsTransaction(mTranslated.text), mSql, &results, error, code))
         return false;
-    pg_result *result = PQexecPrepared(mSession->conn, mName.constData(), count, values.constData(),
-                                       lengths.constData(), formats.constData(), 0);
-    const ExecStatusType status = PQresultStatus(result);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        *error = mSession->failure(QStringLiteral("不能执行数据库命令"), result, code, mSql);
-        PQclear(result);
-        if (guarded)
-            mSession->endStatement(true, error, code);
-        return false;
-    }
-    if (guarded && !mSession->endStatement(false, error, code)) {
-        PQclear(result);
-        return false;
-    }
+    pg_result *result = results.first();
     mSession->lost = false;
     const QByteArray command = PQcmdStatus(result);
     if (command.startsWith("INSERT") || command.startsWith("UPDATE") || command.startsWith("DELETE")) {
