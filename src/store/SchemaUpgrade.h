@@ -22,6 +22,13 @@ namespace lumora::store {
 class SchemaUpgrade
 {
 public:
+    // The level of the project schema this build makes and upgrades to. A project file records
+    // none (the steps look at what the file holds); a server project records the level it was
+    // published or last upgraded at (lumora_projects.schema_version), so that a project a newer
+    // program has changed is refused instead of being written without what that program added.
+    // Every new step of the upgrade raises it by one.
+    static constexpr int kVersion = 1;
+
     // Runs the upgrade on the open project connection in one transaction. False when any
     // statement fails (a table the upgrade reads is missing, the file is damaged or read-only);
     // the file is then unchanged and `error` says why. Opening the project must then fail.

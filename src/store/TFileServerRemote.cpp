@@ -8,10 +8,12 @@
 #include "platform/db/DatabaseHelpers.h"
 #include "store/ProjectPassword.h"
 #include "store/RecentTables.h"
+#include "store/SchemaUpgrade.h"
 #include "store/server/ProjectPublisher.h"
 #include "store/server/ServerLayout.h"
 #include "store/server/ServerLogin.h"
 #include "store/server/ServerProjectEntry.h"
+#include "store/server/ServerProjectUpgrade.h"
 #include "store/server/TableLocks.h"
 
 #include <QFileInfo>
@@ -21,6 +23,7 @@ namespace lumora {
 using store::server::ServerLayout;
 using store::server::ServerLogin;
 using store::server::ServerProjectEntry;
+using store::server::ServerProjectUpgrade;
 
 namespace {
 
@@ -71,13 +74,22 @@ bool TFileServer::OpenServerProject(const db::ServerAddress &server, const QStri
             Msg::error(withDetail(kOpenFailed + address.displayName(), why));
             return false;
         }
+        int version = 0;
         for (const auto &project : projects) {
-            if (project.id == projectId)
+            if (project.id == projectId) {
                 name = project.name;
+                version = project.schemaVersion;
+            }
         }
         if (name.isEmpty()) {
             Msg::error(kOpenFailed + address.displayName()
                        + QStringLiteral("\n服务器上没有这个工程 (已被删除?): ") + projectId);
+            return false;
+        }
+        // A project a newer program has changed is refused while the open project stays.
+        if (version > store::SchemaUpgrade::kVersion) {
+            Msg::error(withDetail(kOpenFailed + address.displayName(),
+                                  ServerProjectUpgrade::newerText(address.displayName(), version)));
             return false;
         }
     }
@@ -92,8 +104,24 @@ bool TFileServer::OpenServerProject(const db::ServerAddress &server, const QStri
         return false;
     };
     mServerProjectDisplay = ServerProjectEntry{address, projectId, name}.caption();
-    if (!ServerLogin::open(PJFileConn, address, ServerLayout::schemaName(projectId), ask, &why))
+    const QString schema = ServerLayout::schemaName(projectId);
+    if (!ServerLogin::open(PJFileConn, address, schema, ask, &why))
         return fail(why);
+    // An older project is upgraded first (the gate below wants every table and column); one
+    // this clerk may not upgrade but can read opens read-only, said once it is open.
+    QString readOnlyNote;
+    switch (ServerProjectUpgrade::run(PJFileConn, projectId, &why)) {
+    case ServerProjectUpgrade::Result::Refused:
+        return fail(why);
+    case ServerProjectUpgrade::Result::ReadOnly:
+        readOnlyNote = why;
+        if (!PJFileConn.openServer(address, schema, db::Connection::OpenMode::ReadOnly))
+            return fail(PJFileConn.lastError());
+        break;
+    case ServerProjectUpgrade::Result::Current:
+    case ServerProjectUpgrade::Result::Upgraded:
+        break;
+    }
     // The project's schema is untrusted input like a file: objects we never make refuse it.
     if (!ServerLayout::checkProject(PJFileConn, &why))
         return fail(why);
@@ -111,6 +139,8 @@ bool TFileServer::OpenServerProject(const db::ServerAddress &server, const QStri
     mRowsOfClosedConnections = 0;
     mRowsAtSave = 0;
     mUnsavedWorkTakenUp = false;
+    if (!readOnlyNote.isEmpty())
+        Msg::hint(readOnlyNote);
     return true;
 }
 

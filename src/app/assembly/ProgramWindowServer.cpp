@@ -71,8 +71,10 @@ void ProgramWindow::wireServerCommands()
         if (!error.isEmpty())
             Msg::error(QStringLiteral("不能查询在服务器 %1 上的权限，工程只能查看：%2")
                            .arg(files->PJFileConn.server().displayName(), error));
-        tree->setProjectReadOnly(!rights.edit);
-        if (rights.edit)
+        // A project opened read-only (an older one this clerk may not upgrade) is read-only too.
+        const bool editable = rights.edit && !files->PJFileConn.isReadOnly();
+        tree->setProjectReadOnly(!editable);
+        if (editable)
             tree->offerUnsentTables();
     });
     QObject::connect(window, &TMainForm::projectClosed, tree, [tree, reconnect] {

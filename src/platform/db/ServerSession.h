@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 struct pg_conn;
 struct pg_result;
 
@@ -37,6 +39,10 @@ public:
     // The savepoint that began the outermost transaction: the server has no savepoint outside
     // a transaction, so it is BEGIN, its release COMMIT and its rollback ROLLBACK.
     QByteArray outerSavepoint;
+    // Each statement of an explicit transaction runs under a savepoint of its own, so that a
+    // failed one has no effect and the transaction goes on, as on a file. Off while a
+    // transaction that is given up as a whole runs (Transaction::Failure::WholeTransaction).
+    bool statementSavepoints = true;
 
     // Connects with `address` (and its password), sets the session up for `schema` and runs
     // the server schema gate on it. False with `error` and `code` set on failure.
@@ -50,6 +56,17 @@ public:
     bool execPlain(const QByteArray &sql, QString *error, int *code);
     // Runs `sql` as one simple query; the result when it succeeded, else null with `error`.
     pg_result *query(const QByteArray &sql, const QString &context, QString *error, int *code);
+
+    // Runs one step of a statement (its preparation, or a run): the `count` commands `send`
+    // queues with libpq's PQsend... functions, in one round trip (pipeline mode), and hands
+    // back each command's result in `results` (the caller clears them). Inside an explicit
+    // transaction, unless `unguarded`, they run under the statement's own savepoint
+    // (SAVEPOINT before, RELEASE after, in the same round trip); when one fails, the
+    // transaction is rolled back to the savepoint and goes on, as on a file. False, with
+    // `error` and `code` for the first command that failed (`sql` named in it), when any
+    // failed; `results` is then empty.
+    bool runStatement(int count, const std::function<bool(pg_conn *)> &send, bool unguarded,
+                      const QString &sql, QList<pg_result *> *results, QString *error, int *code);
 
     // A Chinese message for a failed command: `context`, the server's name, the reason and the
     // server's own words on a second line; `code` gets the file engine's code of the same

@@ -1,12 +1,13 @@
 #include "platform/db/Transaction.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/ServerSession.h"
 
 namespace lumora::db {
 
 // Every transaction is a named savepoint: outside any transaction a savepoint begins one, inside
 // it nests, and the same three statements serve both cases.
-Transaction::Transaction(Connection &connection) : mConnection(connection)
+Transaction::Transaction(Connection &connection, Failure failure) : mConnection(connection)
 {
     if (!mConnection.isOpen()) {
         mLastError = QStringLiteral("数据库没有打开");
@@ -14,8 +15,23 @@ Transaction::Transaction(Connection &connection) : mConnection(connection)
     }
     mName = "lumora_tx_" + QByteArray::number(mConnection.nextSavepointNumber());
     mActive = mConnection.execPlain(QByteArray("SAVEPOINT " + mName).constData());
-    if (!mActive)
+    if (!mActive) {
         mLastError = mConnection.lastError();
+        return;
+    }
+    if (failure == Failure::WholeTransaction && mConnection.mServer
+        && mConnection.mServer->statementSavepoints) {
+        mConnection.mServer->statementSavepoints = false;
+        mUnguarded = true;
+    }
+}
+
+void Transaction::end()
+{
+    mActive = false;
+    if (mUnguarded && mConnection.mServer)
+        mConnection.mServer->statementSavepoints = true;
+    mUnguarded = false;
 }
 
 Transaction::~Transaction()
@@ -31,12 +47,12 @@ bool Transaction::commit()
         return false;
     }
     if (!mConnection.isOpen()) {
-        mActive = false;
+        end();
         mLastError = QStringLiteral("数据库在提交前已关闭");
         return false;
     }
     if (mConnection.execPlain(QByteArray("RELEASE " + mName).constData())) {
-        mActive = false;
+        end();
         return true;
     }
     mLastError = mConnection.lastError();
@@ -48,7 +64,7 @@ void Transaction::rollback()
 {
     if (!mActive)
         return;
-    mActive = false;
+    end();
     if (!mConnection.isOpen())
         return;
     // SQLite may have rolled the whole transaction back itself after a hard error (disk full,

@@ -14,7 +14,14 @@ class Connection;
 class Transaction
 {
 public:
-    explicit Transaction(Connection &connection);
+    // What a failed statement inside the transaction undoes. On a file only the statement
+    // itself, and the transaction goes on; a server connection does the same by running each
+    // statement under a savepoint of its own (a subtransaction on the server). A transaction
+    // given up as a whole when any statement fails (publishing, taking a project home) may
+    // spare them: WholeTransaction, where a failed statement ends the transaction on a server.
+    enum class Failure { OnlyTheStatement, WholeTransaction };
+
+    explicit Transaction(Connection &connection, Failure failure = Failure::OnlyTheStatement);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -29,7 +36,11 @@ public:
     QString lastError() const { return mLastError; }
 
 private:
+    void end();
+
     Connection &mConnection;
+    // The server's statement savepoints were switched off for this transaction.
+    bool mUnguarded = false;
     QByteArray mName;
     bool mActive = false;
     QString mLastError;

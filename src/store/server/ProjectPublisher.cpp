@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 #include "store/PrivateProjectCopy.h"
+#include "store/SchemaUpgrade.h"
 #include "store/server/ProjectRights.h"
 #include "store/server/ProjectTriggers.h"
 #include "store/server/TableCopy.h"
@@ -55,7 +56,8 @@ bool ProjectPublisher::publish(const QString &projectFile, const QString &fileKe
     if (!TableCopy::plan(source, &items, &totalRows, error))
         return false;
 
-    db::Transaction transaction(server);
+    // A publish fails as a whole: its statements need no savepoint each.
+    db::Transaction transaction(server, db::Transaction::Failure::WholeTransaction);
     if (!transaction.isActive())
         return failOn(server, error, QStringLiteral("无法开始事务"), server.lastError());
 
@@ -79,7 +81,7 @@ bool ProjectPublisher::publish(const QString &projectFile, const QString &fileKe
     if (!server.exec(QStringLiteral("INSERT INTO public.lumora_projects (id, name, created, "
                                     "created_by, schema_version) VALUES (:id, :name, now(), "
                                     "current_user, :version)"),
-                     {{"id", id}, {"name", projectName}, {"version", kServerLayoutVersion}}))
+                     {{"id", id}, {"name", projectName}, {"version", SchemaUpgrade::kVersion}}))
         return failOn(server, error, failed, server.lastError());
     // The project's tables are made by the schema's own statements, unqualified, in the new
     // schema: the search path points there until the transaction ends.
@@ -125,7 +127,7 @@ bool ProjectPublisher::publish(const QString &projectFile, const QString &fileKe
         created->name = projectName;
         created->created = QDateTime::currentDateTime();
         created->createdBy = server.server().user;
-        created->schemaVersion = kServerLayoutVersion;
+        created->schemaVersion = SchemaUpgrade::kVersion;
     }
     return true;
 }

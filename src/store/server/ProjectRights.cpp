@@ -178,6 +178,41 @@ bool ProjectRights::createRoles(db::Connection &server, const QString &schema, Q
     return true;
 }
 
+bool ProjectRights::grantTables(db::Connection &server, const QString &schema, const QStringList &tables,
+                                QString *error)
+{
+    if (tables.isEmpty())
+        return true;
+    if (!plausibleSchema(schema)) {
+        if (error)
+            *error = QStringLiteral("不能设置服务器工程的权限: 工程的模式名 \"%1\" 不是本程序生成的").arg(schema);
+        return false;
+    }
+    const QString read = roleName(schema, QStringLiteral("read"));
+    bool ok = false;
+    const qint64 roles = server.queryInt(
+        QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_roles WHERE rolname = :role"),
+        {{QStringLiteral("role"), read}}, 0, &ok);
+    if (!ok) {
+        if (error)
+            *error = QStringLiteral("不能设置服务器工程的权限: %1").arg(server.lastError());
+        return false;
+    }
+    if (roles == 0)
+        return true;
+    const QSet<QString> templateSide = templateTableNames();
+    for (const QString &table : tables) {
+        const QString name = quoted(schema) + QLatin1Char('.') + quoted(table.toLower());
+        const QString writer = roleName(schema, templateSide.contains(table.toLower()) ? QStringLiteral("admin")
+                                                                                       : QStringLiteral("edit"));
+        if (!run(server, QStringLiteral("GRANT SELECT ON %1 TO %2").arg(name, quoted(read)), error)
+            || !run(server, QStringLiteral("GRANT INSERT, UPDATE, DELETE ON %1 TO %2").arg(name, quoted(writer)),
+                    error))
+            return false;
+    }
+    return true;
+}
+
 ProjectRights ProjectRights::query(db::Connection &project, QString *error)
 {
     ProjectRights rights;

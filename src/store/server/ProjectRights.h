@@ -22,6 +22,11 @@ struct ProjectRights {
     // project is published, inside its transaction).
     static bool createRoles(db::Connection &server, const QString &schema, QString *error);
     static QString roleName(const QString &schema, const QString &kind);
+    // Grants the project's roles their rights on `tables`, tables of `schema` made after it
+    // was published (by the upgrade of an older project), as createRoles grants them on the
+    // tables it finds. Nothing to do for a project published without roles.
+    static bool grantTables(db::Connection &server, const QString &schema, const QStringList &tables,
+                            QString *error);
 };
 
 } // namespace lumora::store::server

@@ -51,7 +51,7 @@ bool ProjectTakeHome::write(db::Connection &project, const QString &targetFile,
         return false;
 
     // One consistent picture of the project, whatever the others store meanwhile.
-    db::Transaction reading(project);
+    db::Transaction reading(project, db::Transaction::Failure::WholeTransaction);
     if (!reading.isActive()
         || !project.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY")))
         return failOn(project.lastError());

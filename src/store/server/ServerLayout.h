@@ -10,8 +10,9 @@ class Connection;
 
 namespace lumora::store::server {
 
-// The version of the server layout this build makes and reads (lumora_projects.schema_version
-// and the layout's own version row).
+// The version of the server layout this build makes and reads (the layout's own version row).
+// Each project records the version of its own schema (SchemaUpgrade::kVersion) in
+// lumora_projects.schema_version.
 inline constexpr int kServerLayoutVersion = 1;
 
 // One project on the server (a row of lumora_projects).
@@ -20,7 +21,7 @@ struct ServerProjectInfo {
     QString name;
     QDateTime created;
     QString createdBy;
-    int schemaVersion = 0;
+    int schemaVersion = 0; // of the project's schema (SchemaUpgrade::kVersion); 0 when none recorded
 };
 
 // The layout of a company's database: lumora_projects and lumora_locks in the public schema,
@@ -38,7 +39,9 @@ public:
     // project's schema. False, with a message naming the server and the reason, when the schema
     // is missing (the project was deleted), holds an object the program never makes (a table,
     // view, function, trigger, type ...), or lacks a table or column it needs.
-    static bool checkProject(db::Connection &project, QString *error);
+    // With `upgradePending`, tables and columns the project lacks are let through (an older
+    // project, which SchemaUpgrade completes next); everything else is checked as ever.
+    static bool checkProject(db::Connection &project, QString *error, bool upgradePending = false);
     // The schema of a project: derived from the generated ID only, never from user text.
     static QString schemaName(const QString &projectId);
     // A new project ID: 16 random characters of [a-z0-9].

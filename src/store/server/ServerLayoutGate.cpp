@@ -219,7 +219,7 @@ bool checkRelations(Gate &gate, const QSet<QString> &ourTables, const QSet<QStri
     return true;
 }
 
-bool checkColumns(Gate &gate, const ProjectSchema::Table &table)
+bool checkColumns(Gate &gate, const ProjectSchema::Table &table, bool upgradePending)
 {
     db::Statement columns = gate.query(QStringLiteral(
         "SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attgenerated,"
@@ -267,7 +267,7 @@ bool checkColumns(Gate &gate, const ProjectSchema::Table &table)
     if (!columns.isValid() || columns.hasError())
         return gate.unreadable(gate.statementError(columns));
     for (const ProjectSchema::Column &c : table.columns) {
-        if (!seen.contains(c.name.toLower()))
+        if (!seen.contains(c.name.toLower()) && !upgradePending)
             return gate.missing(QStringLiteral("字段 \"%1.%2\"").arg(table.name, c.name));
     }
     return true;
@@ -332,7 +332,7 @@ bool checkTriggers(Gate &gate)
 
 } // namespace
 
-bool ServerLayout::checkProject(db::Connection &project, QString *error)
+bool ServerLayout::checkProject(db::Connection &project, QString *error, bool upgradePending)
 {
     Gate gate{project, project.schema(), error};
     if (!project.isOpen() || !project.isServer() || gate.schema.isEmpty())
@@ -374,9 +374,12 @@ bool ServerLayout::checkProject(db::Connection &project, QString *error)
     if (!checkRelations(gate, ourTables, ourIndexes, &tables) || !checkForeignObjects(gate))
         return false;
     for (const ProjectSchema::Table &table : schemaTables) {
-        if (!tables.contains(table.name.toLower()))
+        if (!tables.contains(table.name.toLower())) {
+            if (upgradePending)
+                continue;
             return gate.missing(QStringLiteral("数据表 \"%1\"").arg(table.name));
-        if (!checkColumns(gate, table))
+        }
+        if (!checkColumns(gate, table, upgradePending))
             return false;
     }
     return checkTriggers(gate);

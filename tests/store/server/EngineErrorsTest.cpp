@@ -132,6 +132,43 @@ TEST(EngineErrorsTest, ALostConnectionIsToldAndReconnects)
     EXPECT_TRUE(c.exec(QStringLiteral("SELECT pg_sleep(0.2)"))) << c.lastError().toStdString();
 }
 
+// Inside a transaction each statement runs under its own savepoint: a statement stopped over
+// its step budget fails alone and the transaction goes on; a lost connection ends the
+// transaction, is told as such, and its commit fails.
+TEST(EngineErrorsTest, InsideATransactionATimeOutFailsAloneAndALostConnectionEndsIt)
+{
+    LUMORA_REQUIRE_PG_SERVER();
+    ServerProject p;
+    QString error;
+    ASSERT_TRUE(p.make(&error)) << error.toStdString();
+    Connection &c = p.connection;
+    ASSERT_TRUE(c.exec(QStringLiteral("CREATE TABLE t (a INTEGER)")));
+    {
+        Transaction transaction(c);
+        ASSERT_TRUE(c.exec(QStringLiteral("INSERT INTO t (a) VALUES (1)")));
+        c.setStepBudget(100);
+        EXPECT_FALSE(c.exec(QStringLiteral("SELECT pg_sleep(2)")));
+        EXPECT_EQ(c.lastErrorCode(), 9 /* interrupted */) << c.lastError().toStdString();
+        c.setStepBudget(kStepBudgetMs);
+        ASSERT_TRUE(c.exec(QStringLiteral("INSERT INTO t (a) VALUES (2)"))) << c.lastError().toStdString();
+        EXPECT_TRUE(transaction.commit()) << transaction.lastError().toStdString();
+    }
+    EXPECT_EQ(c.queryInt(QStringLiteral("SELECT count(*) FROM t")), 2);
+    {
+        Transaction transaction(c);
+        ASSERT_TRUE(c.exec(QStringLiteral("INSERT INTO t (a) VALUES (3)")));
+        ASSERT_TRUE(PgTestServer::adminExec(
+            p.database.name(), QStringLiteral("SELECT pg_terminate_backend(%1)").arg(c.serverSessionId())));
+        EXPECT_FALSE(c.exec(QStringLiteral("INSERT INTO t (a) VALUES (4)")));
+        EXPECT_TRUE(c.connectionLost());
+        EXPECT_TRUE(c.lastError().contains(QStringLiteral("服务器连接中断"))) << c.lastError().toStdString();
+        EXPECT_FALSE(transaction.commit());
+    }
+    ASSERT_TRUE(c.reconnect()) << c.lastError().toStdString();
+    EXPECT_EQ(c.queryInt(QStringLiteral("SELECT count(*) FROM t")), 2);
+    ASSERT_TRUE(c.exec(QStringLiteral("INSERT INTO t (a) VALUES (5)"))) << c.lastError().toStdString();
+}
+
 TEST(EngineErrorsTest, AProjectSchemaWithForeignObjectsIsRefused)
 {
     LUMORA_REQUIRE_PG_SERVER();

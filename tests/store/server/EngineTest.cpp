@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QThread>
 
 namespace lumora::db {
@@ -238,8 +239,8 @@ TEST(EngineTest, TransactionsSavepointsAndFailures)
         {
             Transaction inner(c);
             ASSERT_TRUE(c.exec(QStringLiteral("INSERT INTO t (id) VALUES (2)")));
-            // A failed statement aborts the transaction on the server: the inner rollback
-            // undoes it and the outer goes on.
+            // A failed statement is undone alone (as on a file); the inner rollback undoes
+            // the rest of the inner transaction and the outer goes on.
             EXPECT_FALSE(c.exec(QStringLiteral("INSERT INTO t (id) VALUES (1)")));
             EXPECT_EQ(c.lastErrorCode(), 19 /* constraint */) << c.lastError().toStdString();
             EXPECT_TRUE(c.lastError().contains(QStringLiteral("数据违反约束")));
@@ -259,9 +260,10 @@ TEST(EngineTest, TransactionsSavepointsAndFailures)
         ASSERT_TRUE(c.exec(QStringLiteral("DELETE FROM t")));
     }
     EXPECT_EQ(count(), 3);
-    // A commit after a failed statement is a failure, never a silent rollback.
+    // In a transaction given up as a whole, a failed statement ends it on the server: the
+    // commit after it is a failure, never a silent rollback.
     {
-        Transaction failed(c);
+        Transaction failed(c, Transaction::Failure::WholeTransaction);
         ASSERT_TRUE(c.exec(QStringLiteral("INSERT INTO t (id) VALUES (5)")));
         EXPECT_FALSE(c.exec(QStringLiteral("INSERT INTO nosuch VALUES (1)")));
         EXPECT_FALSE(failed.commit());
@@ -274,6 +276,61 @@ TEST(EngineTest, TransactionsSavepointsAndFailures)
     ASSERT_TRUE(c.exec(QStringLiteral("INSERT INTO t (id) VALUES (6)")));
     ASSERT_TRUE(c.exec(QStringLiteral("COMMIT")));
     EXPECT_EQ(count(), 4);
+}
+
+// Inside a transaction a statement that fails (a key taken, a NOT NULL, a table that is not
+// there) is reported as failed and has no effect; the statements before and after it are kept
+// at COMMIT, on a server as on a file, through Transaction as through BEGIN ... COMMIT.
+TEST(EngineTest, AFailedStatementInATransactionFailsAloneAsOnAFile)
+{
+    MAKE_PROJECT(p);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    Connection file;
+    ASSERT_TRUE(file.open(folder.filePath(QStringLiteral("t.db")), QString(), Connection::OpenMode::Create))
+        << file.lastError().toStdString();
+    for (Connection *c : {&file, &p.connection}) {
+        SCOPED_TRACE(c->isServer() ? "server" : "file");
+        ASSERT_TRUE(c->exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT NOT NULL)")));
+        const auto ids = [c] {
+            QList<qint64> found;
+            Statement q = c->prepare(QStringLiteral("SELECT id FROM t ORDER BY id"));
+            while (q.next())
+                found << q.integer(0);
+            return found;
+        };
+        const auto failsAlone = [c](const QString &sql, int code) {
+            EXPECT_FALSE(c->exec(sql, {{"v", QStringLiteral("x")}})) << sql.toStdString();
+            if (code)
+                EXPECT_EQ(c->lastErrorCode(), code) << c->lastError().toStdString();
+            EXPECT_TRUE(c->inTransaction());
+        };
+        {
+            Transaction transaction(*c);
+            ASSERT_TRUE(c->exec(QStringLiteral("INSERT INTO t (id, v) VALUES (1, :v)"), {{"v", QStringLiteral("a")}}));
+            failsAlone(QStringLiteral("INSERT INTO t (id, v) VALUES (1, :v)"), 19 /* constraint */);
+            failsAlone(QStringLiteral("UPDATE t SET v = NULL WHERE id = 1 AND v <> :v"), 19);
+            failsAlone(QStringLiteral("INSERT INTO nosuch (id) VALUES (:v)"), 0);
+            ASSERT_TRUE(c->exec(QStringLiteral("INSERT INTO t (id, v) VALUES (2, :v)"), {{"v", QStringLiteral("b")}}))
+                << c->lastError().toStdString();
+            EXPECT_TRUE(transaction.commit()) << transaction.lastError().toStdString();
+        }
+        EXPECT_EQ(ids(), (QList<qint64>{1, 2}));
+        EXPECT_EQ(c->queryInt(QStringLiteral("SELECT count(*) FROM t WHERE v IS NULL")), 0);
+
+        // A transaction given up as a whole leaves the next one as ever.
+        {
+            Transaction whole(*c, Transaction::Failure::WholeTransaction);
+            ASSERT_TRUE(c->exec(QStringLiteral("INSERT INTO t (id, v) VALUES (3, 'c')")));
+        }
+        ASSERT_TRUE(c->exec(QStringLiteral("BEGIN IMMEDIATE")));
+        ASSERT_TRUE(c->exec(QStringLiteral("INSERT INTO t (id, v) VALUES (4, 'd')")));
+        failsAlone(QStringLiteral("INSERT INTO t (id, v) VALUES (4, :v)"), 19);
+        ASSERT_TRUE(c->exec(QStringLiteral("INSERT INTO t (id, v) VALUES (5, 'e')"))) << c->lastError().toStdString();
+        ASSERT_TRUE(c->exec(QStringLiteral("COMMIT"))) << c->lastError().toStdString();
+        EXPECT_FALSE(c->inTransaction());
+        EXPECT_EQ(ids(), (QList<qint64>{1, 2, 4, 5}));
+    }
 }
 
 TEST(EngineTest, ConnectionsNotifyEachOther)

@@ -7,6 +7,7 @@
 #include "store/ProjectCheck.h"
 #include "store/ProjectListing.h"
 #include "store/ProjectSchema.h"
+#include "store/SchemaUpgrade.h"
 
 #include "ServerTestSupport.h"
 #include "support/TestSupport.h"
@@ -136,7 +137,8 @@ TEST_F(ProjectPublishTest, TheSampleGoesToTheServerAndComesHomeTheSame)
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list.first().id, info.id);
     EXPECT_EQ(list.first().name, QStringLiteral("示例工程 一号楼"));
-    EXPECT_EQ(list.first().schemaVersion, kServerLayoutVersion);
+    // The project's row records the version of its schema.
+    EXPECT_EQ(list.first().schemaVersion, store::SchemaUpgrade::kVersion);
 
     db::Connection project;
     ASSERT_TRUE(project.openServer(mAddress, ServerLayout::schemaName(info.id))) << project.lastError().toStdString();

@@ -284,6 +284,86 @@ bool ServerSession::execPlain(const QByteArray &sql, QString *error, int *code)
     return true;
 }
 
+bool ServerSession::runStatement(int count, const std::function<bool(pg_conn *)> &send, bool unguarded,
+                                 const QString &sql, QList<pg_result *> *results, QString *error, int *code)
+{
+    results->clear();
+    const QString context = QStringLiteral("不能执行数据库命令");
+    if (!conn) {
+        *code = SQLITE_MISUSE;
+        *error = QStringLiteral("数据库没有打开");
+        return false;
+    }
+    // Outside a transaction a failed statement undoes itself; in a failed one nothing runs.
+    const bool guarded = !unguarded && statementSavepoints && PQtransactionStatus(conn) == PQTRANS_INTRANS;
+    const auto sendPlain = [this](const char *command) {
+        return PQsendQueryParams(conn, command, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    };
+    if (!PQenterPipelineMode(conn)) {
+        *error = failure(context, nullptr, code, sql);
+        return false;
+    }
+    const bool sent = (!guarded || sendPlain("SAVEPOINT lumora_statement")) && send(conn)
+                      && (!guarded || sendPlain("RELEASE SAVEPOINT lumora_statement"))
+                      && PQpipelineSync(conn) == 1;
+
+    // One result per command, each followed by a null; a command after a failed one is
+    // reported as aborted; the sync ends the round trip.
+    const int queued = count + (guarded ? 2 : 0);
+    QList<pg_result *> got(queued, nullptr);
+    if (sent) {
+        int index = 0;
+        for (int reads = 0; reads < 4 * queued + 8; ++reads) {
+            pg_result *result = PQgetResult(conn);
+            if (!result) {
+                if (PQstatus(conn) == CONNECTION_BAD)
+                    break;
+                ++index;
+                continue;
+            }
+            if (PQresultStatus(result) == PGRES_PIPELINE_SYNC) {
+                PQclear(result);
+                break;
+            }
+            if (index < queued && !got.at(index))
+                got[index] = result;
+            else
+                PQclear(result);
+        }
+    }
+    if (!PQexitPipelineMode(conn)) {
+        // Whatever is still pending of this round trip is of no use any more.
+        while (pg_result *rest = PQgetResult(conn))
+            PQclear(rest);
+        PQexitPipelineMode(conn);
+    }
+
+    int failedAt = -1;
+    for (int i = 0; i < queued && failedAt < 0; ++i) {
+        const ExecStatusType status = got.at(i) ? PQresultStatus(got.at(i)) : PGRES_FATAL_ERROR;
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            failedAt = i;
+    }
+    if (failedAt < 0) {
+        lost = false;
+        for (int i = 0; i < queued; ++i) {
+            if (guarded && (i == 0 || i == queued - 1))
+                PQclear(got.at(i));
+            else
+                results->append(got.at(i));
+        }
+        return true;
+    }
+    *error = failure(context, got.at(failedAt), code, sql);
+    for (pg_result *result : std::as_const(got))
+        PQclear(result);
+    // Only the statement is undone; the transaction goes on. The statement's error is what the
+    // caller reports: a connection lost meanwhile shows at the next command.
+    if (guarded && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_INERROR)
+        PQclear(PQexec(conn, "ROLLBACK TO SAVEPOINT lumora_statement; RELEASE SAVEPOINT lumora_statement"));
+    return false;
+}
+
 QString ServerSession::failure(const QString &context, const pg_result *result, int *code,
                                const QString &sql)
 {

@@ -10,7 +10,9 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <cctype>
 #include <cmath>
+#include <memory>
 
 namespace lumora::db {
 
@@ -74,6 +76,22 @@ qint64 leadingInteger(const QByteArray &text)
     return t.left(end).toLongLong();
 }
 
+// Statements that begin, end or set up a transaction run unguarded: a savepoint around
+// COMMIT or ROLLBACK would outlive the transaction it belonged to, and SET TRANSACTION must
+// come first in its transaction and never in a savepoint.
+bool controlsTransaction(const QByteArray &text)
+{
+    const QByteArray t = text.trimmed().left(16).toUpper();
+    static const char *const words[] = {"BEGIN", "START", "COMMIT", "END", "ROLLBACK", "ABORT",
+                                        "SAVEPOINT", "RELEASE", "PREPARE", "SET TRANSACTION"};
+    for (const char *word : words) {
+        const QByteArray w(word);
+        if (t.startsWith(w) && (t.size() == w.size() || !std::isalnum(static_cast<unsigned char>(t.at(w.size())))))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ServerStatement::ServerStatement(ServerSession *session, QString sql, pg::TranslatedSql translated)
@@ -125,26 +143,25 @@ ServerStatement *ServerStatement::prepare(ServerSession *session, const QString 
         translated.text = text + " RETURNING rowid";
         returningRowid = true;
     }
+    // Prepared and described in one round trip; a statement the server refuses to prepare
+    // fails alone inside a transaction, as on a file.
     const QByteArray name = session->newStatementName();
-    pg_result *prepared = PQprepare(session->conn, name.constData(), translated.text.constData(),
-                                    0, nullptr);
-    if (PQresultStatus(prepared) != PGRES_COMMAND_OK) {
-        *error = session->failure(QStringLiteral("不能执行数据库命令"), prepared, code, sql);
-        PQclear(prepared);
+    const bool describe = translated.returnsRows;
+    QList<pg_result *> results;
+    const bool prepared = session->runStatement(
+        describe ? 2 : 1,
+        [&](pg_conn *conn) {
+            return PQsendPrepare(conn, name.constData(), translated.text.constData(), 0, nullptr) == 1
+                   && (!describe || PQsendDescribePrepared(conn, name.constData()) == 1);
+        },
+        controlsTransaction(translated.text), sql, &results, error, code);
+    if (!prepared)
         return nullptr;
-    }
-    PQclear(prepared);
-    auto *statement = new ServerStatement(session, sql, translated);
+    auto statement = std::unique_ptr<ServerStatement>(new ServerStatement(session, sql, translated));
     statement->mName = name;
     statement->mReturningRowid = returningRowid;
-    if (translated.returnsRows) {
-        pg_result *described = PQdescribePrepared(session->conn, name.constData());
-        if (PQresultStatus(described) != PGRES_COMMAND_OK) {
-            *error = session->failure(QStringLiteral("不能执行数据库命令"), described, code, sql);
-            PQclear(described);
-            delete statement;
-            return nullptr;
-        }
+    if (describe) {
+        const pg_result *described = results.at(1);
         const int fields = PQnfields(described);
         for (int i = 0; i < fields; ++i) {
             const QString column = QString::fromUtf8(PQfname(described, i));
@@ -154,9 +171,10 @@ ServerStatement *ServerStatement::prepare(ServerSession *session, const QString 
             statement->mColumnNames << column;
             statement->mVisible << i;
         }
-        PQclear(described);
     }
-    return statement;
+    for (pg_result *result : std::as_const(results))
+        PQclear(result);
+    return statement.release();
 }
 
 QStringList ServerStatement::columns() const
@@ -243,14 +261,18 @@ bool ServerStatement::execute(QString *error, int *code)
         lengths[i] = int(mValues.at(i).size());
         formats[i] = mIsBinary.at(i) ? 1 : 0;
     }
-    pg_result *result = PQexecPrepared(mSession->conn, mName.constData(), count, values.constData(),
-                                       lengths.constData(), formats.constData(), 0);
-    const ExecStatusType status = PQresultStatus(result);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        *error = mSession->failure(QStringLiteral("不能执行数据库命令"), result, code, mSql);
-        PQclear(result);
+    // Inside a transaction the statement runs under a savepoint: when it fails, it alone is
+    // undone and the transaction goes on, as on a file.
+    QList<pg_result *> results;
+    if (!mSession->runStatement(
+            1,
+            [&](pg_conn *conn) {
+                return PQsendQueryPrepared(conn, mName.constData(), count, values.constData(),
+                                           lengths.constData(), formats.constData(), 0) == 1;
+            },
+            controlsTransaction(mTranslated.text), mSql, &results, error, code))
         return false;
-    }
+    pg_result *result = results.first();
     mSession->lost = false;
     const QByteArray command = PQcmdStatus(result);
     if (command.startsWith("INSERT") || command.startsWith("UPDATE") || command.startsWith("DELETE")) {
