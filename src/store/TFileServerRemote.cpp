@@ -9,6 +9,7 @@
 #include "store/ProjectPassword.h"
 #include "store/RecentTables.h"
 #include "store/SchemaUpgrade.h"
+#include "store/server/ProjectPresence.h"
 #include "store/server/ProjectPublisher.h"
 #include "store/server/ServerLayout.h"
 #include "store/server/ServerLogin.h"
@@ -20,6 +21,7 @@
 
 namespace lumora {
 
+using store::server::ProjectPresence;
 using store::server::ServerLayout;
 using store::server::ServerLogin;
 using store::server::ServerProjectEntry;
@@ -82,8 +84,8 @@ bool TFileServer::OpenServerProject(const db::ServerAddress &server, const QStri
             }
         }
         if (name.isEmpty()) {
-            Msg::error(kOpenFailed + address.displayName()
-                       + QStringLiteral("\n服务器上没有这个工程 (已被删除?): ") + projectId);
+            Msg::error(withDetail(kOpenFailed + address.displayName(),
+                                  ProjectPresence::goneText(address.displayName())));
             return false;
         }
         // A project a newer program has changed is refused while the open project stays.

@@ -573,7 +573,7 @@ TEST_F(TwoProgramsOnServer, AProjectDeletedWhileOpenIsToldKeptAndClosed)
     EXPECT_EQ(a.ask({QStringLiteral("open")}, QStringLiteral("opened")), (QStringList{QStringLiteral("0")}));
     told = a.ask({QStringLiteral("messages?")}, QStringLiteral("messages"));
     ASSERT_EQ(told.value(0), QStringLiteral("1")) << told.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(told.at(1).contains(QStringLiteral("已被删除"))) << told.at(1).toStdString();
+    EXPECT_TRUE(told.at(1).contains(gone)) << told.at(1).toStdString();
     EXPECT_TRUE(QFileInfo::exists(kept.at(1)));
     EXPECT_EQ(a.ask({QStringLiteral("quit")}, QStringLiteral("bye")).size(), 1) << a.failure().toStdString();
 }

@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 #include "store/SchemaUpgrade.h"
+#include "store/server/ProjectPresence.h"
 #include "store/server/ProjectRights.h"
 #include "store/server/ServerLayout.h"
 
@@ -107,7 +108,7 @@ ServerProjectUpgrade::Result ServerProjectUpgrade::run(db::Connection &project, 
     case Read::Failed:
         return refused(QStringLiteral("服务器 %1: 无法读取工程的版本\n%2").arg(server, why));
     case Read::Missing:
-        return refused(QStringLiteral("服务器 %1: 工程不存在或已被删除").arg(server));
+        return refused(ProjectPresence::goneText(server));
     case Read::Found:
         break;
     }
@@ -150,7 +151,7 @@ ServerProjectUpgrade::Result ServerProjectUpgrade::run(db::Connection &project, 
     case Read::Failed:
         return refused(failed + QLatin1Char('\n') + why);
     case Read::Missing:
-        return refused(QStringLiteral("服务器 %1: 工程不存在或已被删除").arg(server));
+        return refused(ProjectPresence::goneText(server));
     case Read::Found:
         break;
     }
