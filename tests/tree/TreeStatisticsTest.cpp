@@ -308,6 +308,15 @@ TEST_F(TreeStatistics, SubDivisionalFoldersFromTheNumberingEntries)
         if (!a->isSeparator())
             captions << a->text();
     EXPECT_EQ(captions, (QStringList{QStringLiteral("普通目录(&F)"), QStringLiteral("砌体结构"), QStringLiteral("混凝土结构")}));
+
+    // A project the user may only read (a server project without edit rights) offers none.
+    form->setProjectReadOnly(true);
+    emit lower->aboutToShow();
+    QStringList offered;
+    for (QAction *a : lower->actions())
+        if (!a->isSeparator() && a->isEnabled())
+            offered << a->text();
+    EXPECT_TRUE(offered.isEmpty()) << offered.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(TreeStatistics, TheEditorsPageEvaluationTellsItsVerdict)

@@ -120,7 +120,9 @@ void TTreeView1Form::fillFenBuFolderItems(QMenu *menu, bool sameLevel)
         if (items.at(i)->parent() == menu)
             delete items.at(i);
     }
-    if (!NodeServer.isProjectOpen() || !NodeServer.TemplateFileConn.isOpen())
+    // A project the user may only read gets no folders (普通目录 is greyed with the other
+    // changing commands).
+    if (mProjectReadOnly || !NodeServer.isProjectOpen() || !NodeServer.TemplateFileConn.isOpen())
         return;
     QTreeWidgetItem *node = Tv3CurNode();
     const TNodeData *data = TTreeNode::dataOf(node);
