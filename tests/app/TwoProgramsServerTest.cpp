@@ -558,15 +558,16 @@ TEST_F(TwoProgramsOnServer, AProjectDeletedWhileOpenIsToldKeptAndClosed)
     EXPECT_EQ(left.value(2), folder) << "the clerk cannot leave the table";
     EXPECT_EQ(a.ask({QStringLiteral("messages?")}, QStringLiteral("messages")), (QStringList{QStringLiteral("0")}));
 
-    // A tree edit and "重新连接" say the same, once each.
-    for (const QStringList &step : {QStringList{QStringLiteral("rename"), folder, QStringLiteral("删除后改名")},
-                                    QStringList{QStringLiteral("reconnect")}}) {
-        SCOPED_TRACE(step.first().toStdString());
-        a.ask(step, step.first() == QStringLiteral("rename") ? QStringLiteral("renamed") : QStringLiteral("reconnected"));
-        told = a.ask({QStringLiteral("messages?")}, QStringLiteral("messages"));
-        ASSERT_EQ(told.value(0), QStringLiteral("1")) << told.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(told.at(1).startsWith(gone)) << told.at(1).toStdString();
-    }
+    // The project is read-only now: a rename does nothing and says nothing (its command is
+    // greyed); "重新连接" says the project is gone, once.
+    const QStringList renamed = a.ask({QStringLiteral("rename"), folder, QStringLiteral("删除后改名")},
+                                      QStringLiteral("renamed"));
+    EXPECT_NE(renamed.value(0), QStringLiteral("删除后改名"));
+    EXPECT_EQ(a.ask({QStringLiteral("messages?")}, QStringLiteral("messages")), (QStringList{QStringLiteral("0")}));
+    a.ask({QStringLiteral("reconnect")}, QStringLiteral("reconnected"));
+    told = a.ask({QStringLiteral("messages?")}, QStringLiteral("messages"));
+    ASSERT_EQ(told.value(0), QStringLiteral("1")) << told.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(told.at(1).startsWith(gone)) << told.at(1).toStdString();
 
     // The project closes, and opening it again says it is gone; the recovery file stays.
     EXPECT_EQ(a.ask({QStringLiteral("close")}, QStringLiteral("closed")), (QStringList{QStringLiteral("1")}));

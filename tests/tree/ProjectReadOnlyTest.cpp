@@ -77,3 +77,39 @@ TEST_F(ProjectReadOnlyTest, TablesOpenReadOnlyAndChangingCommandsStayGreyed)
     EXPECT_FALSE(form->Grid_Frame().SheetReadOnly());
     EXPECT_FALSE(enabledChangingCommands().isEmpty());
 }
+
+// Delete, rename and move act on the tree in front: a template administrator keeps them on the
+// template tree, while on the project tree they stay greyed and do nothing even when called.
+TEST_F(ProjectReadOnlyTest, TheTemplateTreeKeepsItsOwnEditing)
+{
+    ini->SuperMan = true;
+    form->setProjectReadOnly(true);
+    const QStringList inFront{QStringLiteral("Tree_del"), QStringLiteral("Tree_RenameName"),
+                              QStringLiteral("Tree_MoveUp"), QStringLiteral("Tree_MoveDown")};
+    const auto enabled = [&] {
+        QStringList on;
+        for (const QString &name : inFront)
+            if (form->action(name)->isEnabled())
+                on << name;
+        return on;
+    };
+
+    selectNodes(form->TV1, {10});
+    EXPECT_EQ(enabled(), inFront);
+
+    selectNodes(form->TV3, {-1004});
+    EXPECT_TRUE(enabled().isEmpty()) << enabled().join(QLatin1Char(' ')).toStdString();
+    const QList<int> before = test::childIds(form->TV3, test::findById(form->TV3, -1001));
+    form->Tree_MoveUp();
+    form->Tree_del();
+    EXPECT_EQ(test::childIds(form->TV3, test::findById(form->TV3, -1001)), before);
+    EXPECT_NE(test::findById(form->TV3, -1004), nullptr);
+    EXPECT_TRUE(rec.messages().isEmpty());
+
+    // Back on the template tree, and after the project may be changed again: as before.
+    selectNodes(form->TV1, {10});
+    EXPECT_EQ(enabled(), inFront);
+    form->setProjectReadOnly(false);
+    selectNodes(form->TV3, {-1004});
+    EXPECT_EQ(enabled(), inFront);
+}

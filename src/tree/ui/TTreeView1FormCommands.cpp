@@ -323,6 +323,15 @@ void TTreeView1Form::updateCurrentTreeCommands()
     facts.clipCount = int(NodeServer.ClipBarFlist.size());
     facts.administrator = templateAdministrator();
     applyStates(currentTreeStates(facts));
+    // Delete, rename and move act on the tree in front: with a project the user may only read
+    // they are greyed while the project tree is in front and stay the template tree's.
+    if (mProjectReadOnly) {
+        for (const QString &name : {QStringLiteral("Tree_del"), QStringLiteral("Tree_RenameName"),
+                                    QStringLiteral("Tree_MoveUp"), QStringLiteral("Tree_MoveDown")}) {
+            if (QAction *a = action(name))
+                a->setEnabled(mCurTV != TV3);
+        }
+    }
 }
 
 // --- Layout, counts, expansion ------------------------------------------------------------------

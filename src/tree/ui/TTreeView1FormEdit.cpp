@@ -98,7 +98,7 @@ void TTreeView1Form::forgetOpenTableIn(const QList<QTreeWidgetItem *> &removed)
 void TTreeView1Form::Tree_del()
 {
     QTreeWidget *tree = mCurTV;
-    if (!tree || !tree->isEnabled() || tree == TV2)
+    if (!tree || !tree->isEnabled() || tree == TV2 || (tree == TV3 && mProjectReadOnly))
         return;
     if (tree == TV1 && !templateAdministrator()) {
         Msg::box(kTitleHint, QStringLiteral("不能删除模板节点"), MsgIcon::Information);
@@ -166,7 +166,7 @@ void TTreeView1Form::Tree_del()
 void TTreeView1Form::moveSelected(bool up)
 {
     QTreeWidget *tree = mCurTV;
-    if (!tree || !tree->isEnabled() || tree == TV2)
+    if (!tree || !tree->isEnabled() || tree == TV2 || (tree == TV3 && mProjectReadOnly))
         return;
     if (tree == TV1 && !templateAdministrator())
         return;
@@ -302,7 +302,7 @@ void TTreeView1Form::Tree_Paste()
 void TTreeView1Form::Tree_RenameName()
 {
     QTreeWidget *tree = mCurTV;
-    if (!tree || !tree->isEnabled() || tree == TV2)
+    if (!tree || !tree->isEnabled() || tree == TV2 || (tree == TV3 && mProjectReadOnly))
         return;
     QTreeWidgetItem *node = tree->currentItem();
     TNodeData *data = TTreeNode::dataOf(node);
