@@ -41,12 +41,7 @@ protected:
         server->PJFileConn.close();
         ASSERT_TRUE(server->PJFileConn.openServer(project.address, project.schema))
             << server->PJFileConn.lastError().toStdString();
-        addProjectRow(-1001, -1, 150, 1, QStringLiteral("工程一"), -1001, 0);
-        addProjectRow(-1002, -1001, 4, 1, QStringLiteral("开工资料"), -1001, 1);
-        addProjectRow(-1003, -1002, 5, 1, QStringLiteral("开工报告"), -1001, 10);
-        addProjectRow(-1004, -1002, 5, 2, QStringLiteral("开工报审表"), -1001, 10);
-        addDocument(-1003, test::storedTable(QStringLiteral("原值")));
-        addDocument(-1004, test::storedTable(QStringLiteral("第二张")));
+        addFixtureProject();
         reload();
         folder = UnsentTables::folder(dirs->UserPath());
     }

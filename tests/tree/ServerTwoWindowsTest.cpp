@@ -94,12 +94,7 @@ protected:
         a = std::make_unique<Program>(*server, *form, project.address, project.schema);
         b = std::make_unique<Program>(*nodesB, *formB, project.address, project.schema);
         ASSERT_TRUE(a->ready() && b->ready()) << server->PJFileConn.lastError().toStdString();
-        addProjectRow(-1001, -1, 150, 1, QStringLiteral("工程一"), -1001, 0);
-        addProjectRow(-1002, -1001, 4, 1, QStringLiteral("开工资料"), -1001, 1);
-        addProjectRow(-1003, -1002, 5, 1, QStringLiteral("开工报告"), -1001, 10);
-        addProjectRow(-1004, -1002, 5, 2, QStringLiteral("开工报审表"), -1001, 10);
-        addDocument(-1003, test::storedTable(QStringLiteral("原值")));
-        addDocument(-1004, test::storedTable(QStringLiteral("第二张")));
+        addFixtureProject();
         form->setWorkingTemplate(0);
         formB->setWorkingTemplate(0);
         rec.clear();

@@ -89,12 +89,7 @@ void TreeFormFixture::SetUp()
     recent = std::make_unique<TNearGridS>(&server->PJFileConn);
     recent->setParentMenu(&recentMenu);
     server->setNearGridS(recent.get());
-    addProjectRow(-1001, -1, 150, 1, QStringLiteral("工程一"), -1001, 0);
-    addProjectRow(-1002, -1001, 4, 1, QStringLiteral("开工资料"), -1001, 1);
-    addProjectRow(-1003, -1002, 5, 1, QStringLiteral("开工报告"), -1001, 10);
-    addProjectRow(-1004, -1002, 5, 2, QStringLiteral("开工报审表"), -1001, 10);
-    addDocument(-1003, storedTable(QStringLiteral("原值")));
-    addDocument(-1004, storedTable(QStringLiteral("第二张")));
+    addFixtureProject();
 
     form = std::make_unique<TTreeView1Form>(*server);
     form->resize(300, 500);
@@ -150,6 +145,16 @@ void TreeFormFixture::addDocument(int id, const QByteArray &ole)
                        "values (:id, '.CLL', 6, :ole, '2024-03-01 08:00:00')"),
         {{"id", id}, {"ole", ole}}))
         << server->PJFileConn.lastError().toStdString();
+}
+
+void TreeFormFixture::addFixtureProject()
+{
+    addProjectRow(-1001, -1, 150, 1, QStringLiteral("工程一"), -1001, 0);
+    addProjectRow(-1002, -1001, 4, 1, QStringLiteral("开工资料"), -1001, 1);
+    addProjectRow(-1003, -1002, 5, 1, QStringLiteral("开工报告"), -1001, 10);
+    addProjectRow(-1004, -1002, 5, 2, QStringLiteral("开工报审表"), -1001, 10);
+    addDocument(-1003, storedTable(QStringLiteral("原值")));
+    addDocument(-1004, storedTable(QStringLiteral("第二张")));
 }
 
 void TreeFormFixture::focusNode(QTreeWidget *tree, int id)

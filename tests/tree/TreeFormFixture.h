@@ -49,6 +49,9 @@ protected:
     void addProjectRow(int id, int uid, int type, int sortNo, const QString &name, int pjid,
                        int modelId, int ishide = 0);
     void addDocument(int id, const QByteArray &ole);
+    // The fixture's project: 工程一 (-1001) with the folder 开工资料 (-1002) holding the tables
+    // 开工报告 (-1003, first cell "原值") and 开工报审表 (-1004, "第二张").
+    void addFixtureProject();
     // Loads the trees again from the databases.
     void reload() { form->setWorkingTemplate(0); }
 

@@ -55,18 +55,24 @@ bool run(db::Connection &server, const QString &sql, QString *error)
     return false;
 }
 
-bool createRole(db::Connection &server, const QString &role, QString *error)
+// Whether `role` exists on the server; false with the reason when it cannot be asked.
+bool roleExists(db::Connection &server, const QString &role, bool *exists, QString *error)
 {
     bool ok = false;
-    const qint64 found = server.queryInt(
-        QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_roles WHERE rolname = :role"),
-        {{QStringLiteral("role"), role}}, 0, &ok);
-    if (!ok) {
-        if (error)
-            *error = QStringLiteral("不能设置服务器工程的权限: %1").arg(server.lastError());
+    *exists = server.queryInt(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_roles WHERE rolname = :role"),
+                              {{QStringLiteral("role"), role}}, 0, &ok)
+              > 0;
+    if (!ok && error)
+        *error = QStringLiteral("不能设置服务器工程的权限: %1").arg(server.lastError());
+    return ok;
+}
+
+bool createRole(db::Connection &server, const QString &role, QString *error)
+{
+    bool exists = false;
+    if (!roleExists(server, role, &exists, error))
         return false;
-    }
-    return found > 0 || run(server, QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(quoted(role)), error);
+    return exists || run(server, QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(quoted(role)), error);
 }
 
 } // namespace
@@ -189,16 +195,10 @@ bool ProjectRights::grantTables(db::Connection &server, const QString &schema, c
         return false;
     }
     const QString read = roleName(schema, QStringLiteral("read"));
-    bool ok = false;
-    const qint64 roles = server.queryInt(
-        QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_roles WHERE rolname = :role"),
-        {{QStringLiteral("role"), read}}, 0, &ok);
-    if (!ok) {
-        if (error)
-            *error = QStringLiteral("不能设置服务器工程的权限: %1").arg(server.lastError());
+    bool published = false; // with roles
+    if (!roleExists(server, read, &published, error))
         return false;
-    }
-    if (roles == 0)
+    if (!published)
         return true;
     const QSet<QString> templateSide = templateTableNames();
     for (const QString &table : tables) {
